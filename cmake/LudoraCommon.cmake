@@ -1,0 +1,35 @@
+# One interface target that every Ludora target links: language level,
+# warnings, Qt defines and the optional sanitizers.
+add_library(ludora_common INTERFACE)
+target_compile_features(ludora_common INTERFACE cxx_std_20)
+target_compile_options(ludora_common INTERFACE -Wall -Wextra)
+target_compile_definitions(ludora_common INTERFACE
+  QT_NO_KEYWORDS                # GLib headers (libgsf) use the word "signals"
+  QT_NO_CAST_FROM_BYTEARRAY
+  QT_USE_QSTRINGBUILDER
+  LUDORA_VERSION="${PROJECT_VERSION}"
+  LUDORA_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
+  LUDORA_VERSION_MINOR=${PROJECT_VERSION_MINOR}
+  LUDORA_SHARE_DIR="${CMAKE_INSTALL_FULL_DATADIR}/ludora")
+if(LUDORA_SANITIZE)
+  target_compile_options(ludora_common INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
+  target_link_options(ludora_common INTERFACE -fsanitize=address,undefined)
+endif()
+
+# ludora_area(NAME LOGIC_DEPS <...> UI_DEPS <...>)
+# Builds ludora_NAME from the .cpp files of the area folder (logic: Qt Core, Sql,
+# Gui at most) and, when the folder has a ui/ subfolder, ludora_NAME_ui from its
+# windows. New files are picked up without touching this file.
+function(ludora_area name)
+  cmake_parse_arguments(ARG "" "" "LOGIC_DEPS;UI_DEPS" ${ARGN})
+  file(GLOB logic_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  list(FILTER logic_sources EXCLUDE REGEX "/main\\.cpp$")
+  add_library(ludora_${name} STATIC ${logic_sources})
+  target_include_directories(ludora_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(ludora_${name} PUBLIC ludora_common Qt6::Core ${ARG_LOGIC_DEPS})
+  if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/ui)
+    file(GLOB ui_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.h)
+    add_library(ludora_${name}_ui STATIC ${ui_sources})
+    target_link_libraries(ludora_${name}_ui PUBLIC ludora_${name} Qt6::Widgets ${ARG_UI_DEPS})
+  endif()
+endfunction()

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace ludora {
+class CliRegistry;
+// The command-line commands of this part of the maintenance area.
+void registerMaintenanceCommands(CliRegistry& registry);
+} // namespace ludora

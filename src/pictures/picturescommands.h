@@ -1,0 +1,7 @@
+#pragma once
+
+namespace ludora {
+class CliRegistry;
+// The command-line commands of this area.
+void registerPicturesCommands(CliRegistry& registry);
+} // namespace ludora

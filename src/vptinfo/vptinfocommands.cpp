@@ -1,0 +1,11 @@
+#include "vptinfo/vptinfocommands.h"
+
+#include "app/cli.h"
+
+namespace ludora {
+
+void registerVptinfoCommands(CliRegistry& /*registry*/)
+{
+}
+
+} // namespace ludora
