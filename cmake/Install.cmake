@@ -1,0 +1,1 @@
+# Installed files: the manual, sounds, desktop entry, icons and metainfo.
