@@ -38,6 +38,14 @@ std::optional<QDateTime> fromCatalogueDate(const QVariant& stored)
     return dt;
 }
 
+QString generalTimeFormat()
+{
+    // The locale's long time without the time zone: a catalogue date has none.
+    QString f = QLocale().timeFormat(QLocale::LongFormat);
+    f.remove(QLatin1Char('t'));
+    return f.trimmed();
+}
+
 QString generalDateText(const QDateTime& when)
 {
     if (!when.isValid())
@@ -46,7 +54,7 @@ QString generalDateText(const QDateTime& when)
     const QString date = locale.toString(when.date(), QLocale::ShortFormat);
     if (when.time() == QTime(0, 0))
         return date;
-    return date + QLatin1Char(' ') + locale.toString(when.time(), QLocale::LongFormat);
+    return date + QLatin1Char(' ') + locale.toString(when.time(), generalTimeFormat());
 }
 
 QString generalDateText(const QVariant& stored)
@@ -82,6 +90,7 @@ std::optional<QDateTime> parseUserDate(const QString& input)
         QStringLiteral("yyyy-MM-dd"),
     };
     const QStringList timeFormats = {
+        generalTimeFormat(),
         locale.timeFormat(QLocale::LongFormat),
         locale.timeFormat(QLocale::ShortFormat),
         QStringLiteral("HH:mm:ss"),

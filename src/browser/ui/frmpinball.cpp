@@ -1,19 +1,532 @@
 #include "browser/ui/frmpinball.h"
 
 #include "app/appcontext.h"
+#include "app/settingsstore.h"
+#include "browser/filterkinds.h"
+#include "browser/ui/treenode.h"
+#include "catalogue/cataloguedatabase.h"
+#include "ui/prompts.h"
+#include "ui/smallicons.h"
+#include "ui/twips.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 
 namespace ludora {
 
 frmPinball::frmPinball(AppContext& ctx, QWidget* parent) : QMainWindow(parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("frmPinball"));
+    setWindowTitle(mainWindowTitle());
+    m_runModal = [](QDialog& d) { return d.exec(); };
+    buildControls();
+    buildMenus();
 }
 
-frmPinball::~frmPinball() = default;
+frmPinball::~frmPinball()
+{
+    unload();
+}
+
+int frmPinball::runModal(QDialog& dialog)
+{
+    return m_runModal(dialog);
+}
+
+QString frmPinball::caption() const
+{
+    return windowTitle();
+}
+
+void frmPinball::buildControls()
+{
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("centralWidget"));
+    setCentralWidget(central);
+
+    // The filter and order bar.
+    cboFilter = new QComboBox(central);
+    cboFilter->setObjectName(QStringLiteral("cboFilter"));
+    cboFilter->setEditable(false);
+    cboFilter->setMinimumContentsLength(11);
+    cboFilter->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cboFilter->setToolTip(QStringLiteral("Filter"));
+
+    fraFilter = new QFrame(central);
+    fraFilter->setObjectName(QStringLiteral("fraFilter"));
+    cmdOperator = new QPushButton(QStringLiteral("="), fraFilter);
+    cmdOperator->setObjectName(QStringLiteral("cmdOperator"));
+    cmdOperator->setToolTip(QStringLiteral("Click to Change Operator"));
+    cmdOperator->setFixedWidth(cmdOperator->fontMetrics().horizontalAdvance(QStringLiteral("<>")) + 22);
+    cmdOperator->setFocusPolicy(Qt::StrongFocus);
+    cboFilterDet = new QComboBox(fraFilter);
+    cboFilterDet->setObjectName(QStringLiteral("cboFilterDet"));
+    cboFilterDet->setEditable(true);
+    cboFilterDet->setInsertPolicy(QComboBox::NoInsert);
+    cboFilterDet->setMinimumContentsLength(12);
+    cboFilterDet->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    auto* filterLayout = new QHBoxLayout(fraFilter);
+    filterLayout->setContentsMargins(0, 0, 0, 0);
+    filterLayout->setSpacing(4);
+    filterLayout->addWidget(cboFilterDet, 1);
+
+    ssOrder = new QFrame(central);
+    ssOrder->setObjectName(QStringLiteral("ssOrder"));
+    Label3 = new QLabel(QStringLiteral("Order:"), ssOrder);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    cboOrder = new QComboBox(ssOrder);
+    cboOrder->setObjectName(QStringLiteral("cboOrder"));
+    cboOrder->setEditable(true);
+    cboOrder->setInsertPolicy(QComboBox::NoInsert);
+    cboOrder->addItems(orderFields());
+    cboOrder->setCurrentText(QStringLiteral("Table Name"));
+    Label3->setBuddy(cboOrder);
+    lblDirection = new QPushButton(QStringLiteral("Asc"), ssOrder);
+    lblDirection->setObjectName(QStringLiteral("lblDirection"));
+    lblDirection->setToolTip(QStringLiteral("Changes Sort Direction"));
+    lblDirection->setFixedWidth(lblDirection->fontMetrics().horizontalAdvance(QStringLiteral("Desc")) + 22);
+    auto* orderLayout = new QHBoxLayout(ssOrder);
+    orderLayout->setContentsMargins(0, 0, 0, 0);
+    orderLayout->setSpacing(4);
+    orderLayout->addWidget(Label3);
+    orderLayout->addWidget(cboOrder, 1);
+    orderLayout->addWidget(lblDirection);
+
+    cmdGo = new QPushButton(QStringLiteral("Refresh Tree"), central);
+    cmdGo->setObjectName(QStringLiteral("cmdGo"));
+    cmdGo->setToolTip(QStringLiteral("Click to Apply Selection(s)"));
+    cmdGo->setDefault(false);
+    cmdGo->setAutoDefault(false);
+
+    auto* bar = new QHBoxLayout;
+    bar->setSpacing(6);
+    bar->addWidget(cboFilter);
+    bar->addWidget(cmdOperator);
+    bar->addWidget(fraFilter, 1);
+    bar->addSpacing(8);
+    bar->addWidget(ssOrder, 1);
+    bar->addWidget(cmdGo);
+
+    // The tree with its progress bar, the notes preview and the Play button.
+    tvwDB = new QTreeWidget(central);
+    tvwDB->setObjectName(QStringLiteral("tvwDB"));
+    tvwDB->setHeaderHidden(true);
+    tvwDB->setColumnCount(1);
+    tvwDB->setUniformRowHeights(true);
+    tvwDB->setEditTriggers(QAbstractItemView::NoEditTriggers);   // every label edit is refused
+    tvwDB->setSelectionMode(QAbstractItemView::SingleSelection);
+    tvwDB->setExpandsOnDoubleClick(false);
+    tvwDB->setIconSize(QSize(16, 16));
+    tvwDB->header()->setStretchLastSection(false);
+    tvwDB->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    tvwDB->installEventFilter(this);
+    tvwDB->viewport()->installEventFilter(this);
+
+    prgLoad = new QProgressBar(central);
+    prgLoad->setObjectName(QStringLiteral("prgLoad"));
+    prgLoad->setTextVisible(false);
+    prgLoad->setMaximumHeight(12);
+    prgLoad->hide();
+
+    Label1 = new QLabel(QStringLiteral("Notes:"), central);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblComments = new QLabel(central);
+    lblComments->setObjectName(QStringLiteral("lblComments"));
+    lblComments->setWordWrap(true);
+    lblComments->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblComments->setMinimumHeight(lblComments->fontMetrics().lineSpacing() * 3 + 6);
+    lblComments->setTextFormat(Qt::PlainText);
+    lblComments->setFrameShape(QFrame::StyledPanel);
+    lblComments->setFrameShadow(QFrame::Sunken);
+    lblComments->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* notes = new QHBoxLayout;
+    notes->setSpacing(4);
+    notes->addWidget(Label1);
+    notes->addWidget(lblComments, 1);
+
+    cmdPlay = new QPushButton(QStringLiteral("Play  Start"), central);
+    cmdPlay->setObjectName(QStringLiteral("cmdPlay"));
+    cmdPlay->setMinimumHeight(30);
+
+    auto* left = new QWidget(central);
+    auto* leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    leftLayout->setSpacing(4);
+    leftLayout->addWidget(tvwDB, 1);
+    leftLayout->addWidget(prgLoad);
+    leftLayout->addLayout(notes);
+    leftLayout->addWidget(cmdPlay);
+
+    pnlAlert = new QLabel(central);
+    pnlAlert->setObjectName(QStringLiteral("pnlAlert"));
+    pnlAlert->hide();
+
+    detailsArea = new QWidget(central);
+    detailsArea->setObjectName(QStringLiteral("detailsArea"));
+    auto* right = new QWidget(central);
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->setSpacing(4);
+    rightLayout->addWidget(pnlAlert);
+    rightLayout->addWidget(detailsArea, 1);
+
+    auto* split = new QSplitter(Qt::Horizontal, central);
+    split->setObjectName(QStringLiteral("splitter"));
+    split->addWidget(left);
+    split->addWidget(right);
+    split->setStretchFactor(0, 2);
+    split->setStretchFactor(1, 3);
+    split->setChildrenCollapsible(false);
+
+    auto* outer = new QVBoxLayout(central);
+    outer->setContentsMargins(6, 6, 6, 2);
+    outer->setSpacing(6);
+    outer->addLayout(bar);
+    outer->addWidget(split, 1);
+
+    // The status bar's four panels.
+    statusBar()->setObjectName(QStringLiteral("sbrDB"));
+    statusBar()->setSizeGripEnabled(true);
+    for (int i = 0; i < 4; ++i) {
+        sbrDB[size_t(i)] = new QLabel(statusBar());
+        sbrDB[size_t(i)]->setObjectName(QStringLiteral("sbrDB%1").arg(i + 1));
+        sbrDB[size_t(i)]->setFrameShape(QFrame::StyledPanel);
+        sbrDB[size_t(i)]->setFrameShadow(QFrame::Sunken);
+        sbrDB[size_t(i)]->setMinimumWidth(60);
+        statusBar()->addWidget(sbrDB[size_t(i)], i == 1 ? 2 : 1);
+    }
+
+    connect(cboFilter, &QComboBox::activated, this, [this] { cboFilter_Click(); });
+    connect(cboFilterDet, &QComboBox::activated, this, [this] { MarkSelectionChanged(true); });
+    connect(cboOrder, &QComboBox::activated, this, [this] { MarkSelectionChanged(true); });
+    connect(cmdOperator, &QPushButton::clicked, this, &frmPinball::cmdOperator_Click);
+    connect(lblDirection, &QPushButton::clicked, this, &frmPinball::lblDirection_Click);
+    connect(cmdGo, &QPushButton::clicked, this, [this] { cmdGO_Click(); });
+    connect(tvwDB, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
+        if (TreeNode* n = asNode(item); n && n->position() == 1)
+            n->setImageKey(QStringLiteral("open"));
+    });
+    connect(tvwDB, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) {
+        if (TreeNode* n = asNode(item); n && n->position() == 1)
+            n->setImageKey(QStringLiteral("closed"));
+    });
+    connect(tvwDB, &QTreeWidget::currentItemChanged, this, [this] {
+        if (!m_building)
+            tvwDB_NodeClick();
+    });
+    connect(tvwDB, &QTreeWidget::itemDoubleClicked, this, [this] { tvwDB_DblClick(); });
+    connect(cmdPlay, &QPushButton::clicked, this, [this] { tvwDB_DblClick(); });
+
+    // The first-run size, 9570 x 6885 twips.
+    resize(twipsToPixelsX(9570, this), twipsToPixelsY(6885, this));
+}
+
+QAction* frmPinball::addMenuAction(QMenu* menu, const QString& name, const QString& caption)
+{
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(name);
+    return a;
+}
+
+void frmPinball::addSeparator(QMenu* menu, const QString& name)
+{
+    menu->addSeparator()->setObjectName(name);
+}
+
+void frmPinball::buildMenus()
+{
+    QMenuBar* bar = menuBar();
+    mnuFile = bar->addMenu(QStringLiteral("&File"));
+    mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    mnuTblScan = addMenuAction(mnuFile, QStringLiteral("mnuTblScan"), QStringLiteral("&Scan for New Tables"));
+    addSeparator(mnuFile, QStringLiteral("mnusep1"));
+    mnuExit = addMenuAction(mnuFile, QStringLiteral("mnuExit"), QStringLiteral("E&xit"));
+
+    mnuUtilities = bar->addMenu(QStringLiteral("&Utilities"));
+    mnuUtilities->setObjectName(QStringLiteral("mnuUtilities"));
+    mnuExe = addMenuAction(mnuUtilities, QStringLiteral("mnuExe"), QStringLiteral("Set VP Exe &Location"));
+    addSeparator(mnuUtilities, QStringLiteral("mnusep2"));
+    mnuDates = addMenuAction(mnuUtilities, QStringLiteral("mnuDates"), QStringLiteral("Reset File &Dates"));
+    mnuResetTimes = addMenuAction(mnuUtilities, QStringLiteral("mnuResetTimes"), QStringLiteral("Reset &Times Played"));
+    mnuRest = addMenuAction(mnuUtilities, QStringLiteral("mnuRest"), QStringLiteral("&Reset Paths"));
+    addSeparator(mnuUtilities, QStringLiteral("lkjl"));
+    mnuCRC = addMenuAction(mnuUtilities, QStringLiteral("mnuCRC"), QStringLiteral("&Update CRC's"));
+    addSeparator(mnuUtilities, QStringLiteral("dfd"));
+    mnuVPT = addMenuAction(mnuUtilities, QStringLiteral("mnuVPT"), QStringLiteral("Import Data from &VPTs"));
+    addSeparator(mnuUtilities, QStringLiteral("desd"));
+    mnuImport = addMenuAction(mnuUtilities, QStringLiteral("mnuImport"), QStringLiteral("&Import VPLauncher Data"));
+    addSeparator(mnuUtilities, QStringLiteral("mnusep3"));
+    mnuSize = addMenuAction(mnuUtilities, QStringLiteral("mnuSize"), QStringLiteral("Restore Default Size"));
+    addSeparator(mnuUtilities, QStringLiteral("dede"));
+    mnuPurge = addMenuAction(mnuUtilities, QStringLiteral("mnuPurge"), QStringLiteral("&Purge Missing Tables"));
+    addSeparator(mnuUtilities, QStringLiteral("mnuyyyy"));
+    mnuBackup = addMenuAction(mnuUtilities, QStringLiteral("mnuBackup"), QStringLiteral("&Backup Data"));
+
+    mnuOptions = bar->addMenu(QStringLiteral("&Options"));
+    mnuOptions->setObjectName(QStringLiteral("mnuOptions"));
+    mnuMin = addMenuAction(mnuOptions, QStringLiteral("mnuMin"), QStringLiteral("&Minimize on Play"));
+    mnuMin->setCheckable(true);
+    addSeparator(mnuOptions, QStringLiteral("nothersep"));
+    mnuSound = addMenuAction(mnuOptions, QStringLiteral("mnuSound"), QStringLiteral("Toggle Sou&nd"));
+    mnuSound->setCheckable(true);
+    addSeparator(mnuOptions, QStringLiteral("vpxsep"));
+    mnuVpx = addMenuAction(mnuOptions, QStringLiteral("mnuVpx"), QStringLiteral("Scan .vpx Files Too"));
+    mnuVpx->setCheckable(true);
+
+    mnuHelp = bar->addMenu(QStringLiteral("&Help"));
+    mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
+    mnuHelpContents = addMenuAction(mnuHelp, QStringLiteral("mnuHelpContents"), QStringLiteral("&Contents"));
+    addSeparator(mnuHelp, QStringLiteral("jjj"));
+    mnuAbout = addMenuAction(mnuHelp, QStringLiteral("mnuAbout"), QStringLiteral("&About"));
+
+    mnufavorites = new QMenu(QStringLiteral("Popup"), this);
+    mnufavorites->setObjectName(QStringLiteral("mnufavorites"));
+    mnumnu = addMenuAction(mnufavorites, QStringLiteral("mnumnu"), QStringLiteral("Menu"));
+    mnumnu->setEnabled(false);
+    addSeparator(mnufavorites, QStringLiteral("kjk"));
+    mnuPlay = addMenuAction(mnufavorites, QStringLiteral("mnuPlay"), QStringLiteral("&Play"));
+    addSeparator(mnufavorites, QStringLiteral("mnuspace"));
+    mnuAddit = addMenuAction(mnufavorites, QStringLiteral("mnuAddit"), QStringLiteral("Toggle &Favorites"));
+    addSeparator(mnufavorites, QStringLiteral("mnuspace2"));
+    mnuClip = addMenuAction(mnufavorites, QStringLiteral("mnuClip"), QStringLiteral("&Load Picture From Clipboard"));
+    addSeparator(mnufavorites, QStringLiteral("dsa"));
+    mnuTI = addMenuAction(mnufavorites, QStringLiteral("mnuTI"), QStringLiteral("View Table  &Info"));
+
+    connect(mnuExit, &QAction::triggered, this, &QWidget::close);
+    connect(mnuSize, &QAction::triggered, this, &frmPinball::mnuSize_Click);
+    connect(mnuMin, &QAction::triggered, this, [this](bool on) { m_ctx.minimizeOnPlay = on; });
+    connect(mnuSound, &QAction::triggered, this, [this](bool on) { m_ctx.soundOn = on; });
+    connect(mnuPlay, &QAction::triggered, this, &frmPinball::tvwDB_DblClick);
+    connect(mnuClip, &QAction::triggered, this, &frmPinball::mnuClip_Click);
+    connect(mnuFile, &QMenu::aboutToShow, this, [this] { lblComments->clear(); });
+    connect(mnuUtilities, &QMenu::aboutToShow, this, &frmPinball::onUtilitiesAboutToShow);
+
+    // Commands whose windows are not part of this build yet stay visible and disabled.
+    for (QAction* a : {mnuTblScan, mnuExe, mnuDates, mnuResetTimes, mnuRest, mnuCRC, mnuVPT, mnuImport, mnuPurge,
+                       mnuBackup, mnuVpx, mnuHelpContents, mnuAbout, mnuAddit, mnuClip, mnuTI})
+        a->setEnabled(false);
+}
+
+void frmPinball::onUtilitiesAboutToShow()
+{
+    // Reset Paths and Reset File Dates are not offered while the Details page is showing.
+    const bool detailsPage = m_lastTab == 3;
+    Q_UNUSED(detailsPage);
+    mnuSize->setEnabled(!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)));
+}
+
+void frmPinball::mnuSize_Click()
+{
+    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
+    resize(twipsToPixelsX(9570, this), twipsToPixelsY(7005, this));
+}
+
+void frmPinball::mnuClip_Click()
+{
+}
+
+void frmPinball::applySettings(const UserSettings& s)
+{
+    if (s.windowState == 2) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+    } else {
+        resize(twipsToPixelsX(s.width, this), twipsToPixelsY(s.height, this));
+    }
+    lblDirection->setText(s.direction);
+    cboOrder->setCurrentText(s.orderBy);
+    m_lastNodeIndex = s.lastPlay;
+    m_appliedFilter = s.filter;
+    m_appliedValue = s.sub;
+    m_appliedOperator = s.op;
+    m_ctx.soundOn = s.sound;
+    m_ctx.minimizeOnPlay = s.minimizeOnPlay;
+    mnuMin->setChecked(m_ctx.minimizeOnPlay);
+    mnuSound->setChecked(m_ctx.soundOn);
+    m_lastTab = s.lastTab;
+    m_ctx.lastPictureFolder = s.lastPicDir;
+    cmdOperator->setText(m_appliedOperator);
+}
+
+UserSettings frmPinball::currentSettings() const
+{
+    UserSettings s;
+    s.direction = lblDirection->text();
+    s.orderBy = cboOrder->currentText();
+    s.op = m_appliedOperator;
+    s.lastPlay = m_lastNodeIndex;
+    s.sub = cboFilterDet->currentText();
+    s.filterSelected = cboFilter->currentIndex() >= 0;
+    if (s.filterSelected)
+        s.filter = cboFilter->currentData().toString();
+    const Qt::WindowStates state = windowState();
+    s.windowState = (state & Qt::WindowMinimized) ? 1 : (state & Qt::WindowMaximized) ? 2 : 0;
+    const QSize size = (state & Qt::WindowMinimized) ? normalGeometry().size() : this->size();
+    s.width = pixelsToTwipsX(size.width(), this);
+    s.height = pixelsToTwipsY(size.height(), this);
+    s.scaleHeight = pixelsToTwipsY(centralWidget()->height(), this);
+    s.lastTab = m_lastTab;
+    s.sound = m_ctx.soundOn;
+    s.minimizeOnPlay = m_ctx.minimizeOnPlay;
+    s.lastPicDir = m_ctx.lastPictureFolder;
+    return s;
+}
+
+void frmPinball::fillFilterKinds()
+{
+    cboFilter->clear();
+    for (const FilterKind& k : filterKinds())
+        cboFilter->addItem(SmallIcons::icon(k.icon), k.text, k.key);
+}
 
 void frmPinball::load()
 {
+    // 1-2: the operator list is fixed; the window and its controls from the settings.
+    if (m_ctx.settings)
+        applySettings(loadUserSettings(*m_ctx.settings));
+    // 3: the filter kinds.
+    fillFilterKinds();
+    cboFilter->setCurrentIndex(-1);
+    // 4: the first tree, or the scan for an empty catalogue.
+    const auto any = m_ctx.catalogue->hasRows(QStringLiteral("SELECT * FROM Tables"));
+    if (any && *any) {
+        RestoreFilter();
+        cmdGO_Click();
+        SelectLastNode();
+    }
+    // 5: the title.
     setWindowTitle(mainWindowTitle());
+}
+
+void frmPinball::closeEvent(QCloseEvent* event)
+{
+    bool refuse = false;
+    if (valueFrameVisible() && closeCheckRefuses())
+        refuse = true;
+    else if (!mnuFile->isEnabled())
+        refuse = true;   // a record has unsaved changes; the alert already says so
+    if (refuse) {
+        event->ignore();
+        return;
+    }
+    unload();
+    event->accept();
+}
+
+void frmPinball::unload()
+{
+    if (m_unloaded)
+        return;
+    m_unloaded = true;
+    if (m_ctx.catalogue)
+        m_ctx.catalogue->close();
+    if (m_ctx.settings)
+        saveUserSettings(*m_ctx.settings, currentSettings());
+    if (!m_ctx.dataFolder.isEmpty()) {
+        QFile::remove(m_ctx.dataFile(QStringLiteral("temp.jpg")));
+        QFile::remove(m_ctx.dataFile(QStringLiteral("temp.bmp")));
+    }
+}
+
+void frmPinball::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F2) {
+        mnuClip_Click();
+        return;
+    }
+    QMainWindow::keyReleaseEvent(event);
+}
+
+QString frmPinball::statusText(int panel) const
+{
+    return panel >= 1 && panel <= 4 ? sbrDB[size_t(panel - 1)]->text() : QString();
+}
+
+void frmPinball::setStatusPanel(int panel, const QString& text)
+{
+    if (panel >= 1 && panel <= 4)
+        sbrDB[size_t(panel - 1)]->setText(text);
+}
+
+void frmPinball::setBrowsingEnabled(bool enabled)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{cboFilter, cboFilterDet, cmdOperator, tvwDB, cmdGo, cmdPlay})
+        w->setEnabled(enabled);
+    mnuFile->setEnabled(enabled);
+    mnuFile->menuAction()->setEnabled(enabled);
+    mnuUtilities->setEnabled(enabled);
+    mnuUtilities->menuAction()->setEnabled(enabled);
+}
+
+QString frmPinball::selectedFilterKey() const
+{
+    return cboFilter->currentIndex() >= 0 ? cboFilter->currentData().toString() : QString();
+}
+
+void frmPinball::selectFilterKey(const QString& key)
+{
+    cboFilter->setCurrentIndex(cboFilter->findData(key));
+}
+
+void frmPinball::UpdateFromVPT(int)
+{
+}
+
+QString frmPinball::detailText(int) const
+{
+    return {};
+}
+
+void frmPinball::setDetailText(int, const QString&)
+{
+}
+
+void frmPinball::cmdChange_Click()
+{
+}
+
+void frmPinball::cmdSaveRules_Click()
+{
+}
+
+void frmPinball::showSimulatorSettings()
+{
+}
+
+void frmPinball::ClearDetails()
+{
+    for (int p = 2; p <= 4; ++p)
+        setStatusPanel(p, QString());
+    lblComments->clear();
+}
+
+void frmPinball::ShowDetails(const QString&)
+{
+}
+
+QString frmPinball::NotesPreview(const QString&)
+{
+    return {};
+}
+
+void frmPinball::playTable(const QString&, const QString&, qint64)
+{
 }
 
 } // namespace ludora

@@ -1,0 +1,228 @@
+// The filter and order controls and the apply command of the main window.
+
+#include "app/appcontext.h"
+#include "browser/filterkinds.h"
+#include "browser/ui/frmpinball.h"
+#include "catalogue/catalogdates.h"
+#include "catalogue/cataloguedatabase.h"
+#include "ui/prompts.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace ludora {
+
+namespace {
+
+const QString kHighlightedGo = QStringLiteral(
+    "QPushButton { background-color: #ffb400; color: #1a1a1a; font-weight: bold;"
+    " border: 1px solid #b37400; border-radius: 3px; padding: 3px 12px; }"
+    "QPushButton:hover { background-color: #ffc533; }"
+    "QPushButton:pressed { background-color: #e6a200; }");
+
+} // namespace
+
+const FilterKind* frmPinball::chosenKind() const
+{
+    return cboFilter->currentIndex() >= 0 ? findFilterKind(cboFilter->currentData().toString()) : nullptr;
+}
+
+bool frmPinball::valueFrameVisible() const
+{
+    return !fraFilter->isHidden();
+}
+
+void frmPinball::MarkSelectionChanged(bool flag)
+{
+    m_selectionChanged = flag;
+    cmdGo->setStyleSheet(flag ? kHighlightedGo : QString());
+    cmdGo->setProperty("pending", flag);
+}
+
+void frmPinball::reportFailure(const DbError& error)
+{
+    m_ctx.prompts->message(this, QString::number(error.number) + QStringLiteral(":") + error.description, caption(),
+                           PromptIcon::Critical, PromptButtons::Ok);
+}
+
+void frmPinball::cboFilter_Click()
+{
+    cboFilterDet->setEditText(QString());
+    const FilterKind* kind = chosenKind();
+    if (kind && kind->takesValue()) {
+        FillValueList();
+    } else {
+        fraFilter->hide();
+        cmdOperator->hide();
+        cboFilterDet->clear();
+    }
+    MarkSelectionChanged(true);
+}
+
+void frmPinball::FillValueList()
+{
+    const FilterKind* kind = chosenKind();
+    if (!kind || !kind->takesValue())
+        return;
+    const QString text = cboFilterDet->currentText();
+    cboFilterDet->clear();
+    cboFilterDet->setEditText(text);
+
+    DbError error;
+    const auto rows = m_ctx.catalogue->query(distinctValuesStatement(*kind), {}, &error);
+    if (!rows) {
+        m_ctx.prompts->message(this, error.description, caption(), PromptIcon::None, PromptButtons::Ok);
+        return;
+    }
+    if (rows->isEmpty()) {
+        m_ctx.prompts->message(this, QStringLiteral("The database contains no values for ") + kind->key, caption(),
+                               PromptIcon::Information, PromptButtons::Ok);
+        return;
+    }
+    QStringList items;
+    items.reserve(rows->rowCount());
+    const bool isDate = kind->value == FilterKind::Value::Date;
+    for (int r = 0; r < rows->rowCount(); ++r) {
+        const QVariant v = rows->value(r, 0);
+        items.append(isDate ? generalDateText(v) : v.toString());
+    }
+    cboFilterDet->addItems(items);
+    cboFilterDet->setEditText(text);
+    fraFilter->show();
+    cmdOperator->show();
+}
+
+void frmPinball::cmdOperator_Click()
+{
+    ++m_operatorCounter;
+    MarkSelectionChanged(true);
+    cmdOperator->setText(operatorList().at(m_operatorCounter));
+    if (m_operatorCounter == 4)
+        m_operatorCounter = 0;
+}
+
+void frmPinball::lblDirection_Click()
+{
+    lblDirection->setText(lblDirection->text() == QLatin1String("Asc") ? QStringLiteral("Desc")
+                                                                          : QStringLiteral("Asc"));
+    MarkSelectionChanged(true);
+}
+
+bool frmPinball::validateValueBox(bool)
+{
+    const FilterKind* kind = chosenKind();
+    if (!kind)
+        return true;
+    const QString message = filterValidationMessage(*kind, cboFilterDet->currentText());
+    if (message.isEmpty())
+        return true;
+    m_ctx.prompts->message(this, message, applicationTitle(), PromptIcon::None, PromptButtons::Ok);
+    cboFilterDet->setFocus();
+    if (QLineEdit* edit = cboFilterDet->lineEdit())
+        edit->selectAll();
+    return false;
+}
+
+bool frmPinball::closeCheckRefuses()
+{
+    return valueFrameVisible() && !validateValueBox(false);
+}
+
+void frmPinball::cmdGO_Click()
+{
+    ClearDetails();
+    clearTree();
+
+    // After the first scan of an empty catalogue no kind is chosen yet.
+    if (!chosenKind())
+        selectFilterKey(QStringLiteral("All"));
+
+    if (valueFrameVisible() && !validateValueBox(true))
+        return;
+
+    const FilterKind* kind = chosenKind();
+    const QString key = kind->key;
+    const QString value = cboFilterDet->currentText();
+    const QString op = cmdOperator->text();
+
+    DbError error;
+    const auto statement = buildFilterStatement(key, value, op, &error);
+    if (!statement) {
+        reportFailure(error);
+        return;
+    }
+    const auto any = m_ctx.catalogue->hasRows(statement->sql, statement->values, &error);
+    if (!any) {
+        reportFailure(error);
+        return;
+    }
+    if (!*any) {
+        m_ctx.prompts->message(this, QStringLiteral("No matching records found"), caption(), PromptIcon::Information,
+                               PromptButtons::Ok);
+        setStatusPanel(1, QString());
+        MarkSelectionChanged(false);
+        return;
+    }
+
+    const auto order = buildOrderClause(cboOrder->currentText(), lblDirection->text(), &error);
+    if (!order) {
+        reportFailure(error);
+        return;
+    }
+    auto rows = m_ctx.catalogue->query(statement->sql + *order, statement->values, &error);
+    if (!rows) {
+        reportFailure(error);
+        return;
+    }
+    if (!rows->isEmpty()) {
+        setStatusPanel(1, QString::number(rows->recordCount()) + QStringLiteral(" Tables in list.  "));
+        auto setApplied = [&] {
+            m_appliedFilter = key;
+            m_appliedValue = value;
+            m_appliedOperator = op.isEmpty() ? QStringLiteral("=") : op;
+        };
+        setApplied();
+        Refresh_Tree(*rows, key);
+        setApplied();
+    }
+    MarkSelectionChanged(false);
+}
+
+void frmPinball::RestoreFilter()
+{
+    const int index = cboFilter->findData(m_appliedFilter);
+    if (index < 0) {
+        // A filter key that names no kind (a hand-edited store): start with "All".
+        if (m_restoreDepth > 0)
+            return;
+        m_appliedFilter = QStringLiteral("All");
+        m_appliedValue.clear();
+        m_appliedOperator = QStringLiteral("=");
+        ++m_restoreDepth;
+        RestoreFilter();
+        cmdGO_Click();
+        --m_restoreDepth;
+        return;
+    }
+    cboFilter->setCurrentIndex(index);
+    cboFilter->update();
+
+    const FilterKind* kind = chosenKind();
+    if (!kind->takesValue()) {
+        fraFilter->hide();
+        cmdOperator->hide();
+        cmdOperator->setText(m_appliedOperator);
+        cboFilterDet->clear();
+        cboFilterDet->setEditText(QString());
+        m_appliedValue.clear();
+        m_appliedOperator = QStringLiteral("=");
+        return;
+    }
+    FillValueList();
+    cboFilterDet->setEditText(m_appliedValue);
+    cboFilterDet->update();
+}
+
+} // namespace ludora
