@@ -83,8 +83,12 @@ std::optional<QDateTime> parseUserDate(const QString& input)
         return std::nullopt;
 
     const QLocale locale;
+    QString shortFourDigit = locale.dateFormat(QLocale::ShortFormat);
+    if (!shortFourDigit.contains(QLatin1String("yyyy")))
+        shortFourDigit.replace(QLatin1String("yy"), QLatin1String("yyyy"));
     const QStringList dateFormats = {
         locale.dateFormat(QLocale::ShortFormat),
+        shortFourDigit,
         locale.dateFormat(QLocale::LongFormat),
         locale.dateFormat(QLocale::NarrowFormat),
         QStringLiteral("yyyy-MM-dd"),

@@ -1,0 +1,163 @@
+#include "browser/filterkinds.h"
+#include "catalogue/cataloguedatabase.h"
+#include "support/testenv.h"
+#include "support/testmain.h"
+
+using namespace ludora;
+using namespace ludora::test;
+
+namespace {
+
+// Five tables covering every filter kind's edge: a favourite ROM table, tables
+// never played, an empty and a null author, dates with and without a time.
+void fillFixture(TestEnvironment& env)
+{
+    auto add = [&](const QString& name, const QVariant& author, const QString& company, const QString& year,
+                   bool mame, bool fav, const QVariant& fileDate, const QVariant& played, const QString& added) {
+        QVariantMap m;
+        m.insert(QStringLiteral("DisplayName"), name);
+        m.insert(QStringLiteral("FileName"), QString(QStringLiteral("/t/") + name + QStringLiteral(".vpt")));
+        m.insert(QStringLiteral("Author"), author);
+        m.insert(QStringLiteral("Company"), company);
+        m.insert(QStringLiteral("Year"), year);
+        m.insert(QStringLiteral("PinMame"), mame);
+        m.insert(QStringLiteral("Favorite"), fav);
+        m.insert(QStringLiteral("FileDate"), fileDate);
+        m.insert(QStringLiteral("TimesPlayed"), played);
+        m.insert(QStringLiteral("DateAdded"), added);
+        env.insertTable(m);
+    };
+    add(QStringLiteral("Alpha"), QStringLiteral("Williams"), QStringLiteral("Bally"), QStringLiteral("1980"), true,
+        true, QStringLiteral("2002-04-06 00:00:00"), 3, QStringLiteral("2024-01-01 00:00:00"));
+    add(QStringLiteral("Beta"), QStringLiteral("O'Brien"), QStringLiteral("Gottlieb|Premier"), QStringLiteral("1990"),
+        false, false, QStringLiteral("2002-04-06 10:00:00"), 0, QStringLiteral("2024-02-01 00:00:00"));
+    add(QStringLiteral("Gamma"), QStringLiteral(""), QStringLiteral("Stern"), QStringLiteral("2005"), false, true,
+        QStringLiteral("2010-01-01"), 0, QStringLiteral("2024-03-15 00:00:00"));
+    add(QStringLiteral("Delta"), QVariant(), QStringLiteral("bally"), QStringLiteral("980"), true, false, QVariant(),
+        QVariant(), QStringLiteral("2024-03-15 00:00:00"));
+    add(QStringLiteral("Epsilon"), QStringLiteral("Nordle"), QStringLiteral("Sega"), QStringLiteral("1999"), false,
+        false, QStringLiteral("2020-12-31 23:59:59"), 12, QStringLiteral("2023-12-31 00:00:00"));
+}
+
+QStringList namesFor(TestEnvironment& env, const QString& key, const QString& op, const QString& value)
+{
+    DbError error;
+    const auto st = buildFilterStatement(key, value, op, &error);
+    if (!st)
+        return {QStringLiteral("error: ") + error.description};
+    const auto order = buildOrderClause(QStringLiteral("Table Name"), QStringLiteral("Asc"), &error);
+    const auto rows = env.db->query(st->sql + *order, st->values, &error);
+    if (!rows)
+        return {QStringLiteral("error: ") + error.description};
+    QStringList names;
+    for (int r = 0; r < rows->rowCount(); ++r)
+        names << rows->value(r, QStringLiteral("DisplayName")).toString();
+    return names;
+}
+
+} // namespace
+
+class TestFilterKinds : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void selectsTheRightRows_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList all = {"Alpha", "Beta", "Delta", "Epsilon", "Gamma"};
+        QTest::newRow("All") << "All" << "=" << "" << all;
+        QTest::newRow("VPinMAME") << "PinMame" << "=" << "" << QStringList{"Alpha", "Delta"};
+        QTest::newRow("Favorites") << "Favorites" << "=" << "" << QStringList{"Alpha", "Gamma"};
+        QTest::newRow("VP Only") << "VP Only" << "=" << "" << QStringList{"Beta", "Epsilon", "Gamma"};
+        QTest::newRow("Author after M") << "Author" << ">" << "M" << QStringList{"Beta", "Epsilon", "Alpha"};
+        QTest::newRow("Author empty text") << "Author" << "=" << "" << QStringList{"Gamma"};
+        QTest::newRow("Author with quote") << "Author" << "=" << "O'Brien" << QStringList{"Beta"};
+        QTest::newRow("Author any case") << "Author" << "=" << "williams" << QStringList{"Alpha"};
+        QTest::newRow("Company with pipe") << "Company" << "=" << "Gottlieb|Premier" << QStringList{"Beta"};
+        QTest::newRow("Company not") << "Company" << "<>" << "Bally" << QStringList{"Beta", "Epsilon", "Gamma"};
+        QTest::newRow("Year as text") << "Year" << "<" << "1985" << QStringList{"Alpha"};
+        QTest::newRow("File date equal midnight") << "FileDate" << "=" << "2002-04-06" << QStringList{"Alpha"};
+        QTest::newRow("File date after, locale form") << "FileDate" << ">" << "4/6/02" << QStringList{"Beta", "Epsilon", "Gamma"};
+        QTest::newRow("File date before, long form") << "FileDate" << "<" << "Wednesday, January 1, 2020"
+                                                     << QStringList{"Alpha", "Beta", "Gamma"};
+        QTest::newRow("Played at least once") << "TimesPlayed" << "<>" << "0" << QStringList{"Alpha", "Epsilon"};
+        QTest::newRow("Played more than 5") << "TimesPlayed" << ">" << "5" << QStringList{"Epsilon"};
+        QTest::newRow("Added on a day") << "DateAdded" << "=" << "3/15/2024" << QStringList{"Delta", "Gamma"};
+        QTest::newRow("Added after a day") << "DateAdded" << ">" << "2024-02-01" << QStringList{"Delta", "Gamma"};
+    }
+    void selectsTheRightRows()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, op);
+        QFETCH(QString, value);
+        QFETCH(QStringList, expected);
+        TestEnvironment env;
+        fillFixture(env);
+        QStringList got = namesFor(env, key, op, value);
+        if (key == QLatin1String("Author") && op == QLatin1String(">")) {
+            // Ordered by name, compared here as a set.
+            got.sort();
+            expected.sort();
+        }
+        QCOMPARE(got, expected);
+    }
+
+    void orderClauses_data()
+    {
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<QString>("direction");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("name asc") << "Table Name" << "Asc" << " Order By DisplayName Asc";
+        QTest::newRow("times desc") << "Times Played" << "Desc" << " Order By TimesPlayed Desc";
+        QTest::newRow("date added") << "Date Added" << "Asc" << " Order By DateAdded Asc";
+        QTest::newRow("typed nonsense") << "Colour; DROP TABLE Tables" << "Asc" << "";
+        QTest::newRow("wrong case") << "year" << "Asc" << "";
+    }
+    void orderClauses()
+    {
+        QFETCH(QString, order);
+        QFETCH(QString, direction);
+        QFETCH(QString, expected);
+        DbError error;
+        const auto clause = buildOrderClause(order, direction, &error);
+        QCOMPARE(clause.value_or(QString()), expected);
+        QCOMPARE(error.isError(), expected.isEmpty());
+    }
+
+    void validation_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("file date abc") << "FileDate" << "abc" << "Please enter a valid date";
+        QTest::newRow("date added 31 Feb") << "DateAdded" << "2024-02-31" << "Please enter a valid date";
+        QTest::newRow("date ok") << "DateAdded" << "2002-04-06" << "";
+        QTest::newRow("times played text") << "TimesPlayed" << "many" << "Please enter a valid number";
+        QTest::newRow("times played ok") << "TimesPlayed" << " 12 " << "";
+        QTest::newRow("author anything") << "Author" << "'; --" << "";
+    }
+    void validation()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QString, message);
+        QCOMPARE(filterValidationMessage(*findFilterKind(key), value), message);
+    }
+
+    void distinctValuesLeaveOutNullAndEmpty()
+    {
+        TestEnvironment env;
+        fillFixture(env);
+        const auto rows = env.db->query(distinctValuesStatement(*findFilterKind(QStringLiteral("Author"))));
+        QVERIFY(rows);
+        QStringList values;
+        for (int r = 0; r < rows->rowCount(); ++r)
+            values << rows->value(r, 0).toString();
+        QCOMPARE(values, (QStringList{"Nordle", "O'Brien", "Williams"}));
+    }
+};
+
+LUDORA_TEST_MAIN(TestFilterKinds)
+#include "test_filterkinds.moc"
