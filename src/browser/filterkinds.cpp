@@ -70,7 +70,7 @@ QString filterValidationMessage(const FilterKind& kind, const QString& value)
 }
 
 std::optional<BoundStatement> buildFilterStatement(const QString& key, const QString& value, const QString& op,
-                                                   DbError* error)
+                                                   DbError* error, const QString& columns)
 {
     const FilterKind* kind = findFilterKind(key);
     auto fail = [&](const QString& why) -> std::optional<BoundStatement> {
@@ -83,7 +83,7 @@ std::optional<BoundStatement> buildFilterStatement(const QString& key, const QSt
     if (!kind)
         return fail(QStringLiteral("There is no filter named '%1'.").arg(key));
 
-    const QString base = QStringLiteral("SELECT * FROM Tables");
+    const QString base = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM Tables");
     if (key == QLatin1String("All"))
         return BoundStatement{base, {}};
     if (key == QLatin1String("PinMame"))

@@ -44,8 +44,9 @@ QString filterValidationMessage(const FilterKind& kind, const QString& value);  
 
 // The filter statement for a kind, an operator and a value (already validated).
 // Values are bound; dates compare as dates, "Times Played" as a number.
+// columns: the select list ("*", or the few columns a caller reads).
 std::optional<BoundStatement> buildFilterStatement(const QString& key, const QString& value, const QString& op,
-                                                   DbError* error);
+                                                   DbError* error, const QString& columns = QStringLiteral("*"));
 // " Order By <column> <direction>"; an error for an order text that names no field.
 std::optional<QString> buildOrderClause(const QString& orderText, const QString& direction, DbError* error);
 

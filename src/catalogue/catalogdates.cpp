@@ -14,6 +14,46 @@ QString toCatalogueDate(const QDate& day)
     return toCatalogueDate(QDateTime(day, QTime(0, 0)));
 }
 
+namespace {
+
+int digits(const QChar* p, int n)
+{
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        const char16_t c = p[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
+// The stored form, read without the date parser: "yyyy-MM-dd" or "yyyy-MM-dd HH:mm:ss".
+bool parseStoredText(const QString& t, QDate* date, QTime* time)
+{
+    if (t.size() != 10 && t.size() != 19)
+        return false;
+    const QChar* p = t.constData();
+    if (p[4] != u'-' || p[7] != u'-')
+        return false;
+    const QDate d(digits(p, 4), digits(p + 5, 2), digits(p + 8, 2));
+    if (!d.isValid())
+        return false;
+    QTime tm(0, 0);
+    if (t.size() == 19) {
+        if ((p[10] != u' ' && p[10] != u'T') || p[13] != u':' || p[16] != u':')
+            return false;
+        tm = QTime(digits(p + 11, 2), digits(p + 14, 2), digits(p + 17, 2));
+        if (!tm.isValid())
+            return false;
+    }
+    *date = d;
+    *time = tm;
+    return true;
+}
+
+} // namespace
+
 std::optional<QDateTime> fromCatalogueDate(const QVariant& stored)
 {
     if (!stored.isValid() || stored.isNull())
@@ -25,6 +65,10 @@ std::optional<QDateTime> fromCatalogueDate(const QVariant& stored)
     const QString text = stored.toString().trimmed();
     if (text.isEmpty())
         return std::nullopt;
+    QDate date;
+    QTime time;
+    if (parseStoredText(text, &date, &time))
+        return QDateTime(date, time);
     QDateTime dt = QDateTime::fromString(text, QLatin1String(kIsoDateTimeFormat));
     if (!dt.isValid())
         dt = QDateTime::fromString(text, Qt::ISODate);
@@ -59,6 +103,16 @@ QString generalDateText(const QDateTime& when)
 
 QString generalDateText(const QVariant& stored)
 {
+    // The tree formats three dates per table: keep clear of time-zone lookups.
+    if (stored.metaType().id() == QMetaType::QString) {
+        QDate date;
+        QTime time;
+        if (parseStoredText(stored.toString(), &date, &time)) {
+            const QLocale locale;
+            const QString day = locale.toString(date, QLocale::ShortFormat);
+            return time == QTime(0, 0) ? day : day + QLatin1Char(' ') + locale.toString(time, generalTimeFormat());
+        }
+    }
     const auto dt = fromCatalogueDate(stored);
     return dt ? generalDateText(*dt) : QString();
 }

@@ -147,8 +147,11 @@ void frmPinball::cmdGO_Click()
     const QString value = cboFilterDet->currentText();
     const QString op = cmdOperator->text();
 
+    // The tree reads eleven columns; notes and rules texts can be long and stay on disk.
+    static const QString treeColumns = QStringLiteral(
+        "ID, DisplayName, FileName, Favorite, PinMame, FileDate, Author, Company, Year, LastPlayed, DateAdded");
     DbError error;
-    const auto statement = buildFilterStatement(key, value, op, &error);
+    const auto statement = buildFilterStatement(key, value, op, &error, treeColumns);
     if (!statement) {
         reportFailure(error);
         return;

@@ -73,11 +73,8 @@ void frmPinball::Refresh_Tree(RowSet& rsPinball, const QString& /*sFilter*/)
     if (valueFrameVisible())
         rootText += QLatin1Char(' ') + cmdOperator->text() + QLatin1Char(' ') + cboFilterDet->currentText();
     const QString rootImage = kind && !kind->icon.isEmpty() ? kind->icon : QStringLiteral("closed");
-    m_root = new TreeNode(QString(), rootText, QStringLiteral("X1"), rootImage, 1);
-    QFont bold = tvwDB->font();
-    bold.setBold(true);
-    m_root->setFont(0, bold);
-    m_root->setForeground(0, QColor(0, 0, 255));
+    m_root = new TreeNode(-1, rootText, QStringLiteral("X1"), rootImage, 1);
+    m_root->setHighlighted(true);
     m_nodes.reserve(size_t(1 + 7 * total));
     m_nodes.push_back(m_root);
 
@@ -111,7 +108,7 @@ void frmPinball::Refresh_Tree(RowSet& rsPinball, const QString& /*sFilter*/)
             icon = QStringLiteral("pinball");
 
         const int position = int(m_nodes.size()) + 1;
-        auto* table = new TreeNode(QStringLiteral("X") + rsPinball.field(col.id).toString(),
+        auto* table = new TreeNode(rsPinball.field(col.id).toLongLong(),
                                    rsPinball.field(col.displayName).toString(), fileName, icon, position);
         m_nodes.push_back(table);
         tables.append(table);
@@ -126,7 +123,7 @@ void frmPinball::Refresh_Tree(RowSet& rsPinball, const QString& /*sFilter*/)
         };
         details.clear();
         for (int i = 0; i < 6; ++i) {
-            auto* line = new TreeNode(QString(), lines[i], detailTag, detailImage, position + 1 + i);
+            auto* line = new TreeNode(-1, lines[i], detailTag, detailImage, position + 1 + i);
             m_nodes.push_back(line);
             details.append(line);
         }

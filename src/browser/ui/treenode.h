@@ -9,28 +9,40 @@ namespace ludora {
 // detail lines. Besides its text and icon it carries the key ("X" + ID), the
 // tag (the table's FileName, "X1" for the root, "X" for a detail line), its
 // image key and its 1-based position in creation order.
+//
+// A catalogue of 100,000 tables has 700,001 nodes, so a node answers the view's
+// questions from its own few members instead of storing a value per role.
 class TreeNode : public QTreeWidgetItem {
 public:
     static constexpr int Type = QTreeWidgetItem::UserType + 1;
 
-    TreeNode(QString key, const QString& text, QString tag, const QString& imageKey, int position);
+    // id: the table's ID (key "X" + id); -1 for the root and the detail lines, which have no key.
+    TreeNode(qint64 id, QString text, QString tag, const QString& imageKey, int position);
 
-    const QString& key() const { return m_key; }
+    QVariant data(int column, int role) const override;
+    void setData(int column, int role, const QVariant& value) override;
+
+    QString key() const { return m_id < 0 ? QString() : QStringLiteral("X") + QString::number(m_id); }
+    const QString& nodeText() const { return m_text; }
     const QString& tag() const { return m_tag; }
     void setTag(const QString& tag) { m_tag = tag; }
-    const QString& imageKey() const { return m_imageKey; }
+    QString imageKey() const;
     void setImageKey(const QString& imageKey);
     int position() const { return m_position; }
+    // Bold blue text, as the root has.
+    void setHighlighted(bool on);
 
     bool isRoot() const { return m_tag == QLatin1String("X1"); }
     bool isDetail() const { return m_tag == QLatin1String("X"); }
     bool isTable() const { return !isRoot() && !isDetail(); }
 
 private:
-    QString m_key;
+    qint64 m_id;
+    QString m_text;
     QString m_tag;
-    QString m_imageKey;
     int m_position;
+    qint8 m_image;   // index into the small icons' keys
+    bool m_highlighted = false;
 };
 
 inline TreeNode* asNode(QTreeWidgetItem* item)

@@ -1,0 +1,3 @@
+# The tree build at 1,000, 10,000 and 100,000 tables beside a plain SQLite loop.
+add_executable(bench_tree ${CMAKE_CURRENT_LIST_DIR}/browser/bench_tree.cpp)
+target_link_libraries(bench_tree PRIVATE ludora_benchsupport ludora_browser_ui)
