@@ -1,0 +1,708 @@
+#include "browser/ui/detailspanel.h"
+
+#include "app/appcontext.h"
+#include "browser/notespreview.h"
+#include "browser/ui/detailshost.h"
+#include "browser/ui/detailspicture.h"
+#include "catalogue/catalogdates.h"
+#include "catalogue/cataloguedatabase.h"
+#include "catalogue/dberror.h"
+#include "catalogue/filesystem.h"
+#include "catalogue/textfile.h"
+#include "ui/picturebox.h"
+#include "ui/prompts.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace ludora {
+
+namespace {
+
+const QString kPictureFilter = QStringLiteral("Pictures (*.bmp *.jpg *.gif)");
+const QString kTextFilter = QStringLiteral("Text (*.txt)");
+const QString kAlertText = QStringLiteral("Record Changed! Click CANCEL or SAVE to continue.");
+
+// A text the catalogue stores as empty text, never as null.
+QVariant storedText(const QString& text)
+{
+    return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
+}
+
+// A path the file system cannot even look up (a NUL byte, a name that is too
+// long), as opposed to one that merely names no file.
+bool pathSyntaxError(const QString& path, DbError* error)
+{
+    if (path.contains(QChar(u'\0'))) {
+        error->number = EINVAL;
+        error->description = QString::fromLocal8Bit(std::strerror(EINVAL));
+        return true;
+    }
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 && errno == ENAMETOOLONG) {
+        error->number = ENAMETOOLONG;
+        error->description = QString::fromLocal8Bit(std::strerror(ENAMETOOLONG));
+        return true;
+    }
+    return false;
+}
+
+QString messageOf(const DbError& error, const QString& separator)
+{
+    return QString::number(error.number) + separator + error.description;
+}
+
+} // namespace
+
+DetailsPanel::DetailsPanel(AppContext& ctx, DetailsHost& host, QWidget* parent)
+    : QWidget(parent), m_ctx(ctx), m_host(host), m_loadScreenshot([](const QString&, PictureBox*) {
+          return false;
+      })
+{
+    setObjectName(QStringLiteral("DetailsPanel"));
+
+    DetTab = new QTabWidget(this);
+    DetTab->setObjectName(QStringLiteral("DetTab"));
+    DetTab->setDocumentMode(false);
+    buildPicturePages();
+    DetTab->addTab(buildDetailsPage(), QStringLiteral("Details"));
+    DetTab->addTab(buildRulesPage(), QStringLiteral("Rules (Text)"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(DetTab);
+
+    // Placed by the main window (under the tree, and above the panel); until
+    // then they belong to nobody and the destructor takes care of them.
+    lblComments = new QLabel;
+    lblComments->setObjectName(QStringLiteral("lblComments"));
+    lblComments->setTextFormat(Qt::PlainText);
+    lblComments->setWordWrap(true);
+    lblComments->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblComments->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+
+    pnlAlert = new QLabel;
+    pnlAlert->setObjectName(QStringLiteral("pnlAlert"));
+    pnlAlert->setAlignment(Qt::AlignCenter);
+    pnlAlert->setTextFormat(Qt::PlainText);
+    pnlAlert->setText(kAlertText);
+    pnlAlert->setStyleSheet(QStringLiteral(
+        "QLabel#pnlAlert { color: rgb(255, 0, 0); font-weight: bold; background: #fff6d5;"
+        " border: 1px solid #e0b84a; border-radius: 3px; padding: 3px 8px; }"));
+    pnlAlert->hide();
+
+    ClearDetails();
+}
+
+DetailsPanel::~DetailsPanel()
+{
+    if (lblComments && !lblComments->parent())
+        delete lblComments;
+    if (pnlAlert && !pnlAlert->parent())
+        delete pnlAlert;
+}
+
+void DetailsPanel::setScreenshotLoader(ScreenshotLoader loader)
+{
+    if (loader)
+        m_loadScreenshot = std::move(loader);
+    else
+        m_loadScreenshot = [](const QString&, PictureBox*) { return false; };
+}
+
+// ---------------------------------------------------------------- building
+
+void DetailsPanel::buildPicturePages()
+{
+    const struct {
+        PictureBox** box;
+        const char* name;
+        const char* caption;
+    } pages[] = {
+        {&imgShot, "imgShot", "Screen Shot"},
+        {&imgFlyer, "imgFlyer", "Flyer"},
+        {&imgRules, "imgRules", "Rules"},
+    };
+    for (const auto& page : pages) {
+        auto* holder = new QWidget;
+        auto* l = new QVBoxLayout(holder);
+        l->setContentsMargins(0, 0, 0, 0);
+        *page.box = new PictureBox(holder);
+        (*page.box)->setObjectName(QLatin1String(page.name));
+        l->addWidget(*page.box);
+        DetTab->addTab(holder, QLatin1String(page.caption));
+    }
+}
+
+QLineEdit* DetailsPanel::lineBox(int index)
+{
+    auto* box = new QLineEdit;
+    box->setObjectName(QStringLiteral("txtDet%1").arg(index));
+    txtDet[size_t(index)] = box;
+    connect(box, &QLineEdit::textChanged, this, &DetailsPanel::onEdited);
+    return box;
+}
+
+QPlainTextEdit* DetailsPanel::textBox(int index)
+{
+    auto* box = new QPlainTextEdit;
+    box->setObjectName(QStringLiteral("txtDet%1").arg(index));
+    box->setTabChangesFocus(true);
+    txtDet[size_t(index)] = box;
+    connect(box, &QPlainTextEdit::textChanged, this, &DetailsPanel::onEdited);
+    return box;
+}
+
+QLabel* DetailsPanel::caption(const QString& text, QWidget* buddy)
+{
+    auto* label = new QLabel(text);
+    label->setBuddy(buddy);
+    return label;
+}
+
+QWidget* DetailsPanel::buildDetailsPage()
+{
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout(page);
+    grid->setContentsMargins(8, 8, 8, 8);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(4);
+
+    // The record key: never shown, never typed into.
+    QLineEdit* id = lineBox(0);
+    id->setParent(page);
+    id->setReadOnly(true);
+    id->hide();
+
+    auto labelled = [&](std::array<QLabel*, 11>& arr, int labelIndex, const QString& text, QWidget* box) {
+        QLabel* l = caption(text, box);
+        l->setObjectName(QStringLiteral("Label2%1").arg(labelIndex));
+        arr[size_t(labelIndex)] = l;
+        return l;
+    };
+    auto readOnlyLook = [](QLineEdit* box) {
+        box->setReadOnly(true);
+        box->setFocusPolicy(Qt::ClickFocus);
+        QPalette pal = box->palette();
+        pal.setColor(QPalette::Base, pal.color(QPalette::Light));
+        box->setPalette(pal);
+    };
+    auto chooser = [](const char* name) {
+        auto* b = new QPushButton(QStringLiteral("**"));
+        b->setObjectName(QLatin1String(name));
+        b->setFixedWidth(30);
+        b->setAutoDefault(false);
+        return b;
+    };
+
+    // Columns: 0 caption, 1 box, 2 second caption, 3 second box, 4 chooser.
+    int row = 0;
+    QLineEdit* name = lineBox(2);
+    Di[2] = caption(QStringLiteral("Name"), name);
+    Di[2]->setObjectName(QStringLiteral("Di2"));
+    grid->addWidget(Di[2], row, 0);
+    grid->addWidget(name, row++, 1, 1, 4);
+
+    QLineEdit* file = lineBox(3);
+    readOnlyLook(file);
+    grid->addWidget(labelled(Label2, 3, QStringLiteral("File Name"), file), row, 0);
+    grid->addWidget(file, row++, 1, 1, 4);
+
+    QLineEdit* fileDate = lineBox(11);
+    readOnlyLook(fileDate);
+    grid->addWidget(labelled(Label2, 10, QStringLiteral("File Date"), fileDate), row, 0);
+    grid->addWidget(fileDate, row++, 1, 1, 4);
+
+    QLineEdit* author = lineBox(4);
+    QLineEdit* version = lineBox(5);
+    version->setFixedWidth(72);
+    grid->addWidget(labelled(Label2, 4, QStringLiteral("Author"), author), row, 0);
+    grid->addWidget(author, row, 1);
+    grid->addWidget(labelled(Label2, 5, QStringLiteral("Ver."), version), row, 2, Qt::AlignRight);
+    grid->addWidget(version, row++, 3, 1, 2);
+
+    QLineEdit* company = lineBox(6);
+    QLineEdit* year = lineBox(1);
+    year->setFixedWidth(72);
+    grid->addWidget(labelled(Label2, 6, QStringLiteral("Company"), company), row, 0);
+    grid->addWidget(company, row, 1);
+    grid->addWidget(labelled(Label2, 1, QStringLiteral("Year"), year), row, 2, Qt::AlignRight);
+    grid->addWidget(year, row++, 3, 1, 2);
+
+    const struct {
+        int box;
+        int label;
+        const char* caption;
+        QPushButton** button;
+        const char* buttonName;
+    } pictures[] = {
+        {7, 7, "Image File", &Command2, "Command2"},
+        {8, 8, "Flyer File", &Command3, "Command3"},
+        {10, 2, "Rules File", &Command4, "Command4"},
+    };
+    for (const auto& p : pictures) {
+        QLineEdit* box = lineBox(p.box);
+        *p.button = chooser(p.buttonName);
+        grid->addWidget(labelled(Label2, p.label, QLatin1String(p.caption), box), row, 0);
+        grid->addWidget(box, row, 1, 1, 3);
+        grid->addWidget(*p.button, row++, 4);
+    }
+
+    QPlainTextEdit* notes = textBox(9);
+    notes->setMinimumHeight(48);
+    QLabel* notesCaption = labelled(Label2, 9, QStringLiteral("Notes:"), notes);
+    grid->addWidget(notesCaption, row, 0, Qt::AlignTop);
+    grid->addWidget(notes, row, 1, 1, 4);
+    grid->setRowStretch(row++, 1);
+
+    chkPinMame = new QCheckBox(QStringLiteral("PinMame"));
+    chkPinMame->setObjectName(QStringLiteral("chkPinMame"));
+    chkFavorite = new QCheckBox(QStringLiteral("Favorite"));
+    chkFavorite->setObjectName(QStringLiteral("chkFavorite"));
+    // A program-set value notifies too; LoadingFlag tells the two apart.
+    connect(chkPinMame, &QCheckBox::stateChanged, this, &DetailsPanel::onEdited);
+    connect(chkFavorite, &QCheckBox::stateChanged, this, &DetailsPanel::onEdited);
+
+    cmdReadInfo = new QPushButton(QStringLiteral("View Table Info from VPT"));
+    cmdReadInfo->setObjectName(QStringLiteral("cmdReadInfo"));
+    cmdReadInfo->setAutoDefault(false);
+    connect(cmdReadInfo, &QPushButton::clicked, this, &DetailsPanel::readInfoRequested);
+
+    cmdChange = new QPushButton(QStringLiteral("Save"));
+    cmdChange->setObjectName(QStringLiteral("cmdChange"));
+    cmdCancel = new QPushButton(QStringLiteral("Cancel"));
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdDelete = new QPushButton(QStringLiteral("Delete"));
+    cmdDelete->setObjectName(QStringLiteral("cmdDelete"));
+    for (QPushButton* b : {cmdChange, cmdCancel, cmdDelete})
+        b->setAutoDefault(false);
+
+    // Check boxes stacked at the left; the table-file button beside the first,
+    // Save, Cancel and Delete in one row beside the second.
+    auto* bottom = new QGridLayout;
+    bottom->setHorizontalSpacing(6);
+    bottom->setVerticalSpacing(2);
+    bottom->addWidget(chkPinMame, 0, 0);
+    bottom->addWidget(chkFavorite, 1, 0);
+    bottom->setColumnStretch(1, 1);
+    bottom->addWidget(cmdReadInfo, 0, 2, 1, 3);
+    bottom->addWidget(cmdChange, 1, 2);
+    bottom->addWidget(cmdCancel, 1, 3);
+    bottom->addWidget(cmdDelete, 1, 4);
+    grid->addLayout(bottom, row++, 0, 1, 5);
+
+    grid->setColumnStretch(1, 1);
+    grid->setColumnMinimumWidth(0, 64);
+
+    connect(cmdChange, &QPushButton::clicked, this, &DetailsPanel::cmdChange_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &DetailsPanel::cmdCancel_Click);
+    connect(cmdDelete, &QPushButton::clicked, this, &DetailsPanel::cmdDelete_Click);
+    connect(Command2, &QPushButton::clicked, this, &DetailsPanel::Command2_Click);
+    connect(Command3, &QPushButton::clicked, this, &DetailsPanel::Command3_Click);
+    connect(Command4, &QPushButton::clicked, this, &DetailsPanel::Command4_Click);
+
+    // Tab order as the form reads, top to bottom.
+    QWidget* order[] = {name, author, version, company, year, txtDet[7], Command2, txtDet[8], Command3,
+                        txtDet[10], Command4, notes, chkPinMame, chkFavorite, cmdReadInfo, cmdChange,
+                        cmdCancel, cmdDelete};
+    for (size_t i = 1; i < std::size(order); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+    return page;
+}
+
+QWidget* DetailsPanel::buildRulesPage()
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(6);
+    QPlainTextEdit* rules = textBox(12);
+    rules->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    layout->addWidget(rules, 1);
+
+    cmdReadRule = new QPushButton(QStringLiteral("Read From File"));
+    cmdReadRule->setObjectName(QStringLiteral("cmdReadRule"));
+    cmdSaveRules = new QPushButton(QStringLiteral("Save"));
+    cmdSaveRules->setObjectName(QStringLiteral("cmdSaveRules"));
+    cmdCancelRules = new QPushButton(QStringLiteral("Cancel"));
+    cmdCancelRules->setObjectName(QStringLiteral("cmdCancelRules"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cmdReadRule);
+    buttons->addStretch(1);
+    buttons->addWidget(cmdSaveRules);
+    buttons->addWidget(cmdCancelRules);
+    for (QPushButton* b : {cmdReadRule, cmdSaveRules, cmdCancelRules})
+        b->setAutoDefault(false);
+    layout->addLayout(buttons);
+
+    connect(cmdReadRule, &QPushButton::clicked, this, &DetailsPanel::cmdReadRule_Click);
+    connect(cmdSaveRules, &QPushButton::clicked, this, &DetailsPanel::cmdSaveRules_Click);
+    connect(cmdCancelRules, &QPushButton::clicked, this, &DetailsPanel::cmdCancel_Click);
+    return page;
+}
+
+// ---------------------------------------------------------------- boxes
+
+QString DetailsPanel::detailText(int index) const
+{
+    if (index < 0 || index >= int(txtDet.size()))
+        return {};
+    QWidget* w = txtDet[size_t(index)];
+    if (auto* line = qobject_cast<QLineEdit*>(w))
+        return line->text();
+    QString text = static_cast<QPlainTextEdit*>(w)->toPlainText();
+    // Notes written on Windows keep their CR LF line ends when saved again.
+    if (m_crlf[size_t(index)])
+        text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    return text;
+}
+
+void DetailsPanel::setBox(int index, const QString& text)
+{
+    QWidget* w = txtDet[size_t(index)];
+    if (auto* line = qobject_cast<QLineEdit*>(w)) {
+        line->setText(text);
+        line->setCursorPosition(0);   // long paths show their beginning
+        return;
+    }
+    m_crlf[size_t(index)] = text.contains(QLatin1String("\r\n"));
+    QString shown = text;
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    static_cast<QPlainTextEdit*>(w)->setPlainText(shown);
+}
+
+void DetailsPanel::setDetailText(int index, const QString& text)
+{
+    if (index >= 0 && index < int(txtDet.size()))
+        setBox(index, text);
+}
+
+void DetailsPanel::onEdited()
+{
+    if (!m_loading)
+        SetEditMode(true);
+}
+
+void DetailsPanel::setCommentsText(const QString& text)
+{
+    QString shown = text;
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    lblComments->setText(shown);
+}
+
+QString DetailsPanel::NotesPreview(const QString& fileName) const
+{
+    return m_ctx.catalogue ? ludora::NotesPreview(*m_ctx.catalogue, fileName) : QString();
+}
+
+void DetailsPanel::showNotesPreview(const QString& fileName)
+{
+    setCommentsText(NotesPreview(fileName));
+}
+
+// ---------------------------------------------------------------- filling
+
+void DetailsPanel::ClearDetails()
+{
+    m_loading = true;
+    for (int i = 0; i < int(txtDet.size()); ++i)
+        setBox(i, QString());
+    chkPinMame->setChecked(false);
+    chkFavorite->setChecked(false);
+    m_loading = false;
+    for (PictureBox* box : {imgShot, imgFlyer, imgRules})
+        box->setPicture(DefaultPicture());
+    for (int panel = 2; panel <= 4; ++panel)
+        m_host.setStatusPanel(panel, QString());
+    setCommentsText(QString());
+    DetTab->setEnabled(false);
+}
+
+void DetailsPanel::ShowDetails(const QString& fileName)
+{
+    ClearDetails();
+
+    auto fail = [this](const DbError& error) {
+        m_ctx.prompts->message(m_host.hostWidget(), messageOf(error, QStringLiteral(":  ")), applicationTitle(),
+                               PromptIcon::None, PromptButtons::Ok);
+        DetTab->setEnabled(true);
+        m_loading = false;
+    };
+
+    DbError error;
+    const auto rows =
+        m_ctx.catalogue->query(QStringLiteral("SELECT * FROM Tables WHERE FileName = ?"), {fileName}, &error);
+    if (!rows)
+        return fail(error);
+    if (rows->isEmpty())
+        return fail(DbError{3021, QStringLiteral("No table in the catalogue has the file name \"%1\".")
+                                      .arg(fileName)});
+
+    m_loading = true;
+    static const std::pair<int, const char*> boxes[] = {
+        {0, "ID"},         {1, "Year"},      {2, "DisplayName"}, {3, "FileName"},  {4, "Author"},
+        {5, "Version"},    {6, "Company"},   {7, "ImageFile"},   {8, "FlyerFile"}, {9, "Notes"},
+        {11, "FileDate"},  {10, "RulesFile"}, {12, "RulesText"},
+    };
+    for (const auto& [index, column] : boxes) {
+        const QVariant value = rows->value(0, QString::fromLatin1(column));
+        if (value.isNull())
+            continue;   // a null column leaves its box empty
+        QString text = value.toString();
+        if (index == 11) {
+            const QString general = generalDateText(value);
+            if (!general.isEmpty())
+                text = general;
+        }
+        setBox(index, text);
+    }
+    chkPinMame->setChecked(rows->value(0, u"PinMame").toBool());
+    chkFavorite->setChecked(rows->value(0, u"favorite").toBool());
+
+    const QString twoSpaces = QStringLiteral("  ");
+    const QVariant played = rows->value(0, u"TimesPlayed");
+    const QVariant lastPlayed = rows->value(0, u"LastPlayed");
+    const QString lastText = lastPlayed.isNull() ? QStringLiteral("Never") : generalDateText(lastPlayed);
+    m_host.setStatusPanel(2, QStringLiteral("Current Table: ") + detailText(2) + twoSpaces);
+    m_host.setStatusPanel(3, QStringLiteral("Times Played: ")
+                                 + (played.isNull() ? QStringLiteral("0") : played.toString()) + twoSpaces);
+    m_host.setStatusPanel(4, QStringLiteral("Last Played: ") + lastText + twoSpaces);
+    m_loading = false;
+
+    showNotesPreview(fileName);
+
+    const struct {
+        const char* step;
+        int box;
+        PictureBox* picture;
+    } pictures[] = {
+        {"Loading Screen Shot", 7, imgShot},
+        {"Loading Flyer Pic", 8, imgFlyer},
+        {"Loading Rules PIc", 10, imgRules},
+    };
+    for (const auto& p : pictures) {
+        const QString stepText = QLatin1String(p.step);
+        const QString path = detailText(p.box);
+        DbError syntax;
+        if (!path.isEmpty() && pathSyntaxError(path, &syntax)) {
+            m_ctx.prompts->message(m_host.hostWidget(),
+                                   QStringLiteral("error while: ") + stepText + QLatin1Char('\r')
+                                       + messageOf(syntax, QStringLiteral(": ")),
+                                   applicationTitle(), PromptIcon::None, PromptButtons::Ok);
+            continue;
+        }
+        // A path without any "." is taken for no picture, even when such a file exists.
+        const bool usable = !path.isEmpty() && path.contains(QLatin1Char('.')) && FileSystem::FileExists(path);
+        if (usable) {
+            QImageReader reader(path);
+            reader.setAutoTransform(true);
+            const QImage image = reader.read();
+            if (image.isNull())
+                return fail(DbError{481, QStringLiteral("Invalid picture: %1 (%2)").arg(path, reader.errorString())});
+            p.picture->setPicture(image);
+        } else if (p.picture == imgShot) {
+            m_loadScreenshot(fileName, imgShot);   // keeps DefaultPicture when the file stores none
+        } else {
+            p.picture->setPicture(DefaultPicture());
+        }
+    }
+    DetTab->setEnabled(true);
+}
+
+// ---------------------------------------------------------------- editing
+
+void DetailsPanel::SetEditMode(bool dirty)
+{
+    const bool changed = dirty != m_dirty;
+    m_dirty = dirty;
+    pnlAlert->hide();
+    m_host.setBrowsingEnabled(!dirty);
+    const int current = DetTab->currentIndex();
+    for (int i = 0; i < DetTab->count(); ++i)
+        DetTab->setTabEnabled(i, !dirty || i == current);
+    if (changed)
+        Q_EMIT editModeChanged(dirty);
+    if (!dirty)
+        return;
+    setCommentsText(QString());
+    pnlAlert->setText(kAlertText);
+    pnlAlert->show();
+}
+
+bool DetailsPanel::shownId(qint64* id) const
+{
+    bool ok = false;
+    *id = detailText(0).trimmed().toLongLong(&ok);
+    return ok;
+}
+
+void DetailsPanel::reportRefused(const DbError& error)
+{
+    m_ctx.prompts->message(m_host.hostWidget(), error.description, applicationTitle(), PromptIcon::Critical,
+                           PromptButtons::Ok);
+}
+
+void DetailsPanel::cmdChange_Click()
+{
+    if (detailText(0).isEmpty())
+        return;
+    for (int index : {7, 8, 10}) {
+        const QString path = detailText(index);
+        if (!path.trimmed().isEmpty() && !FileSystem::FileExists(path)) {
+            m_ctx.prompts->message(m_host.hostWidget(), QStringLiteral("Please select a valid file name or leave blank"),
+                                   applicationTitle(), PromptIcon::None, PromptButtons::Ok);
+            auto* box = static_cast<QLineEdit*>(txtDet[size_t(index)]);
+            box->setFocus(Qt::OtherFocusReason);
+            box->selectAll();
+            return;
+        }
+    }
+    qint64 id = 0;
+    if (!shownId(&id))
+        return;
+
+    const QList<QPair<QString, QVariant>> columns = {
+        {QStringLiteral("Year"), storedText(detailText(1))},
+        {QStringLiteral("DisplayName"), storedText(detailText(2))},
+        {QStringLiteral("FileName"), storedText(detailText(3))},
+        {QStringLiteral("Author"), storedText(detailText(4))},
+        {QStringLiteral("Version"), storedText(detailText(5))},
+        {QStringLiteral("Company"), storedText(detailText(6))},
+        {QStringLiteral("ImageFile"), storedText(detailText(7))},
+        {QStringLiteral("FlyerFile"), storedText(detailText(8))},
+        {QStringLiteral("Notes"), storedText(detailText(9))},
+        {QStringLiteral("RulesFile"), storedText(detailText(10))},
+        {QStringLiteral("PinMame"), chkPinMame->checkState() != Qt::Unchecked ? 1 : 0},
+        {QStringLiteral("Favorite"), chkFavorite->checkState() != Qt::Unchecked ? 1 : 0},
+    };
+    DbError error;
+    if (!m_ctx.catalogue->updateRow(id, columns, &error))
+        return reportRefused(error);   // still dirty, the boxes as typed
+
+    SetEditMode(false);
+    m_host.setLastNodeIndex(m_host.selectedNodeIndex());
+    ShowDetails(m_host.selectedNodeTag());
+}
+
+void DetailsPanel::cmdCancel_Click()
+{
+    const QString tag = m_host.selectedNodeTag();
+    if (tag.isEmpty())
+        return;
+    ShowDetails(tag);
+    SetEditMode(false);
+}
+
+void DetailsPanel::cmdDelete_Click()
+{
+    if (detailText(0).isEmpty())
+        return;
+    if (m_ctx.prompts->message(m_host.hostWidget(), QStringLiteral("Delete the current table?"), m_host.caption(),
+                               PromptIcon::Question, PromptButtons::YesNo)
+        != PromptAnswer::Yes)
+        return;
+    qint64 id = 0;
+    if (!shownId(&id))
+        return;
+    DbError error;
+    int affected = 0;
+    if (!m_ctx.catalogue->execute(QStringLiteral("DELETE FROM Tables WHERE ID = ?"), {id}, &error, &affected))
+        return reportRefused(error);
+    SetEditMode(false);
+    m_host.cmdGO_Click();
+}
+
+void DetailsPanel::cmdReadRule_Click()
+{
+    const QString path =
+        m_ctx.prompts->openFile(m_host.hostWidget(), QStringLiteral("Select Rules File"), QString(), kTextFilter);
+    if (path.isEmpty() || !FileSystem::FileExists(path))
+        return;
+    QStringList lines;
+    DbError error;
+    if (!readTextFileLines(path, &lines, &error)) {
+        m_ctx.prompts->message(m_host.hostWidget(),
+                               QStringLiteral("Error trying to read: ") + path
+                                   + QStringLiteral("\r\nTry reading the file in another editor and pasting the text."),
+                               applicationTitle(), PromptIcon::None, PromptButtons::Ok);
+        return;
+    }
+    QString text;
+    for (const QString& line : lines)
+        text += line + QStringLiteral("\r\n");
+    setBox(12, text);   // not loading: this is an edit
+}
+
+void DetailsPanel::cmdSaveRules_Click()
+{
+    if (detailText(0).isEmpty())
+        return;
+    qint64 id = 0;
+    if (!shownId(&id))
+        return;
+    DbError error;
+    if (!m_ctx.catalogue->updateRow(id, {{QStringLiteral("RulesText"), storedText(detailText(12))}}, &error))
+        return reportRefused(error);
+    SetEditMode(false);
+    m_host.setLastNodeIndex(m_host.selectedNodeIndex());
+    ShowDetails(m_host.selectedNodeTag());
+}
+
+void DetailsPanel::choosePicture(int index, const QString& title)
+{
+    const QString chosen = m_ctx.prompts->openFile(m_host.hostWidget(), title, detailText(index), kPictureFilter);
+    if (!chosen.isEmpty())   // cancelled: the box keeps its text
+        setBox(index, chosen);
+}
+
+void DetailsPanel::Command2_Click()
+{
+    choosePicture(7, QStringLiteral("Select Image File"));
+}
+
+void DetailsPanel::Command3_Click()
+{
+    choosePicture(8, QStringLiteral("Select Flyer File"));
+}
+
+void DetailsPanel::Command4_Click()
+{
+    choosePicture(10, QStringLiteral("Select Rules File"));
+}
+
+void DetailsPanel::mnuAddit_Click()
+{
+    if (!m_host.treeHasNodes())
+        return;
+    const QString tag = m_host.selectedNodeTag();
+    if (tag.isEmpty() || tag == QLatin1String("X") || tag == QLatin1String("X1"))
+        return;
+    const bool makeFavourite = chkFavorite->checkState() == Qt::Unchecked;
+    // Every row with this display name changes, not only the shown one.
+    if (!m_ctx.catalogue->execute(QStringLiteral("UPDATE Tables SET Favorite = ? WHERE DisplayName = ?"),
+                                  {makeFavourite ? 1 : 0, m_host.selectedNodeText()}))
+        return;
+    m_host.setSelectedNodeIcon(makeFavourite                 ? QStringLiteral("favorite")
+                               : chkPinMame->isChecked()     ? QStringLiteral("mame")
+                                                             : QStringLiteral("pinball"));
+    ShowDetails(tag);
+    if (m_host.selectedFilterKey() == QLatin1String("Favorites")) {
+        m_host.selectFilterKey(QStringLiteral("All"));
+        m_host.cmdGO_Click();
+    }
+}
+
+} // namespace ludora

@@ -1,0 +1,174 @@
+#include "browser/ui/detailshost.h"
+#include "browser/ui/detailspanel.h"
+#include "browser/ui/detailspicture.h"
+#include "support/testenv.h"
+#include "support/testmain.h"
+#include "ui/picturebox.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using namespace ludora;
+using namespace ludora::test;
+
+namespace {
+
+// Stands in for the main window: a tree column with the notes label, and the
+// panel with the alert above it, at the main window's first-run size.
+class LookHost : public DetailsHost {
+public:
+    bool treeHasNodes() const override { return true; }
+    QString selectedNodeTag() const override { return tag; }
+    QString selectedNodeText() const override { return QStringLiteral("Attack from Mars"); }
+    int selectedNodeIndex() const override { return 2; }
+    void setSelectedNodeIcon(const QString&) override {}
+    void setBrowsingEnabled(bool enabled) override
+    {
+        if (tree)
+            tree->setEnabled(enabled);
+    }
+    void setStatusPanel(int panel, const QString& text) override
+    {
+        if (status)
+            status->showMessage(text + QStringLiteral(" (panel %1)").arg(panel));
+    }
+    void setLastNodeIndex(int) override {}
+    QString selectedFilterKey() const override { return QStringLiteral("All"); }
+    void selectFilterKey(const QString&) override {}
+    void cmdGO_Click() override {}
+    QString caption() const override { return QStringLiteral("Ludora -    v. 1.6 - RC 1"); }
+    QWidget* hostWidget() override { return nullptr; }
+
+    QString tag;
+    QTreeWidget* tree = nullptr;
+    QStatusBar* status = nullptr;
+};
+
+// A picture that looks like something: a gradient with a title, so the
+// screenshot shows stretching and placement.
+QImage samplePicture(const QSize& size, const QColor& a, const QColor& b, const QString& title)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient g(0, 0, size.width(), size.height());
+    g.setColorAt(0, a);
+    g.setColorAt(1, b);
+    p.fillRect(image.rect(), g);
+    p.setPen(Qt::white);
+    QFont f;
+    f.setPixelSize(size.height() / 8);
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(image.rect(), Qt::AlignCenter, title);
+    return image;
+}
+
+} // namespace
+
+class TestDetailsLook : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void detailsPageFitsTheDefaultWindow();
+};
+
+void TestDetailsLook::detailsPageFitsTheDefaultWindow()
+{
+    TestEnvironment env;
+    const QString shot = env.path(QStringLiteral("shots/afm.png"));
+    const QString flyer = env.path(QStringLiteral("shots/afm-flyer.jpg"));
+    const QString rules = env.path(QStringLiteral("shots/afm-rules.gif"));
+    QDir().mkpath(env.path(QStringLiteral("shots")));
+    QVERIFY(samplePicture({640, 480}, QColor(20, 60, 160), QColor(200, 30, 90), QStringLiteral("SCREEN SHOT")).save(shot));
+    QVERIFY(samplePicture({300, 450}, QColor(220, 120, 20), QColor(90, 10, 10), QStringLiteral("FLYER")).save(flyer));
+    QVERIFY(samplePicture({400, 300}, QColor(10, 120, 60), QColor(10, 30, 30), QStringLiteral("RULES")).save(rules, "GIF")
+            || samplePicture({400, 300}, QColor(10, 120, 60), QColor(10, 30, 30), QStringLiteral("RULES")).save(rules, "PNG"));
+    const QString table = env.writeFile(QStringLiteral("tables/Attack from Mars.vpt"), "vpt");
+    env.insertTable({{"DisplayName", "Attack from Mars"}, {"FileName", table}, {"Author", "Bally / JP"},
+                     {"Version", "1.2"}, {"Company", "Bally"}, {"Year", "1995"}, {"ImageFile", shot},
+                     {"FlyerFile", flyer}, {"RulesFile", rules},
+                     {"Notes", "Martians invade!\r\nShoot the saucer to collect.\r\nTotal annihilation wins."},
+                     {"PinMame", 1}, {"Favorite", 1}, {"FileDate", "2023-11-02 21:14:05"}, {"TimesPlayed", 7},
+                     {"LastPlayed", "2024-03-01 20:00:00"}, {"RulesText", "1. Shoot the saucer.\r\n2. Win."}});
+
+    QWidget window;
+    window.resize(638, 459);
+    LookHost host;
+    host.tag = table;
+    auto* tree = new QTreeWidget;
+    tree->setHeaderHidden(true);
+    auto* root = new QTreeWidgetItem(tree, {QStringLiteral("All Tables")});
+    new QTreeWidgetItem(root, {QStringLiteral("Attack from Mars")});
+    new QTreeWidgetItem(root, {QStringLiteral("Medieval Madness")});
+    root->setExpanded(true);
+    host.tree = tree;
+    auto* status = new QStatusBar;
+    host.status = status;
+
+    DetailsPanel panel(env.ctx, host, nullptr);
+    auto* left = new QVBoxLayout;
+    left->addWidget(tree, 1);
+    auto* notesRow = new QHBoxLayout;
+    notesRow->addWidget(new QLabel(QStringLiteral("Notes:")), 0, Qt::AlignTop);
+    notesRow->addWidget(panel.commentsLabel(), 1);
+    left->addLayout(notesRow);
+    auto* right = new QVBoxLayout;
+    right->addWidget(panel.alertPanel());
+    right->addWidget(&panel, 1);
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(left, 35);
+    columns->addLayout(right, 65);
+    auto* outer = new QVBoxLayout(&window);
+    outer->addLayout(columns, 1);
+    outer->addWidget(status);
+
+    panel.ShowDetails(table);
+    LUDORA_VERIFY_PROMPTS(env.prompts);
+    panel.DetTab->setCurrentIndex(3);
+    window.show();
+    QCoreApplication::processEvents();
+
+    // Every control of the Details page is inside the page and no shorter than it asks to be.
+    QWidget* page = panel.DetTab->widget(3);
+    const QList<QWidget*> controls = page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* w : controls) {
+        if (!w->isVisible())
+            continue;
+        QVERIFY2(page->rect().contains(w->geometry()), qPrintable(w->objectName()));
+        QVERIFY2(w->height() >= w->minimumSizeHint().height(), qPrintable(w->objectName()));
+    }
+    QVERIFY(panel.width() <= 430 && panel.height() <= 420);
+
+    const QByteArray dir = qgetenv("LUDORA_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        const QString d = QString::fromLocal8Bit(dir);
+        window.grab().save(d + QStringLiteral("/details-page.png"));
+        for (int tab : {0, 1, 2, 4}) {
+            panel.DetTab->setCurrentIndex(tab);
+            QCoreApplication::processEvents();
+            window.grab().save(d + QStringLiteral("/details-tab%1.png").arg(tab));
+        }
+        panel.DetTab->setCurrentIndex(3);
+        panel.setDetailText(4, QStringLiteral("Bally / John Popadiuk"));
+        QCoreApplication::processEvents();
+        window.grab().save(d + QStringLiteral("/details-dirty.png"));
+        panel.ClearDetails();
+        panel.SetEditMode(false);
+        panel.DetTab->setCurrentIndex(0);
+        QCoreApplication::processEvents();
+        window.grab().save(d + QStringLiteral("/details-empty.png"));
+        DefaultPicture().save(d + QStringLiteral("/default-picture.png"));
+    }
+}
+
+LUDORA_TEST_MAIN(TestDetailsLook)
+#include "test_detailslook.moc"
