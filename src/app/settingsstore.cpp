@@ -7,7 +7,10 @@
 namespace ludora {
 
 namespace {
-const QString kGroup = QStringLiteral("GENERAL/");
+// The section GENERAL: Qt's INI format keeps its top-level keys in the section
+// [General] (any letter case), so they live there rather than in a group of that
+// name, which Qt would write as "[%General]". A hand-edited [GENERAL] reads right.
+const QString kGroup;
 }
 
 SettingsStore::SettingsStore(const QString& iniFile)

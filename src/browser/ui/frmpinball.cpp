@@ -3,6 +3,7 @@
 #include "app/appcontext.h"
 #include "app/settingsstore.h"
 #include "browser/filterkinds.h"
+#include "browser/ui/detailspanel.h"
 #include "browser/ui/treenode.h"
 #include "catalogue/cataloguedatabase.h"
 #include "ui/prompts.h"
@@ -58,6 +59,19 @@ void frmPinball::buildControls()
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("centralWidget"));
     setCentralWidget(central);
+
+    // The status bar's four panels.
+    statusBar()->setObjectName(QStringLiteral("sbrDB"));
+    statusBar()->setSizeGripEnabled(true);
+    for (int i = 0; i < 4; ++i) {
+        sbrDB[size_t(i)] = new QLabel(statusBar());
+        sbrDB[size_t(i)]->setObjectName(QStringLiteral("sbrDB%1").arg(i + 1));
+        sbrDB[size_t(i)]->setFrameShape(QFrame::StyledPanel);
+        sbrDB[size_t(i)]->setFrameShadow(QFrame::Sunken);
+        sbrDB[size_t(i)]->setMinimumWidth(60);
+        statusBar()->addWidget(sbrDB[size_t(i)], i == 1 ? 2 : 1);
+    }
+
 
     // The filter and order bar.
     cboFilter = new QComboBox(central);
@@ -132,8 +146,8 @@ void frmPinball::buildControls()
     tvwDB->setSelectionMode(QAbstractItemView::SingleSelection);
     tvwDB->setExpandsOnDoubleClick(false);
     tvwDB->setIconSize(QSize(16, 16));
-    tvwDB->header()->setStretchLastSection(false);
-    tvwDB->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    tvwDB->header()->setStretchLastSection(true);
+    tvwDB->setTextElideMode(Qt::ElideRight);
     tvwDB->installEventFilter(this);
     tvwDB->viewport()->installEventFilter(this);
 
@@ -146,8 +160,10 @@ void frmPinball::buildControls()
     Label1 = new QLabel(QStringLiteral("Notes:"), central);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    lblComments = new QLabel(central);
-    lblComments->setObjectName(QStringLiteral("lblComments"));
+    m_details = new DetailsPanel(m_ctx, *this, central);
+    m_details->setObjectName(QStringLiteral("detailsPanel"));
+    lblComments = m_details->commentsLabel();
+    lblComments->setParent(central);
     lblComments->setWordWrap(true);
     lblComments->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblComments->setMinimumHeight(lblComments->fontMetrics().lineSpacing() * 3 + 6);
@@ -173,18 +189,16 @@ void frmPinball::buildControls()
     leftLayout->addLayout(notes);
     leftLayout->addWidget(cmdPlay);
 
-    pnlAlert = new QLabel(central);
-    pnlAlert->setObjectName(QStringLiteral("pnlAlert"));
+    pnlAlert = m_details->alertPanel();
+    pnlAlert->setParent(central);
     pnlAlert->hide();
 
-    detailsArea = new QWidget(central);
-    detailsArea->setObjectName(QStringLiteral("detailsArea"));
     auto* right = new QWidget(central);
     auto* rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
     rightLayout->setSpacing(4);
     rightLayout->addWidget(pnlAlert);
-    rightLayout->addWidget(detailsArea, 1);
+    rightLayout->addWidget(m_details, 1);
 
     auto* split = new QSplitter(Qt::Horizontal, central);
     split->setObjectName(QStringLiteral("splitter"));
@@ -193,24 +207,14 @@ void frmPinball::buildControls()
     split->setStretchFactor(0, 2);
     split->setStretchFactor(1, 3);
     split->setChildrenCollapsible(false);
+    left->setMinimumWidth(200);
+    split->setSizes({260, 380});
 
     auto* outer = new QVBoxLayout(central);
     outer->setContentsMargins(6, 6, 6, 2);
     outer->setSpacing(6);
     outer->addLayout(bar);
     outer->addWidget(split, 1);
-
-    // The status bar's four panels.
-    statusBar()->setObjectName(QStringLiteral("sbrDB"));
-    statusBar()->setSizeGripEnabled(true);
-    for (int i = 0; i < 4; ++i) {
-        sbrDB[size_t(i)] = new QLabel(statusBar());
-        sbrDB[size_t(i)]->setObjectName(QStringLiteral("sbrDB%1").arg(i + 1));
-        sbrDB[size_t(i)]->setFrameShape(QFrame::StyledPanel);
-        sbrDB[size_t(i)]->setFrameShadow(QFrame::Sunken);
-        sbrDB[size_t(i)]->setMinimumWidth(60);
-        statusBar()->addWidget(sbrDB[size_t(i)], i == 1 ? 2 : 1);
-    }
 
     connect(cboFilter, &QComboBox::activated, this, [this] { cboFilter_Click(); });
     connect(cboFilterDet, &QComboBox::activated, this, [this] { MarkSelectionChanged(true); });
@@ -314,20 +318,22 @@ void frmPinball::buildMenus()
     connect(mnuSound, &QAction::triggered, this, [this](bool on) { m_ctx.soundOn = on; });
     connect(mnuPlay, &QAction::triggered, this, &frmPinball::tvwDB_DblClick);
     connect(mnuClip, &QAction::triggered, this, &frmPinball::mnuClip_Click);
+    connect(mnuAddit, &QAction::triggered, m_details, &DetailsPanel::mnuAddit_Click);
     connect(mnuFile, &QMenu::aboutToShow, this, [this] { lblComments->clear(); });
     connect(mnuUtilities, &QMenu::aboutToShow, this, &frmPinball::onUtilitiesAboutToShow);
 
     // Commands whose windows are not part of this build yet stay visible and disabled.
     for (QAction* a : {mnuTblScan, mnuExe, mnuDates, mnuResetTimes, mnuRest, mnuCRC, mnuVPT, mnuImport, mnuPurge,
-                       mnuBackup, mnuVpx, mnuHelpContents, mnuAbout, mnuAddit, mnuClip, mnuTI})
+                       mnuBackup, mnuVpx, mnuHelpContents, mnuAbout, mnuClip, mnuTI})
         a->setEnabled(false);
 }
 
 void frmPinball::onUtilitiesAboutToShow()
 {
     // Reset Paths and Reset File Dates are not offered while the Details page is showing.
-    const bool detailsPage = m_lastTab == 3;
-    Q_UNUSED(detailsPage);
+    const bool detailsPage = m_details->DetTab->currentIndex() == 3;
+    mnuRest->setEnabled(m_featureRest && !detailsPage);
+    mnuDates->setEnabled(m_featureDates && !detailsPage);
     mnuSize->setEnabled(!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)));
 }
 
@@ -359,7 +365,7 @@ void frmPinball::applySettings(const UserSettings& s)
     m_ctx.minimizeOnPlay = s.minimizeOnPlay;
     mnuMin->setChecked(m_ctx.minimizeOnPlay);
     mnuSound->setChecked(m_ctx.soundOn);
-    m_lastTab = s.lastTab;
+    m_details->DetTab->setCurrentIndex(s.lastTab);
     m_ctx.lastPictureFolder = s.lastPicDir;
     cmdOperator->setText(m_appliedOperator);
 }
@@ -381,7 +387,7 @@ UserSettings frmPinball::currentSettings() const
     s.width = pixelsToTwipsX(size.width(), this);
     s.height = pixelsToTwipsY(size.height(), this);
     s.scaleHeight = pixelsToTwipsY(centralWidget()->height(), this);
-    s.lastTab = m_lastTab;
+    s.lastTab = m_details->DetTab->currentIndex();
     s.sound = m_ctx.soundOn;
     s.minimizeOnPlay = m_ctx.minimizeOnPlay;
     s.lastPicDir = m_ctx.lastPictureFolder;
@@ -460,7 +466,7 @@ QString frmPinball::statusText(int panel) const
 
 void frmPinball::setStatusPanel(int panel, const QString& text)
 {
-    if (panel >= 1 && panel <= 4)
+    if (panel >= 1 && panel <= 4 && sbrDB[size_t(panel - 1)])
         sbrDB[size_t(panel - 1)]->setText(text);
 }
 
@@ -488,21 +494,24 @@ void frmPinball::UpdateFromVPT(int)
 {
 }
 
-QString frmPinball::detailText(int) const
+QString frmPinball::detailText(int index) const
 {
-    return {};
+    return m_details->detailText(index);
 }
 
-void frmPinball::setDetailText(int, const QString&)
+void frmPinball::setDetailText(int index, const QString& text)
 {
+    m_details->setDetailText(index, text);
 }
 
 void frmPinball::cmdChange_Click()
 {
+    m_details->cmdChange_Click();
 }
 
 void frmPinball::cmdSaveRules_Click()
 {
+    m_details->cmdSaveRules_Click();
 }
 
 void frmPinball::showSimulatorSettings()
@@ -511,18 +520,17 @@ void frmPinball::showSimulatorSettings()
 
 void frmPinball::ClearDetails()
 {
-    for (int p = 2; p <= 4; ++p)
-        setStatusPanel(p, QString());
-    lblComments->clear();
+    m_details->ClearDetails();
 }
 
-void frmPinball::ShowDetails(const QString&)
+void frmPinball::ShowDetails(const QString& fileName)
 {
+    m_details->ShowDetails(fileName);
 }
 
-QString frmPinball::NotesPreview(const QString&)
+QString frmPinball::NotesPreview(const QString& fileName)
 {
-    return {};
+    return m_details->NotesPreview(fileName);
 }
 
 void frmPinball::playTable(const QString&, const QString&, qint64)

@@ -26,6 +26,7 @@ namespace ludora {
 struct AppContext;
 struct DbError;
 class TreeNode;
+class DetailsPanel;
 
 // The main window: menus, the filter and order controls, the catalogue tree,
 // the details panel and the status bar.
@@ -144,7 +145,7 @@ public:
     QLabel* lblComments = nullptr;
     QLabel* pnlAlert = nullptr;
     QPushButton* cmdPlay = nullptr;
-    QWidget* detailsArea = nullptr;
+    DetailsPanel* details() const { return m_details; }
     std::array<QLabel*, 4> sbrDB{};   // status panels 1 to 4
 
     QMenu* mnuFile = nullptr;
@@ -184,7 +185,9 @@ private:
     bool m_unloaded = false;
     int m_operatorCounter = 0;
     int m_lastNodeIndex = 0;
-    int m_lastTab = 0;
+    DetailsPanel* m_details = nullptr;
+    bool m_featureRest = false;    // Reset Paths is part of this build
+    bool m_featureDates = false;   // Reset File Dates is part of this build
     bool m_selectionChanged = false;
     QString m_appliedFilter = QStringLiteral("All");
     QString m_appliedValue;
