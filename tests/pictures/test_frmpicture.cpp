@@ -186,6 +186,54 @@ private Q_SLOTS:
         QVERIFY(!c.window->findChild<QMenu*>(QStringLiteral("MENU_SIZE"))->isEnabled());
     }
 
+    void failedScaleReadKeepsTheShownPicture()
+    {
+        Capture c;
+        QVERIFY(c.window);
+        c.env.writeFile(QStringLiteral("temp.jpg"), QByteArray("damaged"));
+        c.action("MENU_8")->trigger();
+        QCOMPARE(c.env.prompts.messages().size(), 1);
+        QVERIFY(c.env.prompts.last().text.startsWith(QLatin1String("IJL ERROR: [")));
+        QCOMPARE(c.env.prompts.last().title, QStringLiteral("libjpeg-turbo"));
+        QCOMPARE(c.view()->size(), QSize(512, 384));
+        QCOMPARE(c.window->windowTitle(), QStringLiteral("Ludora Capture - 512X384"));
+        QCOMPARE(c.panel(2), QStringLiteral("512X384"));
+        QCOMPARE(c.checkedScales(), QStringLiteral("2"));
+    }
+
+    void pasteFailures_data()
+    {
+        QTest::addColumn<QString>("blocked");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QSize>("shown");
+        QTest::newRow("bitmap cannot be written") << "temp.bmp" << "Can't load BMP image" << QSize(320, 240);
+        QTest::newRow("JPEG cannot be written") << "temp.jpg" << "Can't write the JPEG file" << QSize(200, 100);
+    }
+    void pasteFailures()
+    {
+        QFETCH(QString, blocked);
+        QFETCH(QString, message);
+        QFETCH(QSize, shown);
+        TestEnvironment env;
+        FakeMainWindow main;
+        QVERIFY(QDir(env.root()).mkdir(blocked));   // a folder where the work file should go
+        QGuiApplication::clipboard()->setImage(clipboardPicture(200, 100));
+        auto window = openPictureFromClipboard(env.ctx, main, QStringLiteral("Attack"));
+        QVERIFY(window);
+        QCOMPARE(env.prompts.messages().size(), 1);
+        QVERIFY(env.prompts.last().text.startsWith(message));
+        // Nothing stale is shown: either no picture, or the pasted bitmap at full size.
+        QCOMPARE(window->findChild<QWidget*>(QStringLiteral("view"))->size(), shown);
+        QVERIFY(window->currentFile().isEmpty());
+        if (blocked == QLatin1String("temp.jpg")) {
+            QVERIFY(!QFile::exists(env.path(QStringLiteral("temp.bmp"))));
+            QCOMPARE(window->windowTitle(), QStringLiteral("Ludora Capture - 200X100"));
+        } else {
+            QCOMPARE(window->windowTitle(), QStringLiteral("Ludora Capture"));
+            QVERIFY(!window->findChild<QAction*>(QStringLiteral("MENU_SAVEAS"))->isEnabled());
+        }
+    }
+
     void isJpegName_data()
     {
         QTest::addColumn<QString>("path");
