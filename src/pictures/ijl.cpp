@@ -80,15 +80,6 @@ bool ReadJPEGFile(cDIBSection& dib, const QString& path, int scale, const Pictur
                           messages);
 }
 
-bool ReadJPEGSize(const std::uint8_t* data, std::size_t size, int* width, int* height)
-{
-    Handle h(tjInitDecompress());
-    int subsamp = 0, colorspace = 0;
-    return h.h && data && size > 0
-           && tjDecompressHeader3(h.h, data, static_cast<unsigned long>(size), width, height, &subsamp, &colorspace)
-                  == 0;
-}
-
 bool ReadJPEGBuffer(cDIBSection& dib, const std::uint8_t* data, std::size_t size, int scale,
                     const PictureMessageSink& messages)
 {

@@ -35,10 +35,8 @@ bool EncodeJPEG(const cDIBSection& dib, QByteArray* jpeg, const PictureMessageSi
 void ReportCodecError(const QString& context, int code, const QString& codecText,
                       const PictureMessageSink& messages);
 
-// The size a JPEG of width x height decodes to at 1/scale.
+// A JPEG dimension at 1/scale, rounded up as the codec decodes it.
 int scaledSize(int dimension, int scale);
-// Reads only the JPEG header: its width and height; false when it is no JPEG.
-bool ReadJPEGSize(const std::uint8_t* data, std::size_t size, int* width, int* height);
 
 } // namespace IJL
 } // namespace ludora

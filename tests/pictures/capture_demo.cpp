@@ -1,4 +1,4 @@
-// Usage: pictures_capture_demo SCREENSHOT.png
+// Usage: pictures_capture_demo SCREENSHOT.png [SCALE]
 // Run under a real display server (xvfb-run): the clipboard round trip goes
 // through the X server there.
 #include "app/appcontext.h"
@@ -59,6 +59,8 @@ int main(int argc, char** argv)
     auto window = openPictureFromClipboard(ctx, main, QStringLiteral("Attack"));
     if (!window)
         return 1;
+    if (argc > 2)
+        window->setScale(atoi(argv[2]));
     window->show();
     const QString shot = QString::fromLocal8Bit(argv[1]);
     QTimer::singleShot(800, [&] {
