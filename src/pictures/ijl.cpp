@@ -1,0 +1,161 @@
+#include "pictures/ijl.h"
+
+#include "catalogue/dberror.h"
+#include "catalogue/filesystem.h"
+#include "pictures/cdibsection.h"
+#include "pictures/helpers.h"
+
+#include <QFile>
+#include <turbojpeg.h>
+
+namespace ludora::IJL {
+
+namespace {
+
+constexpr int kQuality = 75;
+
+// Frees a TurboJPEG instance whichever way a function leaves.
+struct Handle {
+    tjhandle h;
+    explicit Handle(tjhandle handle) : h(handle) {}
+    ~Handle()
+    {
+        if (h)
+            tjDestroy(h);
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+};
+
+QString codecText(tjhandle h)
+{
+    return Helpers::CStringToText(tjGetErrorStr2(h));
+}
+
+int knownScale(int scale)
+{
+    return scale == 2 || scale == 4 || scale == 8 ? scale : 1;
+}
+
+} // namespace
+
+QString codecTitle()
+{
+    return QStringLiteral("libjpeg-turbo");
+}
+
+int scaledSize(int dimension, int scale)
+{
+    const tjscalingfactor factor{1, knownScale(scale)};
+    return TJSCALED(dimension, factor);
+}
+
+void ReportCodecError(const QString& context, int code, const QString& codecText,
+                      const PictureMessageSink& messages)
+{
+    if (!messages)
+        return;
+    messages({QStringLiteral("IJL ERROR: [") + QString::number(code) + QStringLiteral("]") + QStringLiteral(" - ")
+                  + codecText + QStringLiteral(" - ") + context,
+              codecTitle(), true});
+}
+
+bool ReadJPEGFile(cDIBSection& dib, const QString& path, int scale, const PictureMessageSink& messages)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (messages)
+            messages({QStringLiteral("Can't open JPEG file ") + path + QLatin1Char('\r') + file.errorString(),
+                      codecTitle(), true});
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    if (bytes.isEmpty()) {
+        if (messages)
+            messages({QStringLiteral("The JPEG file is empty: ") + path, codecTitle(), true});
+        return false;
+    }
+    return ReadJPEGBuffer(dib, reinterpret_cast<const std::uint8_t*>(bytes.constData()), size_t(bytes.size()), scale,
+                          messages);
+}
+
+bool ReadJPEGBuffer(cDIBSection& dib, const std::uint8_t* data, std::size_t size, int scale,
+                    const PictureMessageSink& messages)
+{
+    Handle h(tjInitDecompress());
+    if (!h.h) {
+        ReportCodecError(QStringLiteral("Failed to initialise the IJL library: "), -1, codecText(nullptr), messages);
+        return false;
+    }
+    int width = 0, height = 0, subsamp = 0, colorspace = 0;
+    if (!data || size == 0
+        || tjDecompressHeader3(h.h, data, static_cast<unsigned long>(size), &width, &height, &subsamp, &colorspace)
+               != 0) {
+        ReportCodecError(QStringLiteral("FAILED TO READ IMAGE PARAMS - "), -1, codecText(h.h), messages);
+        return false;
+    }
+
+    const int outWidth = scaledSize(width, scale);
+    const int outHeight = scaledSize(height, scale);
+    if (!dib.Create(outWidth, outHeight, 3))
+        return false;
+
+    // Grey, colour and four-channel files all decode to BGR; the codec refuses
+    // what it cannot convert, and that is reported as an image-data failure.
+    if (tjDecompress2(h.h, data, static_cast<unsigned long>(size), dib.DIBSectionBitsPtr(), outWidth,
+                      dib.BytesPerScanLine(), outHeight, TJPF_BGR, TJFLAG_BOTTOMUP)
+        != 0) {
+        ReportCodecError(QStringLiteral("FAILED TO READ IMAGE DATA - "), -1, codecText(h.h), messages);
+        return false;
+    }
+    return true;
+}
+
+bool EncodeJPEG(const cDIBSection& dib, QByteArray* jpeg, const PictureMessageSink& messages)
+{
+    Handle h(tjInitCompress());
+    if (!h.h) {
+        ReportCodecError(QStringLiteral("Failed to initialise the IJL library"), -1, codecText(nullptr), messages);
+        return false;
+    }
+    const int width = dib.dib_width();
+    const int height = dib.dib_height();
+    const int pixelFormat = dib.dib_channels() == 4 ? TJPF_BGRX : TJPF_BGR;
+    // The codec's own bound, so even a 1 x 1 picture has room for its headers.
+    const unsigned long bound = dib.isEmpty() ? 0 : tjBufSize(width, height, TJSAMP_420);
+    if (dib.isEmpty() || bound == static_cast<unsigned long>(-1)) {
+        ReportCodecError(QStringLiteral("Failed to save to JPG"), -1,
+                         QStringLiteral("There is no picture to save"), messages);
+        return false;
+    }
+    jpeg->resize(qsizetype(bound));
+    auto* out = reinterpret_cast<unsigned char*>(jpeg->data());
+    unsigned long length = bound;
+    if (tjCompress2(h.h, dib.DIBSectionBitsPtr(), width, dib.BytesPerScanLine(), height, pixelFormat, &out, &length,
+                    TJSAMP_420, kQuality, TJFLAG_BOTTOMUP | TJFLAG_NOREALLOC)
+        != 0) {
+        ReportCodecError(QStringLiteral("Failed to save to JPG"), -1, codecText(h.h), messages);
+        jpeg->clear();
+        return false;
+    }
+    jpeg->resize(qsizetype(length));
+    return true;
+}
+
+bool WriteJPEGFile(const cDIBSection& dib, const QString& path, const PictureMessageSink& messages)
+{
+    QByteArray jpeg;
+    if (!EncodeJPEG(dib, &jpeg, messages))
+        return false;
+    DbError error;
+    if (!FileSystem::WriteFileAtomically(path, jpeg, &error)) {
+        if (messages)
+            messages({QStringLiteral("Can't write the JPEG file ") + path + QLatin1Char('\r') + error.description,
+                      codecTitle(), true});
+        return false;
+    }
+    return true;
+}
+
+} // namespace ludora::IJL
