@@ -146,7 +146,10 @@ void TestDetailsLook::detailsPageFitsTheDefaultWindow()
         QVERIFY2(page->rect().contains(w->geometry()), qPrintable(w->objectName()));
         QVERIFY2(w->height() >= w->minimumSizeHint().height(), qPrintable(w->objectName()));
     }
-    QVERIFY(panel.width() <= 430 && panel.height() <= 420);
+    // The panel's share of the main window at its first-run size is about 400 x 380.
+    const QSize least = panel.minimumSizeHint();
+    QVERIFY2(least.width() <= 400 && least.height() <= 380,
+             qPrintable(QStringLiteral("%1 x %2").arg(least.width()).arg(least.height())));
 
     const QByteArray dir = qgetenv("LUDORA_SCREENSHOT_DIR");
     if (!dir.isEmpty()) {

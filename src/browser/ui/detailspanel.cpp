@@ -76,7 +76,6 @@ DetailsPanel::DetailsPanel(AppContext& ctx, DetailsHost& host, QWidget* parent)
 
     DetTab = new QTabWidget(this);
     DetTab->setObjectName(QStringLiteral("DetTab"));
-    DetTab->setDocumentMode(false);
     buildPicturePages();
     DetTab->addTab(buildDetailsPage(), QStringLiteral("Details"));
     DetTab->addTab(buildRulesPage(), QStringLiteral("Rules (Text)"));
@@ -375,7 +374,9 @@ void DetailsPanel::setBox(int index, const QString& text)
     QWidget* w = txtDet[size_t(index)];
     if (auto* line = qobject_cast<QLineEdit*>(w)) {
         line->setText(text);
-        line->setCursorPosition(0);   // long paths show their beginning
+        line->setCursorPosition(0);   // long paths show their beginning...
+        if (index == 3 || index == 7 || index == 8 || index == 10)
+            line->setToolTip(text);   // ...and the whole of them on hover
         return;
     }
     m_crlf[size_t(index)] = text.contains(QLatin1String("\r\n"));
