@@ -103,7 +103,10 @@ DetailsPanel::DetailsPanel(AppContext& ctx, DetailsHost& host, QWidget* parent)
         " border: 1px solid #e0b84a; border-radius: 3px; padding: 3px 8px; }"));
     pnlAlert->hide();
 
+    // Empty from the start. The host may still be building its own controls
+    // (the status bar) while it makes this panel, so it is not called yet.
     ClearDetails();
+    m_hostReady = true;
 }
 
 DetailsPanel::~DetailsPanel()
@@ -426,8 +429,10 @@ void DetailsPanel::ClearDetails()
     m_loading = false;
     for (PictureBox* box : {imgShot, imgFlyer, imgRules})
         box->setPicture(DefaultPicture());
-    for (int panel = 2; panel <= 4; ++panel)
-        m_host.setStatusPanel(panel, QString());
+    if (m_hostReady) {
+        for (int panel = 2; panel <= 4; ++panel)
+            m_host.setStatusPanel(panel, QString());
+    }
     setCommentsText(QString());
     DetTab->setEnabled(false);
 }
