@@ -262,6 +262,13 @@ void TestDetailsEditing::saveFromAnotherWindow()
     f.panel->cmdChange_Click();
     QCOMPARE(f.stored("Version"), QStringLiteral("2.0"));
     QVERIFY(!f.panel->isDirty());
+    // Then the rules text on its own, into the panel just shown again.
+    f.panel->setDetailText(12, QStringLiteral("Rules from the table file"));
+    QVERIFY(f.panel->isDirty());
+    f.panel->cmdSaveRules_Click();
+    QCOMPARE(f.stored("RulesText"), QStringLiteral("Rules from the table file"));
+    QCOMPARE(f.stored("Version"), QStringLiteral("2.0"));
+    QVERIFY(!f.panel->isDirty());
     // Nothing shown: Save does nothing.
     f.panel->ClearDetails();
     f.panel->cmdChange_Click();

@@ -146,7 +146,24 @@ void TestDetailsLook::detailsPageFitsTheDefaultWindow()
         QVERIFY2(page->rect().contains(w->geometry()), qPrintable(w->objectName()));
         QVERIFY2(w->height() >= w->minimumSizeHint().height(), qPrintable(w->objectName()));
     }
-    QVERIFY(panel.width() <= 430 && panel.height() <= 420);
+    // The panel's share of the main window at its first-run size is about 400 x 380.
+    const QSize least = panel.minimumSizeHint();
+    QVERIFY2(least.width() <= 400 && least.height() <= 380,
+             qPrintable(QStringLiteral("%1 x %2").arg(least.width()).arg(least.height())));
+
+    // A picture box covers its page and follows the window's size.
+    panel.DetTab->setCurrentIndex(0);
+    for (const QSize size : {QSize(638, 459), QSize(1000, 760)}) {
+        window.resize(size);
+        QCoreApplication::processEvents();
+        QCOMPARE(panel.imgShot->size(), panel.DetTab->widget(0)->size());
+        const QImage seen = panel.imgShot->grab().toImage();
+        const QColor corner = seen.pixelColor(seen.width() - 3, seen.height() - 3);
+        QVERIFY2(corner.red() > 150 && corner.blue() < 150, qPrintable(corner.name()));   // the shot's far corner
+    }
+    window.resize(638, 459);
+    panel.DetTab->setCurrentIndex(3);
+    QCoreApplication::processEvents();
 
     const QByteArray dir = qgetenv("LUDORA_SCREENSHOT_DIR");
     if (!dir.isEmpty()) {

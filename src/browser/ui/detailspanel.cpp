@@ -76,7 +76,6 @@ DetailsPanel::DetailsPanel(AppContext& ctx, DetailsHost& host, QWidget* parent)
 
     DetTab = new QTabWidget(this);
     DetTab->setObjectName(QStringLiteral("DetTab"));
-    DetTab->setDocumentMode(false);
     buildPicturePages();
     DetTab->addTab(buildDetailsPage(), QStringLiteral("Details"));
     DetTab->addTab(buildRulesPage(), QStringLiteral("Rules (Text)"));
@@ -104,7 +103,10 @@ DetailsPanel::DetailsPanel(AppContext& ctx, DetailsHost& host, QWidget* parent)
         " border: 1px solid #e0b84a; border-radius: 3px; padding: 3px 8px; }"));
     pnlAlert->hide();
 
+    // Empty from the start. The host may still be building its own controls
+    // (the status bar) while it makes this panel, so it is not called yet.
     ClearDetails();
+    m_hostReady = true;
 }
 
 DetailsPanel::~DetailsPanel()
@@ -375,7 +377,9 @@ void DetailsPanel::setBox(int index, const QString& text)
     QWidget* w = txtDet[size_t(index)];
     if (auto* line = qobject_cast<QLineEdit*>(w)) {
         line->setText(text);
-        line->setCursorPosition(0);   // long paths show their beginning
+        line->setCursorPosition(0);   // long paths show their beginning...
+        if (index == 3 || index == 7 || index == 8 || index == 10)
+            line->setToolTip(text);   // ...and the whole of them on hover
         return;
     }
     m_crlf[size_t(index)] = text.contains(QLatin1String("\r\n"));
@@ -425,8 +429,10 @@ void DetailsPanel::ClearDetails()
     m_loading = false;
     for (PictureBox* box : {imgShot, imgFlyer, imgRules})
         box->setPicture(DefaultPicture());
-    for (int panel = 2; panel <= 4; ++panel)
-        m_host.setStatusPanel(panel, QString());
+    if (m_hostReady) {
+        for (int panel = 2; panel <= 4; ++panel)
+            m_host.setStatusPanel(panel, QString());
+    }
     setCommentsText(QString());
     DetTab->setEnabled(false);
 }

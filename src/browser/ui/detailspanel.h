@@ -122,6 +122,7 @@ private:
     std::array<bool, 13> m_crlf{};   // multi-line box was filled with CR LF text
     bool m_loading = false;
     bool m_dirty = false;
+    bool m_hostReady = false;
 };
 
 } // namespace ludora
