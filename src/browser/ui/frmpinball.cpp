@@ -6,6 +6,7 @@
 #include "browser/ui/detailspanel.h"
 #include "browser/ui/treenode.h"
 #include "catalogue/cataloguedatabase.h"
+#include "pictures/ui/pictureclipboard.h"
 #include "ui/prompts.h"
 #include "ui/smallicons.h"
 #include "ui/twips.h"
@@ -324,7 +325,7 @@ void frmPinball::buildMenus()
 
     // Commands whose windows are not part of this build yet stay visible and disabled.
     for (QAction* a : {mnuTblScan, mnuExe, mnuDates, mnuResetTimes, mnuRest, mnuCRC, mnuVPT, mnuImport, mnuPurge,
-                       mnuBackup, mnuVpx, mnuHelpContents, mnuAbout, mnuClip, mnuTI})
+                       mnuBackup, mnuVpx, mnuHelpContents, mnuAbout, mnuTI})
         a->setEnabled(false);
 }
 
@@ -346,6 +347,10 @@ void frmPinball::mnuSize_Click()
 
 void frmPinball::mnuClip_Click()
 {
+    // The capture works for a table node (or the root, as the tree allows); never for a detail line.
+    if (!treeHasNodes() || selectedNodeTag() == QLatin1String("X"))
+        return;
+    loadPictureFromClipboard(m_ctx, *this, selectedNodeText());
 }
 
 void frmPinball::applySettings(const UserSettings& s)

@@ -2,6 +2,7 @@
 
 #include "app/appcontext.h"
 #include "browser/filterkinds.h"
+#include "browser/ui/detailspanel.h"
 #include "browser/ui/frmpinball.h"
 #include "browser/ui/treenode.h"
 #include "catalogue/catalogdates.h"
@@ -240,7 +241,7 @@ bool frmPinball::eventFilter(QObject* watched, QEvent* event)
             this,
             [this] {
                 if (TreeNode* n = asNode(tvwDB->currentItem()))
-                    lblComments->setText(NotesPreview(n->tag()));
+                    m_details->showNotesPreview(n->tag());
             },
             Qt::QueuedConnection);
     } else if (watched == tvwDB && event->type() == QEvent::KeyRelease) {
