@@ -4,37 +4,45 @@
 #include "catalogue/cataloguedatabase.h"
 #include "catalogue/filesystem.h"
 
-#include <QSqlQuery>
-
 namespace ludora {
 
-int RefreshFileDates(CatalogueDatabase& db, DbError* error)
+QList<FileDate> readFileDates(const QList<CataloguedFile>& files, std::atomic<int>* done)
+{
+    QList<FileDate> dates;
+    for (const CataloguedFile& f : files) {
+        QDateTime modified;
+        if (FileSystem::DateLastModified(f.fileName, &modified, nullptr))
+            dates.append({f, modified});
+        if (done)
+            ++*done;
+    }
+    return dates;
+}
+
+int writeFileDates(CatalogueDatabase& db, const QList<FileDate>& dates, DbError* error)
 {
     Transaction tx(db, error);
     if (!tx.ok())
         return -1;
-
-    QList<QPair<qint64, QString>> dates;
-    const bool walked = db.forEachRow(
-        QStringLiteral("SELECT ID, FileName FROM Tables"), {},
-        [&](const QSqlQuery& row) {
-            const QVariant fileName = row.value(1);
-            QDateTime modified;
-            if (!fileName.isNull() && FileSystem::DateLastModified(fileName.toString(), &modified, nullptr))
-                dates.append({row.value(0).toLongLong(), toCatalogueDate(modified)});
-            return true;
-        },
-        error);
-    if (!walked)
-        return -1;
-
-    for (const auto& [id, date] : dates) {
-        if (!db.updateRow(id, {{QStringLiteral("FileDate"), date}}, error))
-            return -1;
+    int changed = 0;
+    for (const FileDate& d : dates) {
+        int affected = 0;
+        if (!db.execute(QStringLiteral("UPDATE Tables SET FileDate = ? WHERE ID = ? AND FileName = ?"),
+                        {toCatalogueDate(d.modified), d.file.id, d.file.fileName}, error, &affected))
+            return -1;   // the transaction rolls back
+        changed += affected;
     }
     if (!tx.commit(error))
         return -1;
-    return int(dates.size());
+    return changed;
+}
+
+int RefreshFileDates(CatalogueDatabase& db, DbError* error)
+{
+    const auto files = cataloguedFiles(db, error);
+    if (!files)
+        return -1;
+    return writeFileDates(db, readFileDates(*files), error);
 }
 
 } // namespace ludora

@@ -137,6 +137,54 @@ private Q_SLOTS:
         LUDORA_VERIFY_PROMPTS(env.prompts);
     }
 
+    // A big catalogue is checked on a worker thread behind the busy window; the
+    // outcome is the same.
+    void largeCataloguePurgeAndDates()
+    {
+        TestEnvironment env;
+        QVERIFY(env.db->beginTransaction());
+        QList<qint64> present;
+        for (int i = 0; i < 900; ++i) {
+            const QString file = env.path(QStringLiteral("t/%1.vpt").arg(i));
+            if (i % 3 == 0) {
+                env.writeFile(QStringLiteral("t/%1.vpt").arg(i), "x");
+                setModified(file, QDateTime(QDate(2010, 1, 1), QTime(0, 0, 0)).addSecs(i));
+            }
+            const qint64 id = env.insertTable({{QStringLiteral("FileName"), file}});
+            if (i % 3 == 0)
+                present << id;
+        }
+        QVERIFY(env.db->commit());
+
+        FakeMainWindow main;
+        env.prompts.answerMessage(PromptAnswer::Yes);
+        purgeMissingTablesCommand(env.ctx, main);
+        QCOMPARE(env.rowCount(), 300);   // still enough for the worker thread
+        env.prompts.answerMessage(PromptAnswer::Yes);
+        resetFileDatesCommand(env.ctx, main);
+        for (int k = 0; k < present.size(); ++k)
+            QCOMPARE(env.column(present[k], QStringLiteral("FileDate")).toString(),
+                     toCatalogueDate(QDateTime(QDate(2010, 1, 1), QTime(0, 0, 0)).addSecs(k * 3)));
+        QCOMPARE(main.goClicks, 2);
+        QVERIFY(!main.mainWidget()->findChild<QWidget*>(QStringLiteral("frmSplashMaintenance")));
+        LUDORA_VERIFY_PROMPTS(env.prompts);
+    }
+
+    // A row moved by another copy of the program between the check and the delete stays.
+    void purgeKeepsARowMovedMeanwhile()
+    {
+        TestEnvironment env;
+        const qint64 id = env.insertTable({{QStringLiteral("FileName"), QStringLiteral("/gone/a.vpt")}});
+        const auto files = cataloguedFiles(*env.db, nullptr);
+        QVERIFY(files);
+        const QList<CataloguedFile> missing = missingFiles(*files);
+        QCOMPARE(missing.size(), 1);
+        const QString moved = env.writeFile(QStringLiteral("here/a.vpt"), "x");
+        QVERIFY(env.db->execute(QStringLiteral("UPDATE Tables SET FileName = ? WHERE ID = ?"), {moved, id}));
+        QCOMPARE(deleteTables(*env.db, missing, nullptr), 0);
+        QCOMPARE(env.rowCount(), 1);
+    }
+
     // A failure part way through deletes nothing and is shown with the engine's words.
     void databaseFailureRollsBack_data()
     {

@@ -11,8 +11,17 @@
 #include "ui/mainwindowapi.h"
 #include "ui/prompts.h"
 
+#include "app/ui/frmsplash.h"
+
 #include <QApplication>
+#include <QEventLoop>
+#include <QFutureWatcher>
+#include <QLabel>
 #include <QPointer>
+#include <QTimer>
+#include <QtConcurrent>
+#include <atomic>
+#include <functional>
 
 namespace ludora {
 
@@ -33,7 +42,6 @@ void showDatabaseFailure(AppContext& ctx, MainWindowApi& main, const DbError& er
                              PromptButtons::Ok);
 }
 
-// The walks stat every table file; on a slow share that takes a moment.
 class WaitCursor {
 public:
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -41,6 +49,41 @@ public:
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
+
+// Below this many files the checks take no time worth showing.
+constexpr int kBusyWindowFiles = 256;
+
+// Looks at every table file: on the UI thread for a small catalogue, otherwise on a
+// worker thread while the busy window counts the files and takes all input, so the
+// window keeps painting and nothing else starts meanwhile.
+template <typename Result>
+Result checkFiles(MainWindowApi& main, const QString& status, int total,
+                  const std::function<Result(std::atomic<int>*)>& work)
+{
+    WaitCursor wait;
+    if (total < kBusyWindowFiles)
+        return work(nullptr);
+
+    frmSplash busy(main.mainWidget());
+    busy.setObjectName(QStringLiteral("frmSplashMaintenance"));
+    busy.lblCompanyProduct->setText(QStringLiteral("Checking:"));
+    busy.setStatus(status);
+    busy.setProgress(0, total);
+    busy.setWindowModality(Qt::ApplicationModal);
+    busy.showAndPaint();
+
+    std::atomic<int> done{0};
+    QFutureWatcher<Result> watcher;
+    QEventLoop loop;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &busy, [&] { busy.setProgress(done.load(), total); });
+    tick.start(100);
+    watcher.setFuture(QtConcurrent::run([&work, &done] { return work(&done); }));
+    if (!watcher.isFinished())
+        loop.exec();
+    return watcher.result();
+}
 
 } // namespace
 
@@ -53,10 +96,14 @@ void purgeMissingTablesCommand(AppContext& ctx, MainWindowApi& main)
                 QStringLiteral("Warning"), PromptIcon::Warning))
         return;
     DbError error;
-    int removed = 0;
-    {
+    const auto files = cataloguedFiles(*ctx.catalogue, &error);
+    int removed = -1;
+    if (files) {
+        const QList<CataloguedFile> missing = checkFiles<QList<CataloguedFile>>(
+            main, QStringLiteral("Looking for missing tables"), int(files->size()),
+            [&files](std::atomic<int>* done) { return missingFiles(*files, done); });
         WaitCursor wait;
-        removed = purgeMissingTables(*ctx.catalogue, &error);
+        removed = deleteTables(*ctx.catalogue, missing, &error);
     }
     if (removed < 0) {
         showDatabaseFailure(ctx, main, error);
@@ -71,10 +118,14 @@ void resetFileDatesCommand(AppContext& ctx, MainWindowApi& main)
         return;
     // FileDate is a date column in every catalogue this program opens: nothing to convert first.
     DbError error;
-    int changed = 0;
-    {
+    const auto files = cataloguedFiles(*ctx.catalogue, &error);
+    int changed = -1;
+    if (files) {
+        const QList<FileDate> dates = checkFiles<QList<FileDate>>(
+            main, QStringLiteral("Reading file dates"), int(files->size()),
+            [&files](std::atomic<int>* done) { return readFileDates(*files, done); });
         WaitCursor wait;
-        changed = RefreshFileDates(*ctx.catalogue, &error);
+        changed = writeFileDates(*ctx.catalogue, dates, &error);
     }
     if (changed < 0 && ctx.prompts)
         ctx.prompts->message(main.mainWidget(), error.description, applicationTitle(), PromptIcon::None,
