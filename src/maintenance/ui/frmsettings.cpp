@@ -36,8 +36,8 @@ frmSettings::frmSettings(AppContext& ctx, MainWindowApi* main, QWidget* parent)
     txtArgs = new QLineEdit(this);
     txtArgs->setObjectName(QStringLiteral("txtArgs"));
     txtArgs->setPlaceholderText(QStringLiteral("From the program's name"));
-    txtArgs->setToolTip(QStringLiteral("Split at blanks. %TABLE% is the table's path, "
-                                       "%WINTABLE% the same path as Wine sees it."));
+    txtArgs->setToolTip(QStringLiteral("%TABLE% stands for the table's path, %WINTABLE% for the same path "
+                                       "as Wine sees it. Leave it empty to let the program's name decide."));
     lblArgs->setBuddy(txtArgs);
 
     auto* lblPreset = new QLabel(QStringLiteral("&Preset:"), this);
