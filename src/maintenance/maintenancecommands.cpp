@@ -1,11 +1,176 @@
 #include "maintenance/maintenancecommands.h"
 
+#include "app/appcontext.h"
 #include "app/cli.h"
+#include "catalogue/dberror.h"
+#include "maintenance/backup.h"
+#include "maintenance/purge.h"
+#include "maintenance/refreshdates.h"
+#include "maintenance/resetpaths.h"
+#include "maintenance/resetplays.h"
+#include "maintenance/simulatorsetting.h"
 
 namespace ludora {
 
-void registerMaintenanceCommands(CliRegistry& /*registry*/)
+namespace {
+
+// The window's questions, one line each on a terminal.
+QString terminalText(QString text)
 {
+    return text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+}
+
+bool noArguments(CliContext& cli, const QString& usage)
+{
+    if (cli.args.isEmpty())
+        return true;
+    cli.err << "ludora: unexpected argument '" << cli.args.first() << "'\nusage: ludora " << usage << Qt::endl;
+    return false;
+}
+
+int failed(CliContext& cli, const DbError& error)
+{
+    cli.err << "ludora: " << terminalText(error.description) << Qt::endl;
+    return CliFailed;
+}
+
+int notConfirmed(CliContext& cli)
+{
+    cli.err << "Nothing changed." << Qt::endl;
+    return CliFailed;
+}
+
+int runPurge(CliContext& cli)
+{
+    if (!noArguments(cli, QStringLiteral("purge")))
+        return CliUsage;
+    if (!cli.confirm(terminalText(QStringLiteral(
+            "This function will remove all tables that cannot befound from the database\r"
+            "Use the RESET PATHS function If you have simply moved your files to a new location\r"
+            "Are you sure you want to continue?"))))
+        return notConfirmed(cli);
+    DbError error;
+    const int removed = purgeMissingTables(*cli.app.catalogue, &error);
+    if (removed < 0)
+        return failed(cli, error);
+    cli.out << removed << Qt::endl;
+    return CliOk;
+}
+
+int runRefreshDates(CliContext& cli)
+{
+    if (!noArguments(cli, QStringLiteral("refresh-dates")))
+        return CliUsage;
+    if (!cli.confirm(QStringLiteral("Update all file dates?")))
+        return notConfirmed(cli);
+    DbError error;
+    const int changed = RefreshFileDates(*cli.app.catalogue, &error);
+    if (changed < 0)
+        return failed(cli, error);
+    cli.out << changed << Qt::endl;
+    return CliOk;
+}
+
+int runResetPlays(CliContext& cli)
+{
+    if (!noArguments(cli, QStringLiteral("reset-plays")))
+        return CliUsage;
+    if (!cli.confirm(terminalText(QStringLiteral(
+            "This function sets the number of times played for all tables back to 0\r"
+            "Are you sure you want to continue?"))))
+        return notConfirmed(cli);
+    DbError error;
+    const int changed = resetTimesPlayed(*cli.app.catalogue, &error);
+    if (changed < 0)
+        return failed(cli, error);
+    cli.out << changed << Qt::endl;
+    return CliOk;
+}
+
+int runResetPaths(CliContext& cli)
+{
+    const QString usage = QStringLiteral("reset-paths TYPE EXISTING NEW   (TYPE: Table, Picture, Flyer or Rules)");
+    if (cli.args.size() != 3) {
+        cli.err << "usage: ludora " << usage << Qt::endl;
+        return CliUsage;
+    }
+    std::optional<PathType> type;
+    for (const PathType t : {PathType::Table, PathType::Picture, PathType::Flyer, PathType::Rules})
+        if (cli.args[0].compare(pathTypeTag(t), Qt::CaseInsensitive) == 0)
+            type = t;
+    if (!type) {
+        cli.err << "ludora: unknown path type '" << cli.args[0] << "'\nusage: ludora " << usage << Qt::endl;
+        return CliUsage;
+    }
+    if (cli.args[1].trimmed().isEmpty() || cli.args[2].trimmed().isEmpty()) {
+        cli.err << "ludora: Both EXISTING and NEW paths are required!" << Qt::endl;
+        return CliUsage;
+    }
+    DbError error;
+    const auto result = ResetPaths(*cli.app.catalogue, *type, cli.args[1], cli.args[2], &error);
+    if (!result)
+        return failed(cli, error);
+    if (!result->catalogueEmpty)
+        cli.err << "Paths Changed" << Qt::endl;
+    cli.out << result->changed << Qt::endl;
+    return CliOk;
+}
+
+int runBackup(CliContext& cli)
+{
+    if (!noArguments(cli, QStringLiteral("backup")))
+        return CliUsage;
+    DbError error;
+    if (!backupCatalogue(*cli.app.catalogue, backupFilePath(cli.app.dataFolder), &error))
+        return failed(cli, error);
+    cli.out << terminalText(backupDoneMessage(cli.app.dataFolder)) << Qt::endl;
+    return CliOk;
+}
+
+int runSetSimulator(CliContext& cli)
+{
+    const QString usage = QStringLiteral("set-simulator PATH [--args TEMPLATE]");
+    const bool hasArgs = std::any_of(cli.args.begin(), cli.args.end(), [](const QString& a) {
+        return a == QLatin1String("--args") || a.startsWith(QLatin1String("--args="));
+    });
+    QString argumentTemplate;
+    if (!cli.takeOption(QStringLiteral("--args"), &argumentTemplate))
+        return CliUsage;
+    if (cli.args.size() != 1) {
+        cli.err << "usage: ludora " << usage << Qt::endl;
+        return CliUsage;
+    }
+    const QString path = cli.args.first();
+    if (!isAcceptableSimulatorPath(path)) {
+        cli.err << "ludora: Please select a valid Executable (" << path << ")" << Qt::endl;
+        return CliFailed;
+    }
+    storeSimulatorPath(cli.app, path);
+    if (hasArgs)
+        storeSimulatorArguments(cli.app, argumentTemplate.trimmed());
+    cli.out << path << Qt::endl;
+    return CliOk;
+}
+
+} // namespace
+
+void registerMaintenanceCommands(CliRegistry& registry)
+{
+    registry.add({QStringLiteral("purge"), QStringLiteral("purge"),
+                  QStringLiteral("remove the tables whose file is gone (asks unless --yes)"), true, runPurge});
+    registry.add({QStringLiteral("refresh-dates"), QStringLiteral("refresh-dates"),
+                  QStringLiteral("set every file date from the table files (asks unless --yes)"), true,
+                  runRefreshDates});
+    registry.add({QStringLiteral("reset-plays"), QStringLiteral("reset-plays"),
+                  QStringLiteral("set every play count to 0 (asks unless --yes)"), true, runResetPlays});
+    registry.add({QStringLiteral("reset-paths"), QStringLiteral("reset-paths TYPE EXISTING NEW"),
+                  QStringLiteral("move stored paths (Table, Picture, Flyer, Rules) to a new folder"), true,
+                  runResetPaths});
+    registry.add({QStringLiteral("backup"), QStringLiteral("backup"),
+                  QStringLiteral("copy the catalogue to pinball.BU beside it"), true, runBackup});
+    registry.add({QStringLiteral("set-simulator"), QStringLiteral("set-simulator PATH [--args TEMPLATE]"),
+                  QStringLiteral("set the simulator's program and its argument template"), false,
+                  runSetSimulator});
 }
 
 } // namespace ludora

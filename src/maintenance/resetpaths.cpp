@@ -1,0 +1,140 @@
+#include "maintenance/resetpaths.h"
+
+#include "catalogue/cataloguedatabase.h"
+
+#include <QSqlQuery>
+
+namespace ludora {
+
+namespace {
+
+bool isSeparator(QChar c)
+{
+    return c == QLatin1Char('\\') || c == QLatin1Char('/');
+}
+
+qsizetype lastSeparator(const QString& path)
+{
+    return std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
+}
+
+// A folder without its one final separator, so "C:\Old" and "C:\Old\" compare alike.
+QString withoutFinalSeparator(const QString& folder)
+{
+    return !folder.isEmpty() && isSeparator(folder.back()) ? folder.left(folder.size() - 1) : folder;
+}
+
+// A drive letter, or backslashes without any slash: a folder written on Windows.
+bool isWindowsFolder(const QString& folder)
+{
+    if (folder.size() >= 2 && folder[0].isLetter() && folder[1] == QLatin1Char(':'))
+        return true;
+    return folder.contains(QLatin1Char('\\')) && !folder.contains(QLatin1Char('/'));
+}
+
+QString withFinalSeparator(const QString& folder)
+{
+    if (!folder.isEmpty() && isSeparator(folder.back()))
+        return folder;
+    return folder + (isWindowsFolder(folder) ? QLatin1Char('\\') : QLatin1Char('/'));
+}
+
+} // namespace
+
+std::optional<PathType> pathTypeFromTag(const QString& tag)
+{
+    for (const PathType t : {PathType::Table, PathType::Picture, PathType::Flyer, PathType::Rules})
+        if (tag == pathTypeTag(t))
+            return t;
+    return std::nullopt;
+}
+
+QString pathTypeTag(PathType type)
+{
+    switch (type) {
+    case PathType::Table: return QStringLiteral("Table");
+    case PathType::Picture: return QStringLiteral("Picture");
+    case PathType::Flyer: return QStringLiteral("Flyer");
+    case PathType::Rules: return QStringLiteral("Rules");
+    }
+    return {};
+}
+
+QString pathTypeColumn(PathType type)
+{
+    switch (type) {
+    case PathType::Table: return QStringLiteral("FileName");
+    case PathType::Picture: return QStringLiteral("ImageFile");
+    case PathType::Flyer: return QStringLiteral("FlyerFile");
+    case PathType::Rules: return QStringLiteral("RulesFile");
+    }
+    return {};
+}
+
+QString pathNamePart(const QString& path)
+{
+    if (path.trimmed().isEmpty())
+        return {};
+    return path.mid(lastSeparator(path) + 1);
+}
+
+QString pathFolderPart(const QString& path)
+{
+    if (path.trimmed().isEmpty())
+        return {};
+    return path.left(lastSeparator(path) + 1);
+}
+
+Qt::CaseSensitivity platformPathCaseSensitivity()
+{
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    return Qt::CaseInsensitive;
+#else
+    return Qt::CaseSensitive;
+#endif
+}
+
+std::optional<ResetPathsResult> ResetPaths(CatalogueDatabase& db, PathType type, const QString& existing,
+                                           const QString& newFolder, DbError* error, Qt::CaseSensitivity cs)
+{
+    const QString column = pathTypeColumn(type);   // from the fixed list above
+    const QString from = withoutFinalSeparator(existing);
+    const QString to = withFinalSeparator(newFolder);
+
+    Transaction tx(db, error);
+    if (!tx.ok())
+        return std::nullopt;
+
+    ResetPathsResult result;
+    int rows = 0;
+    QList<QPair<qint64, QString>> moves;
+    const bool walked = db.forEachRow(
+        QStringLiteral("SELECT ID, %1 FROM Tables").arg(column), {},
+        [&](const QSqlQuery& row) {
+            ++rows;
+            const QVariant value = row.value(1);
+            if (value.isNull())
+                return true;
+            const QString path = value.toString();
+            const QString folder = pathFolderPart(path);
+            // A path without any folder never matches, not even an empty existing folder.
+            if (!folder.isEmpty() && withoutFinalSeparator(folder).compare(from, cs) == 0)
+                moves.append({row.value(0).toLongLong(), to + pathNamePart(path)});
+            return true;
+        },
+        error);
+    if (!walked)
+        return std::nullopt;
+    result.catalogueEmpty = rows == 0;
+
+    for (const auto& [id, path] : moves) {
+        if (!db.updateRow(id, {{column, path}}, error))
+            return std::nullopt;   // rolled back
+    }
+    if (!tx.commit(error))
+        return std::nullopt;
+    result.changed = int(moves.size());
+    return result;
+}
+
+} // namespace ludora

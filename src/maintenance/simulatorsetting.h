@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace ludora {
+
+struct AppContext;
+class SettingsStore;
+
+// A path the program accepts as the simulator: not empty, and an existing file
+// (any file; nothing checks that it really is the simulator).
+bool isAcceptableSimulatorPath(const QString& path);
+
+// VPEXE and VPARGS as stored (empty when absent).
+QString storedSimulatorPath(const SettingsStore& settings);
+QString storedSimulatorArguments(const SettingsStore& settings);
+
+// Stores the simulator under VPEXE and in the shared state, so the next launch
+// uses it at once.
+void storeSimulatorPath(AppContext& ctx, const QString& path);
+// Stores the argument template under VPARGS (empty: the launcher's own choice).
+void storeSimulatorArguments(AppContext& ctx, const QString& argumentTemplate);
+
+// Ready-made argument templates. A preset with a program also sets the simulator
+// (Wine); without one the simulator stays as it is.
+struct SimulatorPreset {
+    QString name;
+    std::optional<QString> program;
+    QString argumentTemplate;
+};
+QList<SimulatorPreset> simulatorPresets();
+
+} // namespace ludora
