@@ -6,6 +6,8 @@
 #include "browser/ui/detailspanel.h"
 #include "browser/ui/treenode.h"
 #include "catalogue/cataloguedatabase.h"
+#include "maintenance/ui/frmsettings.h"
+#include "maintenance/ui/maintenancemenu.h"
 #include "pictures/ui/pictureclipboard.h"
 #include "ui/prompts.h"
 #include "ui/smallicons.h"
@@ -320,22 +322,27 @@ void frmPinball::buildMenus()
     connect(mnuPlay, &QAction::triggered, this, &frmPinball::tvwDB_DblClick);
     connect(mnuClip, &QAction::triggered, this, &frmPinball::mnuClip_Click);
     connect(mnuAddit, &QAction::triggered, m_details, &DetailsPanel::mnuAddit_Click);
+    connect(mnuExe, &QAction::triggered, this, [this] { setSimulatorLocationCommand(m_ctx, *this); });
+    connect(mnuDates, &QAction::triggered, this, [this] { resetFileDatesCommand(m_ctx, *this); });
+    connect(mnuResetTimes, &QAction::triggered, this, [this] { resetTimesPlayedCommand(m_ctx, *this); });
+    connect(mnuRest, &QAction::triggered, this, [this] { resetPathsCommand(m_ctx, *this); });
+    connect(mnuPurge, &QAction::triggered, this, [this] { purgeMissingTablesCommand(m_ctx, *this); });
+    connect(mnuBackup, &QAction::triggered, this, [this] { backupDataCommand(m_ctx, *this); });
     connect(mnuFile, &QMenu::aboutToShow, this, [this] { lblComments->clear(); });
     connect(mnuUtilities, &QMenu::aboutToShow, this, &frmPinball::onUtilitiesAboutToShow);
 
     // Commands whose windows are not part of this build yet stay visible and disabled.
-    for (QAction* a : {mnuTblScan, mnuExe, mnuDates, mnuResetTimes, mnuRest, mnuCRC, mnuVPT, mnuImport, mnuPurge,
-                       mnuBackup, mnuVpx, mnuHelpContents, mnuAbout, mnuTI})
+    for (QAction* a : {mnuTblScan, mnuCRC, mnuVPT, mnuImport, mnuVpx, mnuHelpContents, mnuAbout, mnuTI})
         a->setEnabled(false);
 }
 
 void frmPinball::onUtilitiesAboutToShow()
 {
     // Reset Paths and Reset File Dates are not offered while the Details page is showing.
-    const bool detailsPage = m_details->DetTab->currentIndex() == 3;
-    mnuRest->setEnabled(m_featureRest && !detailsPage);
-    mnuDates->setEnabled(m_featureDates && !detailsPage);
-    mnuSize->setEnabled(!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)));
+    const UtilitiesMenuAvailability a = utilitiesMenuAvailability(m_details->DetTab->currentIndex(), windowState());
+    mnuRest->setEnabled(a.resetPaths);
+    mnuDates->setEnabled(a.resetFileDates);
+    mnuSize->setEnabled(a.restoreDefaultSize);
 }
 
 void frmPinball::mnuSize_Click()
@@ -423,6 +430,11 @@ void frmPinball::load()
     }
     // 5: the title.
     setWindowTitle(mainWindowTitle());
+    // 6: without a simulator nothing can be played: ask for it now.
+    if (m_ctx.simulatorPath.isEmpty()) {
+        frmSettings settings(m_ctx, this, this);
+        runModal(settings);
+    }
 }
 
 void frmPinball::closeEvent(QCloseEvent* event)
@@ -521,6 +533,7 @@ void frmPinball::cmdSaveRules_Click()
 
 void frmPinball::showSimulatorSettings()
 {
+    showSimulatorSettingsModeless(m_ctx, this);
 }
 
 void frmPinball::ClearDetails()

@@ -186,8 +186,6 @@ private:
     int m_operatorCounter = 0;
     int m_lastNodeIndex = 0;
     DetailsPanel* m_details = nullptr;
-    bool m_featureRest = false;    // Reset Paths is part of this build
-    bool m_featureDates = false;   // Reset File Dates is part of this build
     bool m_selectionChanged = false;
     QString m_appliedFilter = QStringLiteral("All");
     QString m_appliedValue;
