@@ -74,8 +74,7 @@ frmAbout::frmAbout(AppContext& ctx, MainWindowApi* main, QWidget* parent)
     lblVersion->setFont(versionFont);
 
     lblDescription = makeLabel(this, QStringLiteral("lblDescription"),
-                               QStringLiteral("A catalogue and launcher for Visual Pinball tables, written by the "
-                                              "Ludora developers."));
+                               QStringLiteral("A front end for Visual Pinball, written by the Ludora developers."));
     lblDescription->setWordWrap(true);
 
     // The credits are put together each time the box loads.
@@ -84,6 +83,7 @@ frmAbout::frmAbout(AppContext& ctx, MainWindowApi* main, QWidget* parent)
     SSPanel1->setFrameShadow(QFrame::Sunken);
     SSPanel1->setMargin(8);
     SSPanel1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    SSPanel1->setWordWrap(true);
     SSPanel1->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     Label2 = makeLabel(this, QStringLiteral("Label2"),
@@ -150,13 +150,16 @@ frmAbout::frmAbout(AppContext& ctx, MainWindowApi* main, QWidget* parent)
     layout->setContentsMargins(18, 18, 18, 14);
     layout->setSpacing(10);
     layout->addLayout(top);
-    layout->addWidget(SSPanel1, 1);
+    layout->addWidget(SSPanel1);
     layout->addWidget(Label2);
     layout->addWidget(line);
     layout->addWidget(lblDisclaimer);
     layout->addLayout(bottom);
 
-    setMinimumWidth(520);
+    // Wrapped texts: the height follows from the width in the user's font.
+    setFixedWidth(600);
+    const int h = heightForWidth(600);
+    setFixedHeight(h > 0 ? h : sizeHint().height());
     cmdOK->setFocus();
 }
 
