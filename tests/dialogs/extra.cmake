@@ -10,3 +10,6 @@ target_compile_definitions(dialogs_test_install PRIVATE
   LUDORA_CMAKE_COMMAND="${CMAKE_COMMAND}"
   LUDORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 set_tests_properties(dialogs_test_install PROPERTIES RUN_SERIAL TRUE)
+
+# The main window's Help menu, driven for real.
+target_link_libraries(dialogs_test_mainwindowhelp PRIVATE ludora_browser_ui)
