@@ -1,3 +1,4 @@
+#include "dialogs/helpcontents.h"
 #include "support/testmain.h"
 
 #include <QDir>
@@ -130,6 +131,15 @@ private Q_SLOTS:
         const Run r = run(installed(QStringLiteral("bin/ludora")), {QStringLiteral("--version")});
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.output.trimmed(), QStringLiteral("ludora " LUDORA_VERSION));
+    }
+
+    // The program looks for its manual and sounds in LUDORA_SHARE_DIR: the same
+    // folder, relative to the prefix, as the files were installed to.
+    void installedWhereTheProgramLooks()
+    {
+        const QString share = QStringLiteral(LUDORA_SHARE_DIR);
+        QVERIFY2(share.endsWith(QLatin1String("/share/ludora")), qPrintable(share));
+        QVERIFY(QFileInfo(installed(QStringLiteral("share/ludora/") + ludora::ManualIndexName)).isFile());
     }
 
     // Every page of the installed manual links only to pages and pictures that were installed with it.
