@@ -1,0 +1,153 @@
+#include "app/appcontext.h"
+#include "dialogs/helpcontents.h"
+#include "dialogs/ui/desktopopener.h"
+#include "dialogs/ui/helpmenu.h"
+#include "support/testenv.h"
+#include "support/testmain.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+using namespace ludora;
+using namespace ludora::test;
+
+namespace {
+
+bool installedManualExists()
+{
+    return QFileInfo(QStringLiteral(LUDORA_SHARE_DIR "/manual/index.html")).isFile();
+}
+
+// Starts Xvfb on a free display; empty when it is not installed or does not come up.
+QString startXvfb(QProcess& xvfb)
+{
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (program.isEmpty())
+        return {};
+    xvfb.start(program, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                         QStringLiteral("0"), QStringLiteral("800x600x24"), QStringLiteral("-nolisten"),
+                         QStringLiteral("tcp")});
+    if (!xvfb.waitForStarted(5000))
+        return {};
+    QByteArray out;
+    while (!out.contains('\n') && xvfb.waitForReadyRead(10000))
+        out += xvfb.readAllStandardOutput();
+    const QByteArray number = out.trimmed();
+    return number.isEmpty() ? QString() : QStringLiteral(":") + QString::fromLatin1(number);
+}
+
+} // namespace
+
+class TestHelpContents : public QObject {
+    Q_OBJECT
+private:
+    QList<QUrl> m_opened;
+
+private Q_SLOTS:
+    void init()
+    {
+        m_opened.clear();
+        setDesktopUrlOpener([this](const QUrl& url) {
+            m_opened << url;
+            return true;
+        });
+    }
+    void cleanup() { setDesktopUrlOpener({}); }
+
+    void opensTheHelpFileFirst()
+    {
+        TestEnvironment env;
+        const QString chm = env.writeFile(QStringLiteral("ludora.chm"), "ITSF");
+        env.writeFile(QStringLiteral("manual/index.html"), "<html></html>");
+        showHelpContents(env.ctx, nullptr);
+        QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(chm)});
+        QCOMPARE(env.prompts.count(), 0);
+    }
+
+    void elseTheHtmlManual()
+    {
+        TestEnvironment env;
+        const QString manual = env.writeFile(QStringLiteral("manual/index.html"), "<html></html>");
+        QDir().mkpath(env.path(QStringLiteral("ludora.chm")));   // a folder is not the help file
+        showHelpContents(env.ctx, nullptr);
+        QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(manual)});
+    }
+
+    void theInstalledManualWhenTheDataFolderHasNone()
+    {
+        if (!installedManualExists())
+            QSKIP("no manual installed in " LUDORA_SHARE_DIR);
+        TestEnvironment env;
+        showHelpContents(env.ctx, nullptr);
+        QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral(LUDORA_SHARE_DIR "/manual/index.html"))});
+    }
+
+    void neitherDoesNothing()
+    {
+        if (installedManualExists())
+            QSKIP("a manual is installed in " LUDORA_SHARE_DIR);
+        TestEnvironment env;
+        QVERIFY(helpContentsFile(env.ctx.dataFolder).isEmpty());
+        showHelpContents(env.ctx, nullptr);
+        QVERIFY(m_opened.isEmpty());
+        QCOMPARE(env.prompts.count(), 0);
+    }
+
+    void aViewerThatFailsShowsNothing()
+    {
+        TestEnvironment env;
+        env.writeFile(QStringLiteral("ludora.chm"), "ITSF");
+        int calls = 0;
+        setDesktopUrlOpener([&](const QUrl&) {
+            ++calls;
+            return false;
+        });
+        showHelpContents(env.ctx, nullptr);
+        QCOMPARE(calls, 1);
+        QCOMPARE(env.prompts.count(), 0);
+    }
+
+    // On a real X display the desktop's opener (xdg-open) gets the manual: here a
+    // recording script stands first on PATH in its place.
+    void theDesktopOpensTheManualUnderXvfb()
+    {
+        QProcess xvfb;
+        const QString display = startXvfb(xvfb);
+        if (display.isEmpty())
+            QSKIP("Xvfb is not available");
+        TestEnvironment env;
+        const QString manual = env.writeFile(QStringLiteral("data/manual/index.html"), "<html></html>");
+        const QString record = env.path(QStringLiteral("opened.txt"));
+        const QString opener = env.writeFile(QStringLiteral("bin/xdg-open"),
+                                             "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$RECORD.tmp\" && mv \"$RECORD.tmp\" "
+                                             "\"$RECORD\"\n");
+        QFile::setPermissions(opener, QFile::permissions(opener) | QFileDevice::ExeOwner);
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), display);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("PATH"),
+                           env.path(QStringLiteral("bin")) + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
+        environment.insert(QStringLiteral("RECORD"), record);
+        environment.remove(QStringLiteral("BROWSER"));
+        environment.remove(QStringLiteral("DEFAULT_BROWSER"));
+        QProcess helper;
+        helper.setProcessEnvironment(environment);
+        helper.start(QStringLiteral(LUDORA_HELPOPENER), {env.path(QStringLiteral("data"))});
+        QVERIFY(helper.waitForFinished(20000));
+        QCOMPARE(helper.exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(record), 10000);
+        QFile f(record);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(f.readAll()).trimmed(), QUrl::fromLocalFile(manual).toString());
+
+        xvfb.terminate();
+        xvfb.waitForFinished(5000);
+    }
+};
+
+LUDORA_TEST_MAIN(TestHelpContents)
+#include "test_helpcontents.moc"
