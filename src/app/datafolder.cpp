@@ -26,11 +26,18 @@ QString findResource(const QString& dataFolder, const QString& name)
     const QStringList candidates = {
         dataFolder + QLatin1Char('/') + name,
         QStringLiteral(LUDORA_SHARE_DIR) + QLatin1Char('/') + name,
-#ifdef LUDORA_SOURCE_RESOURCES
-        QStringLiteral(LUDORA_SOURCE_RESOURCES) + QLatin1Char('/') + name,
+#ifdef LUDORA_SOURCE_DIR
+        // A build that was never installed (scripts/run) finds them in the source tree.
+        QStringLiteral(LUDORA_SOURCE_DIR "/resources/") + name,
+        QStringLiteral(LUDORA_SOURCE_DIR "/resources/sounds/") + name,
+        QStringLiteral(LUDORA_SOURCE_DIR "/docs/") + name,
 #endif
     };
+    // Tests see only what they put in place: no installed or source files.
+    static const bool onlyDataFolder = qEnvironmentVariableIsSet("LUDORA_ONLY_DATA_RESOURCES");
     for (const QString& c : candidates) {
+        if (onlyDataFolder && c != candidates.first())
+            break;
         if (!dataFolder.isEmpty() || c != candidates.first()) {
             if (QFileInfo(c).isFile())
                 return c;

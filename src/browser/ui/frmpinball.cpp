@@ -6,6 +6,8 @@
 #include "browser/ui/detailspanel.h"
 #include "browser/ui/treenode.h"
 #include "catalogue/cataloguedatabase.h"
+#include "dialogs/ui/frmabout.h"
+#include "dialogs/ui/helpmenu.h"
 #include "maintenance/ui/frmsettings.h"
 #include "maintenance/ui/maintenancemenu.h"
 #include "pictures/ui/pictureclipboard.h"
@@ -322,6 +324,11 @@ void frmPinball::buildMenus()
     connect(mnuPlay, &QAction::triggered, this, &frmPinball::tvwDB_DblClick);
     connect(mnuClip, &QAction::triggered, this, &frmPinball::mnuClip_Click);
     connect(mnuAddit, &QAction::triggered, m_details, &DetailsPanel::mnuAddit_Click);
+    connect(mnuHelpContents, &QAction::triggered, this, [this] { showHelpContents(m_ctx, this); });
+    connect(mnuAbout, &QAction::triggered, this, [this] {
+        frmAbout about(m_ctx, this, this);
+        runModal(about);
+    });
     connect(mnuExe, &QAction::triggered, this, [this] { setSimulatorLocationCommand(m_ctx, *this); });
     connect(mnuDates, &QAction::triggered, this, [this] { resetFileDatesCommand(m_ctx, *this); });
     connect(mnuResetTimes, &QAction::triggered, this, [this] { resetTimesPlayedCommand(m_ctx, *this); });
@@ -332,7 +339,7 @@ void frmPinball::buildMenus()
     connect(mnuUtilities, &QMenu::aboutToShow, this, &frmPinball::onUtilitiesAboutToShow);
 
     // Commands whose windows are not part of this build yet stay visible and disabled.
-    for (QAction* a : {mnuTblScan, mnuCRC, mnuVPT, mnuImport, mnuVpx, mnuHelpContents, mnuAbout, mnuTI})
+    for (QAction* a : {mnuTblScan, mnuCRC, mnuVPT, mnuImport, mnuVpx, mnuTI})
         a->setEnabled(false);
 }
 
