@@ -1,0 +1,133 @@
+#include "support/testenv.h"
+#include "support/testmain.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+using namespace ludora;
+using namespace ludora::test;
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run runLudora(const QStringList& args, const QString& configHome)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(LUDORA_EXECUTABLE), args);
+    p.waitForFinished(30000);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+} // namespace
+
+class TestCommandLine : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void versionAndHelp()
+    {
+        TestEnvironment env;
+        const Run v = runLudora({QStringLiteral("--version")}, env.path(QStringLiteral("config")));
+        QCOMPARE(v.exitCode, 0);
+        QCOMPARE(v.out.trimmed(), QStringLiteral("ludora 1.6.2"));
+        const Run h = runLudora({QStringLiteral("--help")}, env.path(QStringLiteral("config")));
+        QCOMPARE(h.exitCode, 0);
+        QVERIFY(h.out.contains(QStringLiteral("--data-dir DIR")));
+        QVERIFY(h.out.contains(QStringLiteral("list [--filter KEY]")));
+    }
+
+    void usageAndStartupFailures()
+    {
+        TestEnvironment env;
+        const QString config = env.path(QStringLiteral("config"));
+        QCOMPARE(runLudora({QStringLiteral("frobnicate")}, config).exitCode, 2);
+        QCOMPARE(runLudora({QStringLiteral("--data-dir")}, config).exitCode, 2);
+        const Run missing = runLudora({QStringLiteral("--data-dir"), env.path(QStringLiteral("nowhere")),
+                                    QStringLiteral("list")},
+                                   config);
+        QCOMPARE(missing.exitCode, 1);
+        QVERIFY2(missing.err.contains(QStringLiteral("Could not find the data folder")), qPrintable(missing.err));
+        const Run badFilter = runLudora({QStringLiteral("--data-dir"), env.root(), QStringLiteral("list"),
+                                      QStringLiteral("--filter"), QStringLiteral("Colour")},
+                                     config);
+        QCOMPARE(badFilter.exitCode, 2);
+        const Run badDate = runLudora({QStringLiteral("--data-dir"), env.root(), QStringLiteral("list"),
+                                    QStringLiteral("--filter"), QStringLiteral("FileDate"), QStringLiteral("--value"),
+                                    QStringLiteral("soon")},
+                                   config);
+        QCOMPARE(badDate.exitCode, 2);
+        QVERIFY(badDate.err.contains(QStringLiteral("Please enter a valid date")));
+    }
+
+    void listPrintsTheTreesRowsAsJson()
+    {
+        TestEnvironment env;
+        QVariantMap a;
+        a.insert(QStringLiteral("DisplayName"), QStringLiteral("Zeta"));
+        a.insert(QStringLiteral("Author"), QStringLiteral("O'Neill | \"Q\""));
+        a.insert(QStringLiteral("TimesPlayed"), 4);
+        a.insert(QStringLiteral("Favorite"), true);
+        env.insertTable(a);
+        QVariantMap b;
+        b.insert(QStringLiteral("DisplayName"), QStringLiteral("Alpha"));
+        b.insert(QStringLiteral("TimesPlayed"), 9);
+        env.insertTable(b);
+        env.db->close();
+
+        const Run r = runLudora({QStringLiteral("--data-dir"), env.root(), QStringLiteral("list"), QStringLiteral("--order"),
+                              QStringLiteral("Times Played"), QStringLiteral("--desc"), QStringLiteral("--json")},
+                             env.path(QStringLiteral("config")));
+        QCOMPARE(r.exitCode, 0);
+        const QJsonArray rows = QJsonDocument::fromJson(r.out.toUtf8()).array();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0].toObject().value(QStringLiteral("DisplayName")).toString(), QStringLiteral("Alpha"));
+        const QJsonObject zeta = rows[1].toObject();
+        QCOMPARE(zeta.value(QStringLiteral("Author")).toString(), QStringLiteral("O'Neill | \"Q\""));
+        QCOMPARE(zeta.value(QStringLiteral("Favorite")).toBool(), true);
+        QCOMPARE(zeta.value(QStringLiteral("PinMame")).toBool(), false);
+        QVERIFY(zeta.value(QStringLiteral("LastPlayed")).isNull());
+        QCOMPARE(zeta.keys().size(), 19);
+
+        const Run byAuthor = runLudora({QStringLiteral("--data-dir"), env.root(), QStringLiteral("list"),
+                                     QStringLiteral("--filter"), QStringLiteral("Author"), QStringLiteral("--value"),
+                                     QStringLiteral("O'Neill | \"Q\""), QStringLiteral("--json")},
+                                    env.path(QStringLiteral("config")));
+        QCOMPARE(QJsonDocument::fromJson(byAuthor.out.toUtf8()).array().size(), 1);
+    }
+
+    void theWindowStartsOnACatalogue()
+    {
+        TestEnvironment env;
+        QVariantMap a;
+        a.insert(QStringLiteral("DisplayName"), QStringLiteral("Zeta"));
+        env.insertTable(a);
+        env.db->close();
+        env.settings->write(QStringLiteral("VPEXE"), QStringLiteral("/bin/true"));
+        env.settings->sync();
+
+        QProcess p;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("XDG_CONFIG_HOME"), env.path(QStringLiteral("config")));
+        e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(e);
+        p.start(QStringLiteral(LUDORA_EXECUTABLE), {QStringLiteral("--data-dir"), env.root()});
+        QVERIFY(p.waitForStarted());
+        // Still running after its load step: no crash and no message box it would end on.
+        QVERIFY(!p.waitForFinished(2500));
+        p.terminate();
+        p.waitForFinished(5000);
+    }
+};
+
+LUDORA_TEST_MAIN(TestCommandLine)
+#include "test_commandline.moc"
