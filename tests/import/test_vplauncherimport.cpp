@@ -129,6 +129,8 @@ private Q_SLOTS:
         QTest::newRow("several rows with one crc") << line("Unknown", "$ff00aa") << QStringList{"Gorgar", "Black Knight"}
                                                    << 1 << 0;
         QTest::newRow("several rows with one name") << line("Twin", "0") << QStringList{"Twin", "Twin"} << 1 << 0;
+        QTest::newRow("apostrophe in the name") << line("Bally's Eight Ball", "0") << QStringList{"Bally's Eight Ball"}
+                                                << 1 << 0;
         QTest::newRow("name is not a pattern") << line("Xen%", "0") << QStringList{} << 0 << 0;
         QTest::newRow("a table without crc is found by name") << line("No CRC", "") << QStringList{"No CRC"} << 1 << 0;
         QTest::newRow("too few fields") << "Firepower\\2.0\\1A2B3C\\New Author\\1992\\Williams" << QStringList{} << 0 << 1;
@@ -145,7 +147,7 @@ private Q_SLOTS:
         QHash<qint64, QString> names;
         for (const auto& [name, crc] : std::initializer_list<std::pair<const char*, QVariant>>{
                  {"Firepower", "1A2B3C"}, {"Gorgar", "FF00AA"}, {"Black Knight", "FF00AA"}, {"Xenon", "B00B"},
-                 {"Twin", "1"}, {"Twin", "2"}, {"No CRC", QVariant()}}) {
+                 {"Twin", "1"}, {"Twin", "2"}, {"No CRC", QVariant()}, {"Bally's Eight Ball", "8B"}}) {
             const QString n = QString::fromLatin1(name);
             names.insert(addTable(env, n, crc), n);
         }
