@@ -7,6 +7,7 @@
 #include "browser/ui/treenode.h"
 #include "catalogue/cataloguedatabase.h"
 #include "dialogs/ui/frmabout.h"
+#include "import/ui/frmimport.h"
 #include "dialogs/ui/helpmenu.h"
 #include "maintenance/ui/frmsettings.h"
 #include "maintenance/ui/maintenancemenu.h"
@@ -329,6 +330,10 @@ void frmPinball::buildMenus()
         frmAbout about(m_ctx, this, this);
         runModal(about);
     });
+    connect(mnuImport, &QAction::triggered, this, [this] {
+        frmImport import(m_ctx, this, this);
+        runModal(import);
+    });
     connect(mnuExe, &QAction::triggered, this, [this] { setSimulatorLocationCommand(m_ctx, *this); });
     connect(mnuDates, &QAction::triggered, this, [this] { resetFileDatesCommand(m_ctx, *this); });
     connect(mnuResetTimes, &QAction::triggered, this, [this] { resetTimesPlayedCommand(m_ctx, *this); });
@@ -339,7 +344,7 @@ void frmPinball::buildMenus()
     connect(mnuUtilities, &QMenu::aboutToShow, this, &frmPinball::onUtilitiesAboutToShow);
 
     // Commands whose windows are not part of this build yet stay visible and disabled.
-    for (QAction* a : {mnuTblScan, mnuCRC, mnuVPT, mnuImport, mnuVpx, mnuTI})
+    for (QAction* a : {mnuTblScan, mnuCRC, mnuVPT, mnuVpx, mnuTI})
         a->setEnabled(false);
 }
 
