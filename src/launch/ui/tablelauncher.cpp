@@ -59,9 +59,11 @@ void TableLauncher::restoreWindow(int noted)
     if (!w)
         return;
     const auto state = Qt::WindowStates::fromInt(noted);
+    const bool wasMinimized = w->windowState() & Qt::WindowMinimized;
     if (w->windowState() != state)
         w->setWindowState(state);
-    if (!(state & Qt::WindowMinimized) && w->isVisible()) {
+    // Coming back from the game: bring the catalogue to the front.
+    if (wasMinimized && !(state & Qt::WindowMinimized) && w->isVisible()) {
         w->raise();
         w->activateWindow();
     }

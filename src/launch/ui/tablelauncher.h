@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ui/frmsplash.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -11,7 +13,6 @@ struct AppContext;
 class MainWindowApi;
 class SimulatorRun;
 class SoundPlayer;
-class frmSplash;
 
 // Starts the simulator on one catalogued table and records the play.
 //
