@@ -24,13 +24,18 @@ QString watchedDisplay()
 
 int runPlay(CliContext& cli)
 {
+    QString simulator;
+    if (!cli.takeOption(QStringLiteral("--simulator"), &simulator))
+        return CliUsage;
     bool ok = false;
     const qint64 id = cli.args.size() == 1 ? cli.args.first().toLongLong(&ok) : 0;
     if (!ok) {
-        cli.err << "ludora: usage: play ID" << Qt::endl;
+        cli.err << "ludora: usage: play ID [--simulator PATH]" << Qt::endl;
         return CliUsage;
     }
     AppContext& ctx = cli.app;
+    if (!simulator.isEmpty())
+        ctx.simulatorPath = simulator;   // this run only; the VPEXE setting stays as it is
     DbError error;
     const auto rows = ctx.catalogue->query(QStringLiteral("SELECT FileName, DisplayName FROM Tables WHERE ID = ?"),
                                            {id}, &error);
@@ -91,8 +96,8 @@ void registerLaunchCommands(CliRegistry& registry)
 {
     registry.add(CliCommand{
         QStringLiteral("play"),
-        QStringLiteral("play ID"),
-        QStringLiteral("play a table: count the play, start the simulator, wait for it; exits with its status"),
+        QStringLiteral("play ID [--simulator PATH]"),
+        QStringLiteral("play a table: count the play, start the simulator (VPEXE, or PATH), wait; exits with its status"),
         true,
         runPlay,
     });
