@@ -12,6 +12,8 @@
 
 #include <QSignalSpy>
 
+#include <csignal>
+
 using namespace ludora;
 using namespace ludora::test;
 
@@ -289,6 +291,25 @@ private Q_SLOTS:
         QCOMPARE(f.env.column(id2, QStringLiteral("TimesPlayed")).toInt(), 4);
         QCOMPARE(readLog(f.logs, QStringLiteral("First")).value(1), QStringLiteral("-play"));
         QCOMPARE(readLog(f.logs, QStringLiteral("Second")).value(2), second);
+    }
+
+    void closingTheProgramLeavesTheGameRunning()
+    {
+        Fixture f;
+        const QString table = f.env.path(QStringLiteral("t/Long Game.vpt"));
+        const qint64 id = f.addTable(table, QStringLiteral("Long Game"), {QStringLiteral("hold")});
+        QVERIFY(makeHold(f.logs, QStringLiteral("Long Game")));
+        auto* launcher = new TableLauncher(f.env.ctx, f.main);
+        launcher->setSoundPlayer(&f.sounds);
+        launcher->setWatchedDisplay(QString());
+        QVERIFY(launcher->PlayTable(table, QStringLiteral("Long Game"), id));
+        const auto pid = pid_t(launcher->runs().first()->processId());
+        QVERIFY(pid > 0);
+        delete launcher;
+        QCOMPARE(::kill(pid, 0), 0);   // still playing
+        release(f.logs, QStringLiteral("Long Game"));
+        // It ends when the player is done, and is not left behind as a zombie.
+        QTRY_VERIFY_WITH_TIMEOUT(::kill(pid, 0) != 0, 20000);
     }
 
     void startSound_data()

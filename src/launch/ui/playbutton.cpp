@@ -40,6 +40,11 @@ PlayButton::PlayButton(AppContext& ctx, QWidget* parent) : QPushButton(parent), 
     QFont f = font();
     f.setBold(true);
     setFont(f);
+    // A dark face, like a backbox, so the yellow, red and green captions stand out.
+    QPalette pal = palette();
+    pal.setColor(QPalette::Button, QColor(28, 32, 44));
+    pal.setColor(QPalette::ButtonText, QColor(235, 235, 235));
+    setPalette(pal);
     setMinimumHeight(34);
 }
 
