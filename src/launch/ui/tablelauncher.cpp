@@ -123,13 +123,7 @@ bool TableLauncher::PlayTable(const QString& fileName, const QString& displayNam
     auto* run = new SimulatorRun(this);
     if (!m_display.isEmpty())
         run->watchTitles(m_display, plan.baseName);
-    QString startError;
-    if (!run->start(plan.command, plan.workingDirectory, &startError)) {
-        delete run;
-        fail(startError, noted);
-        return false;
-    }
-    m_runs.append(run);
+    // Connected before the start, so even a simulator that ends at once is seen ending.
     connect(run, &SimulatorRun::waitEnded, this, [this, noted, recordId] {
         restoreWindow(noted);
         Q_EMIT launchEnded(recordId);
@@ -138,6 +132,13 @@ bool TableLauncher::PlayTable(const QString& fileName, const QString& displayNam
         m_runs.removeOne(run);
         run->deleteLater();
     });
+    QString startError;
+    if (!run->start(plan.command, plan.workingDirectory, &startError)) {
+        delete run;
+        fail(startError, noted);
+        return false;
+    }
+    m_runs.append(run);
 
     if (m_ctx.minimizeOnPlay && w)
         w->setWindowState(w->windowState() | Qt::WindowMinimized);
