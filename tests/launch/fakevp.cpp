@@ -10,6 +10,7 @@
 //   x11      show "Visual Pinball - [<table>]" and "Visual Pinball - [<table>*]" on
 //            $DISPLAY, hold while both are shown, then take the second away and wait
 //            for the EWMH close request for the first; writes "closed" to the log
+//   x11one   the same with one window whose title loses its "*" when the hold ends
 // The x11 wait gives up after 30 seconds (an alarm ends the program).
 
 #include <xcb/xcb.h>
@@ -71,7 +72,7 @@ xcb_window_t showWindow(xcb_connection_t* c, xcb_screen_t* s, const std::string&
 }
 
 // Returns true when the close request for the table's window came.
-bool playOnX11(const std::string& table, const std::string& fifo)
+bool playOnX11(const std::string& table, const std::string& fifo, bool oneWindow)
 {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c))
@@ -84,11 +85,20 @@ bool playOnX11(const std::string& table, const std::string& fifo)
     const xcb_atom_t netWmName = atom(c, "_NET_WM_NAME");
     const xcb_atom_t utf8 = atom(c, "UTF8_STRING");
     const xcb_atom_t closeWindow = atom(c, "_NET_CLOSE_WINDOW");
-    const xcb_window_t editor = showWindow(c, s, "Visual Pinball - [" + table + "]", netWmName, utf8);
-    const xcb_window_t player = showWindow(c, s, "Visual Pinball - [" + table + "*]", netWmName, utf8);
+    const std::string plain = "Visual Pinball - [" + table + "]";
+    const std::string busy = "Visual Pinball - [" + table + "*]";
+    const xcb_window_t editor = showWindow(c, s, oneWindow ? busy : plain, netWmName, utf8);
+    const xcb_window_t player = oneWindow ? XCB_NONE : showWindow(c, s, busy, netWmName, utf8);
     xcb_flush(c);
     holdOn(fifo);
-    xcb_destroy_window(c, player);
+    if (oneWindow) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, editor, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                            uint32_t(plain.size()), plain.data());
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, editor, netWmName, utf8, 8, uint32_t(plain.size()),
+                            plain.data());
+    } else {
+        xcb_destroy_window(c, player);
+    }
     xcb_flush(c);
     bool closed = false;
     while (!closed) {
@@ -136,9 +146,9 @@ int main(int argc, char** argv)
             words >> status;
         } else if (word == "hold") {
             holdOn(base + ".hold");
-        } else if (word == "x11") {
+        } else if (word == "x11" || word == "x11one") {
             alarm(30);
-            const bool closed = playOnX11(table, base + ".hold");
+            const bool closed = playOnX11(table, base + ".hold", word == "x11one");
             std::ofstream(base + ".log", std::ios::app) << (closed ? "closed" : "not closed") << '\n';
         }
     }

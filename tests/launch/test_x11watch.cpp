@@ -36,8 +36,15 @@ private Q_SLOTS:
         QVERIFY(!run.watchTitles(QStringLiteral(":4711"), QStringLiteral("A")));
     }
 
+    void waitsOutThePlayedTableThenAsksItsWindowToClose_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("a window of its own while played") << "x11";
+        QTest::newRow("one window, renamed") << "x11one";
+    }
     void waitsOutThePlayedTableThenAsksItsWindowToClose()
     {
+        QFETCH(QString, mode);
         TestEnvironment env;
         FakeMainWindow main;
         main.mainWidget()->show();
@@ -48,7 +55,7 @@ private Q_SLOTS:
         TableLauncher launcher(env.ctx, main);
         launcher.setWatchedDisplay(m_display);
         const QString table = writeTable(env.path(QStringLiteral("t/Space Station.vpt")),
-                                         {QStringLiteral("x11"), QStringLiteral("exit 3")});
+                                         {mode, QStringLiteral("exit 3")});
         const qint64 id = env.insertTable({{"DisplayName", "Space Station"}, {"FileName", table}});
         QVERIFY(makeHold(logs, QStringLiteral("Space Station")));
 
@@ -64,7 +71,7 @@ private Q_SLOTS:
         QPointer<SimulatorRun> run = launcher.runs().first();
         QSignalSpy processEnded(run.data(), &SimulatorRun::processEnded);
         QVERIFY(appeared.count() > 0 || appeared.wait(20000));
-        QVERIFY(observer.windowTitles().contains(QStringLiteral("Visual Pinball - [Space Station]")));
+        QVERIFY(observer.windowTitles().contains(QStringLiteral("Visual Pinball - [Space Station*]")));
         // While the table is played the launch waits, the main window minimized.
         QCOMPARE(ended.count(), 0);
         QCOMPARE(launcher.waitingCount(), 1);
