@@ -283,6 +283,25 @@ private Q_SLOTS:
         QCOMPARE(shown, 1);
     }
 
+    void doubleClickPlaysTheTableAndShowsTheNewCount()
+    {
+        Fixture f;
+        f.env.ctx.simulatorPath = QStringLiteral("/bin/true");
+        auto w = f.window();
+        w->tvwDB->setCurrentItem(w->nodeAt(2));   // Fav, whose file exists
+        QCOMPARE(w->statusText(3), QStringLiteral("Times Played: 0  "));
+        w->tvwDB_DblClick();
+        QCOMPARE(f.env.column(1, QStringLiteral("TimesPlayed")).toInt(), 1);
+        QCOMPARE(w->statusText(3), QStringLiteral("Times Played: 1  "));
+
+        w->tvwDB->setCurrentItem(w->nodeAt(9));   // Gone: its file is missing, nothing starts
+        w->tvwDB_DblClick();
+        QCOMPARE(f.env.column(3, QStringLiteral("TimesPlayed")).toInt(), 0);
+        w->tvwDB->setCurrentItem(w->nodeAt(3));   // a detail line
+        w->tvwDB_DblClick();
+        QCOMPARE(f.env.column(1, QStringLiteral("TimesPlayed")).toInt(), 1);
+    }
+
     void writesItsSettingsAtClose()
     {
         Fixture f;

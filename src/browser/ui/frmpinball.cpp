@@ -8,6 +8,8 @@
 #include "catalogue/cataloguedatabase.h"
 #include "dialogs/ui/frmabout.h"
 #include "import/ui/frmimport.h"
+#include "launch/ui/playbutton.h"
+#include "launch/ui/tablelauncher.h"
 #include "dialogs/ui/helpmenu.h"
 #include "maintenance/ui/frmsettings.h"
 #include "maintenance/ui/maintenancemenu.h"
@@ -182,9 +184,9 @@ void frmPinball::buildControls()
     notes->addWidget(Label1);
     notes->addWidget(lblComments, 1);
 
-    cmdPlay = new QPushButton(QStringLiteral("Play  Start"), central);
-    cmdPlay->setObjectName(QStringLiteral("cmdPlay"));
+    cmdPlay = new PlayButton(m_ctx, central);
     cmdPlay->setMinimumHeight(30);
+    m_launcher = new TableLauncher(m_ctx, *this, this);
 
     auto* left = new QWidget(central);
     auto* leftLayout = new QVBoxLayout(left);
@@ -563,8 +565,9 @@ QString frmPinball::NotesPreview(const QString& fileName)
     return m_details->NotesPreview(fileName);
 }
 
-void frmPinball::playTable(const QString&, const QString&, qint64)
+void frmPinball::playTable(const QString& fileName, const QString& displayName, qint64 recordId)
 {
+    m_launcher->PlayTable(fileName, displayName, recordId);
 }
 
 } // namespace ludora

@@ -27,6 +27,7 @@ struct AppContext;
 struct DbError;
 class TreeNode;
 class DetailsPanel;
+class TableLauncher;
 
 // The main window: menus, the filter and order controls, the catalogue tree,
 // the details panel and the status bar.
@@ -186,6 +187,7 @@ private:
     int m_operatorCounter = 0;
     int m_lastNodeIndex = 0;
     DetailsPanel* m_details = nullptr;
+    TableLauncher* m_launcher = nullptr;
     bool m_selectionChanged = false;
     QString m_appliedFilter = QStringLiteral("All");
     QString m_appliedValue;
