@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFuture>
+#include <QObject>
+#include <QSet>
+#include <QStringList>
+#include <QTimer>
+#include <atomic>
+#include <memory>
+
+#include "maintenance/findtables.h"
+
+namespace ludora {
+
+class CatalogueDatabase;
+
+// The search for new table files under one folder, breadth-first. Folder listings
+// and file checksums run on worker threads; this object lives on the UI thread,
+// keeps the order, and does every catalogue write there. New rows are committed
+// in batches (a few hundred rows or about a second), so a crash loses at most the
+// last batch and never half a row.
+class TableScanner : public QObject {
+    Q_OBJECT
+public:
+    enum class Outcome { Completed, Cancelled, Failed };
+    Q_ENUM(Outcome)
+
+    // today: the date-added of every row this scan inserts.
+    TableScanner(CatalogueDatabase& db, QDate today, QStringList extensions, QObject* parent = nullptr);
+    ~TableScanner() override;
+
+    // Starts with folder as the only entry of the queue; an empty folder searches
+    // nothing and finishes at once (from the event loop, like every other step).
+    void start(const QString& folder);
+    // Stops after the file being worked on; the rows so far stay.
+    void cancel();
+    bool isRunning() const { return m_running; }
+    bool isCancelled() const { return m_cancelled; }
+
+    qint64 addedCount() const { return m_added; }
+    // The folders still to search; the first is the one being searched.
+    const QStringList& queue() const { return m_queue; }
+    qint64 foldersSearched() const { return m_foldersDone; }
+    // Why a failed scan stopped (for the command line; the window stays silent).
+    QString failure() const { return m_failure; }
+
+    // Rows per batch and the longest time a batch stays open.
+    void setBatchLimits(int rows, int milliseconds);
+
+Q_SIGNALS:
+    void folderQueued(const QString& folder);
+    void folderStarted(const QString& folder);
+    void folderFinished(const QString& folder);   // removed from the front of the queue
+    void tableAdded(const QString& displayName, const QString& crc);
+    void finished(ludora::TableScanner::Outcome outcome);
+
+private:
+    struct FileResult {
+        QString path;
+        QString crc;
+        QString fileDate;
+        QString failure;   // non-empty: the scan stops here
+    };
+
+    void enqueue(const QString& folder, quint64 device, quint64 inode, bool identityKnown);
+    void nextFolder();
+    // Searches the first folder of the queue: its listing, then its new files.
+    void findfilesapi(const QString& dirPath, const QString& fileSpec);
+    void onListing(const FolderListing& listing);
+    void onFileResult(const FileResult& result, bool last);
+    void folderDone();
+    bool insertRow(const FileResult& result, QString* failure);
+    bool commitBatch(QString* failure);
+    void fail(const QString& why);
+    void end(Outcome outcome);
+
+    CatalogueDatabase& m_db;
+    QString m_dateAdded;
+    QStringList m_extensions;
+    QStringList m_queue;
+    QSet<QPair<quint64, quint64>> m_visited;
+    bool m_running = false;
+    bool m_cancelled = false;
+    qint64 m_added = 0;
+    qint64 m_foldersDone = 0;
+    QString m_failure;
+
+    // The worker of the folder or files being searched; cancel tells it to stop.
+    QFuture<void> m_work;
+    std::shared_ptr<std::atomic<bool>> m_stop = std::make_shared<std::atomic<bool>>(false);
+
+    int m_batchRowLimit = 400;
+    int m_batchMs = 1000;
+    int m_batchRows = 0;
+    bool m_inBatch = false;
+    QElapsedTimer m_batchAge;
+    QTimer m_batchTimer;
+};
+
+} // namespace ludora
