@@ -108,13 +108,15 @@ qint32 clsCRC::CalculateString(const QString& text)
 CrcFileResult clsCRC::CalculateFile(const QString& filename)
 {
     Clear();
-    const bool crc16 = m_algorithm == 0;
-    const FileReadStatus status = readFileChunked(filename, [this, crc16](const char* data, std::size_t size) {
-        if (crc16)
-            addCrc16(data, size);
-        else
-            addCrc32(data, size);
-    });
+    FileReadStatus status;
+    if (m_algorithm == 0) {
+        status = readFileChunked(filename, [this](const char* data, std::size_t size) { addCrc16(data, size); });
+    } else {
+        quint32 crc = 0;
+        status = crc32OfFile(filename, &crc);
+        if (status == FileReadStatus::Ok)
+            m_crc32 = ~crc;
+    }
     switch (status) {
     case FileReadStatus::Ok:
         return CrcFileResult::ofValue(Value());

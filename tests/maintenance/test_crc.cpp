@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace ludora;
 
@@ -221,6 +223,22 @@ private Q_SLOTS:
         QVERIFY(CatalogueCrcText(missing).isEmpty());
     }
 
+    void combineJoinsTwoParts_data()
+    {
+        QTest::addColumn<int>("split");
+        QTest::newRow("one byte first") << 1;
+        QTest::newRow("middle") << 50000;
+        QTest::newRow("one byte last") << 99999;
+    }
+    void combineJoinsTwoParts()
+    {
+        QFETCH(int, split);
+        const QByteArray bytes = randomBytes(100000, 3);
+        const quint32 first = referenceCrc32(bytes.left(split));
+        const quint32 second = referenceCrc32(bytes.mid(split));
+        QCOMPARE(crc32Combine(first, second, quint64(bytes.size() - split)), referenceCrc32(bytes));
+    }
+
     void catalogueCrcText_data()
     {
         QTest::addColumn<quint32>("value");
@@ -240,19 +258,31 @@ private Q_SLOTS:
 
     // Files of several chunks, read by the second thread, give the same checksum
     // as the bytes in memory, whatever the size's remainder.
+    // A file in memory is checksummed in parts, one on disk through the reading
+    // thread; both must give the checksum of the bytes.
     void largeFilesMatchTheBytes_data()
     {
         QTest::addColumn<qint64>("size");
-        QTest::newRow("one chunk") << qint64(kCrcChunkSize);
-        QTest::newRow("several chunks and a bit") << qint64(9 * kCrcChunkSize + 12345);
-        QTest::newRow("more chunks than the ring") << qint64(13 * kCrcChunkSize);
+        QTest::addColumn<bool>("dropFromMemory");
+        QTest::newRow("one chunk") << qint64(kCrcChunkSize) << false;
+        QTest::newRow("several chunks and a bit") << qint64(9 * kCrcChunkSize + 12345) << true;
+        QTest::newRow("more chunks than the ring") << qint64(13 * kCrcChunkSize) << true;
+        QTest::newRow("parts, cached") << qint64(17 * kCrcChunkSize + 999) << false;
+        QTest::newRow("parts, on disk") << qint64(17 * kCrcChunkSize + 999) << true;
     }
     void largeFilesMatchTheBytes()
     {
         QFETCH(qint64, size);
+        QFETCH(bool, dropFromMemory);
         QTemporaryDir dir;
         const QByteArray bytes = randomBytes(size, quint32(size));
         const QString path = writeBytes(dir, QStringLiteral("big.vpt"), bytes);
+        if (dropFromMemory) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            ::fdatasync(f.handle());
+            ::posix_fadvise(f.handle(), 0, 0, POSIX_FADV_DONTNEED);
+        }
         const quint32 expected = referenceCrc32(bytes);
         clsCRC crc;
         QCOMPARE(quint32(crc.CalculateFile(path).value), expected);
