@@ -94,7 +94,8 @@ FileReadStatus openForRead(const QString& path, int* fdOut, std::size_t* lengthO
 FileReadStatus readInThisThread(int fd, std::size_t length,
                                 const std::function<void(const char*, std::size_t)>& consume)
 {
-    Buffer buffer = allocateChunk();
+    // One buffer per thread serves every small file: a scan reads thousands.
+    thread_local Buffer buffer = allocateChunk();
     if (!buffer)
         return FileReadStatus::ReadFailed;
     std::size_t left = length;

@@ -7,9 +7,30 @@
 #include "maintenance/clscrc.h"
 
 #include <QFileInfo>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace ludora {
+
+namespace {
+
+// The worker hands its findings over in batches: one hand-over per file would
+// cost more than the file. A batch goes when it is this big or this old.
+constexpr qsizetype kEventsPerBatch = 256;
+constexpr qint64 kBatchAgeMs = 15;
+// Batches on their way to the UI thread before the worker waits for it.
+constexpr int kBatchesInFlight = 4;
+// A file this large is announced before its checksum, so the window is current.
+constexpr qint64 kLargeFile = 4 << 20;
+
+} // namespace
+
+struct TableScanner::Shared {
+    std::atomic<bool> stop{false};
+    std::atomic<int> inFlight{0};
+};
 
 TableScanner::TableScanner(CatalogueDatabase& db, QDate today, QStringList extensions, QObject* parent)
     : QObject(parent), m_db(db), m_dateAdded(toCatalogueDate(today)), m_extensions(std::move(extensions))
@@ -24,7 +45,11 @@ TableScanner::TableScanner(CatalogueDatabase& db, QDate today, QStringList exten
 
 TableScanner::~TableScanner()
 {
-    m_stop->store(true);
+    if (m_shared) {
+        m_shared->stop.store(true);
+        m_shared->inFlight.store(0);
+        m_shared->inFlight.notify_all();
+    }
     m_work.waitForFinished();
     QString ignored;
     commitBatch(&ignored);
@@ -40,21 +65,122 @@ void TableScanner::start(const QString& folder)
 {
     if (m_running)
         return;
+    m_work.waitForFinished();
     m_running = true;
     m_cancelled = false;
-    m_stop->store(false);
     m_added = 0;
     m_foldersDone = 0;
     m_failure.clear();
     m_queue.clear();
-    m_visited.clear();
-    if (!folder.isEmpty()) {
+    m_shared = std::make_shared<Shared>();
+
+    if (folder.isEmpty()) {
+        QTimer::singleShot(0, this, [this] { end(Outcome::Completed); });
+        return;
+    }
+
+    m_queue.append(folder);
+    Q_EMIT folderQueued(folder);
+
+    // The paths the catalogue holds now: the worker takes checksums only of the
+    // others. Each new file is still looked up on its own before it is inserted.
+    QSet<QString> known;
+    DbError error;
+    const bool listed = m_db.forEachRow(
+        QStringLiteral("SELECT FileName FROM Tables WHERE FileName IS NOT NULL"), {},
+        [&known](const QSqlQuery& q) {
+            known.insert(q.value(0).toString());
+            return true;
+        },
+        &error);
+    if (!listed) {
+        const QString why = error.description;
+        QTimer::singleShot(0, this, [this, why] { fail(why); });
+        return;
+    }
+
+    auto shared = m_shared;
+    const QStringList extensions = m_extensions;
+    const auto hook = m_fileHook;
+    m_work = QtConcurrent::run([this, shared, folder, extensions, known = std::move(known), hook] {
+        QList<Event> batch;
+        QElapsedTimer age;
+        age.start();
+        auto flush = [&] {
+            if (batch.isEmpty())
+                return;
+            int n = shared->inFlight.load();
+            while (n >= kBatchesInFlight && !shared->stop.load()) {
+                shared->inFlight.wait(n);
+                n = shared->inFlight.load();
+            }
+            shared->inFlight.fetch_add(1);
+            QMetaObject::invokeMethod(this, [this, events = std::move(batch)] { onEvents(events); },
+                                      Qt::QueuedConnection);
+            batch = {};
+            age.restart();
+        };
+        auto push = [&](Event e) {
+            batch.append(std::move(e));
+            if (batch.size() >= kEventsPerBatch || age.elapsed() >= kBatchAgeMs)
+                flush();
+        };
+
+        QStringList queue{folder};
+        QSet<QPair<quint64, quint64>> visited;
         quint64 device = 0;
         quint64 inode = 0;
-        const bool known = folderIdentity(folder, &device, &inode);
-        enqueue(folder, device, inode, known);
-    }
-    QTimer::singleShot(0, this, [this] { nextFolder(); });
+        if (folderIdentity(folder, &device, &inode))
+            visited.insert(qMakePair(device, inode));
+        clsCRC crc;
+        for (qsizetype head = 0; head < queue.size(); ++head) {
+            if (shared->stop.load())
+                break;
+            const QString dir = queue[head];
+            push({Event::Kind::FolderStarted, dir, {}, {}});
+            const FolderListing listing = listFolder(dir, QStringLiteral("*.*"), extensions);
+            for (const FolderListing::Subfolder& sub : listing.subfolders) {
+                // A folder reached a second time (through a link) is searched once.
+                if (sub.device != 0 || sub.inode != 0) {
+                    const auto id = qMakePair(sub.device, sub.inode);
+                    if (visited.contains(id))
+                        continue;
+                    visited.insert(id);
+                }
+                queue.append(sub.path);
+                push({Event::Kind::FolderQueued, sub.path, {}, {}});
+            }
+            for (const QString& path : listing.candidates) {
+                if (known.contains(path))
+                    continue;
+                if (shared->stop.load())
+                    break;
+                if (QFileInfo(path).size() >= kLargeFile)
+                    flush();
+                if (hook)
+                    hook(path);
+                const CrcFileResult sum = crc.CalculateFile(path);
+                QDateTime modified;
+                DbError error;
+                if (sum.kind == CrcFileResult::Kind::NotFound) {
+                    push({Event::Kind::Failure, QStringLiteral("File not found: %1").arg(path), {}, {}});
+                    flush();
+                    return;
+                }
+                if (!FileSystem::DateLastModified(path, &modified, &error)) {
+                    push({Event::Kind::Failure, error.description, {}, {}});
+                    flush();
+                    return;
+                }
+                push({Event::Kind::Table, path, CatalogueCrcText(sum), toCatalogueDate(modified)});
+            }
+            if (shared->stop.load())
+                break;
+            push({Event::Kind::FolderDone, dir, {}, {}});
+        }
+        push({Event::Kind::End, {}, {}, {}});
+        flush();
+    });
 }
 
 void TableScanner::cancel()
@@ -62,139 +188,73 @@ void TableScanner::cancel()
     if (!m_running)
         return;
     m_cancelled = true;
-    m_stop->store(true);
+    if (m_shared)
+        m_shared->stop.store(true);
 }
 
-void TableScanner::enqueue(const QString& folder, quint64 device, quint64 inode, bool identityKnown)
+void TableScanner::onEvents(const QList<Event>& events)
 {
-    // A folder reached a second time (through a link) is searched once.
-    if (identityKnown) {
-        const auto id = qMakePair(device, inode);
-        if (m_visited.contains(id))
+    if (m_shared) {
+        m_shared->inFlight.fetch_sub(1);
+        m_shared->inFlight.notify_all();
+    }
+    for (const Event& e : events) {
+        if (!m_running)
             return;
-        m_visited.insert(id);
+        handle(e);
     }
-    m_queue.append(folder);
-    Q_EMIT folderQueued(folder);
 }
 
-void TableScanner::nextFolder()
+void TableScanner::handle(const Event& e)
 {
-    if (!m_running)
-        return;
-    if (m_cancelled) {
-        end(Outcome::Cancelled);
-        return;
-    }
-    if (m_queue.isEmpty()) {
-        end(Outcome::Completed);
-        return;
-    }
-    Q_EMIT folderStarted(m_queue.first());
-    findfilesapi(m_queue.first(), QStringLiteral("*.*"));
-}
-
-void TableScanner::findfilesapi(const QString& dirPath, const QString& fileSpec)
-{
-    const QStringList extensions = m_extensions;
-    m_work = QtConcurrent::run([this, dirPath, fileSpec, extensions] {
-        FolderListing listing = listFolder(dirPath, fileSpec, extensions);
-        QMetaObject::invokeMethod(this, [this, listing = std::move(listing)] { onListing(listing); },
-                                  Qt::QueuedConnection);
-    });
-}
-
-void TableScanner::onListing(const FolderListing& listing)
-{
-    if (!m_running)
-        return;
-    for (const FolderListing::Subfolder& sub : listing.subfolders)
-        enqueue(sub.path, sub.device, sub.inode, sub.device != 0 || sub.inode != 0);
-
-    // The catalogue decides by the full path alone which files are new.
-    QStringList fresh;
-    for (const QString& path : listing.candidates) {
-        DbError error;
-        const std::optional<bool> known = FileInCatalogue(m_db, path, &error);
+    switch (e.kind) {
+    case Event::Kind::FolderStarted:
+        if (!m_cancelled)
+            Q_EMIT folderStarted(e.path);
+        break;
+    case Event::Kind::FolderQueued:
+        m_queue.append(e.path);
+        Q_EMIT folderQueued(e.path);
+        break;
+    case Event::Kind::Table: {
+        if (m_cancelled)
+            return;   // checksummed ahead of the cancel: not added
+        QString why;
+        const std::optional<bool> known = isCatalogued(e.path, &why);
         if (!known) {
-            fail(error.description);
+            fail(why);
             return;
         }
-        if (!*known)
-            fresh.append(path);
-    }
-    if (fresh.isEmpty()) {
-        folderDone();
-        return;
-    }
-
-    // One worker job checksums the folder's new files in order and hands each
-    // result back as it is ready, so the next file's checksum is computed while
-    // the row before is written.
-    auto stop = m_stop;
-    m_work = QtConcurrent::run([this, fresh, stop] {
-        clsCRC crc;
-        for (qsizetype i = 0; i < fresh.size(); ++i) {
-            if (stop->load())
-                break;
-            FileResult r;
-            r.path = fresh[i];
-            const CrcFileResult sum = crc.CalculateFile(r.path);
-            QDateTime modified;
-            DbError error;
-            if (sum.kind == CrcFileResult::Kind::NotFound)
-                r.failure = QStringLiteral("File not found: %1").arg(r.path);
-            else if (!FileSystem::DateLastModified(r.path, &modified, &error))
-                r.failure = error.description;
-            else {
-                r.crc = CatalogueCrcText(sum);
-                r.fileDate = toCatalogueDate(modified);
-            }
-            const bool stopHere = !r.failure.isEmpty();
-            QMetaObject::invokeMethod(this, [this, r] { onFileResult(r, false); }, Qt::QueuedConnection);
-            if (stopHere)
-                return;
+        if (*known)
+            return;
+        if (!insertRow(e, &why)) {
+            fail(why);
+            return;
         }
-        QMetaObject::invokeMethod(this, [this] { onFileResult({}, true); }, Qt::QueuedConnection);
-    });
-}
-
-void TableScanner::onFileResult(const FileResult& result, bool last)
-{
-    if (!m_running)
-        return;
-    if (last) {
+        ++m_added;
+        Q_EMIT tableAdded(FileSystem::GetBaseName(e.path), e.crc);
+        break;
+    }
+    case Event::Kind::FolderDone:
+        if (m_cancelled)
+            return;
+        m_queue.removeFirst();
+        ++m_foldersDone;
+        Q_EMIT folderFinished(e.path);
+        break;
+    case Event::Kind::Failure:
         if (m_cancelled)
             end(Outcome::Cancelled);
         else
-            folderDone();
-        return;
+            fail(e.path);
+        break;
+    case Event::Kind::End:
+        end(m_cancelled ? Outcome::Cancelled : Outcome::Completed);
+        break;
     }
-    if (m_cancelled)
-        return;   // a file checksummed ahead of the cancel is not added
-    if (!result.failure.isEmpty()) {
-        fail(result.failure);
-        return;
-    }
-    QString why;
-    if (!insertRow(result, &why)) {
-        m_stop->store(true);
-        fail(why);
-        return;
-    }
-    ++m_added;
-    Q_EMIT tableAdded(FileSystem::GetBaseName(result.path), result.crc);
 }
 
-void TableScanner::folderDone()
-{
-    const QString folder = m_queue.takeFirst();
-    ++m_foldersDone;
-    Q_EMIT folderFinished(folder);
-    nextFolder();
-}
-
-bool TableScanner::insertRow(const FileResult& result, QString* failure)
+bool TableScanner::insertRow(const Event& e, QString* failure)
 {
     DbError error;
     if (!m_inBatch) {
@@ -207,18 +267,53 @@ bool TableScanner::insertRow(const FileResult& result, QString* failure)
         m_batchAge.start();
         m_batchTimer.start(m_batchMs);
     }
-    if (!m_db.execute(QStringLiteral("INSERT INTO Tables (DisplayName,FileName,FileDate,CRC,DateAdded) "
-                                     "VALUES (?,?,?,?,?)"),
-                      {FileSystem::GetBaseName(result.path), result.path, result.fileDate, result.crc,
-                       m_dateAdded},
-                      &error)) {
-        *failure = error.description;
+    if (!m_insert) {
+        m_insert = std::make_unique<QSqlQuery>(m_db.handle());
+        if (!m_insert->prepare(QStringLiteral("INSERT INTO Tables (DisplayName,FileName,FileDate,CRC,DateAdded) "
+                                              "VALUES (?,?,?,?,?)"))) {
+            *failure = m_insert->lastError().text();
+            m_insert.reset();
+            return false;
+        }
+    }
+    m_insert->bindValue(0, FileSystem::GetBaseName(e.path));
+    m_insert->bindValue(1, e.path);
+    m_insert->bindValue(2, e.fileDate);
+    m_insert->bindValue(3, e.crc);
+    m_insert->bindValue(4, m_dateAdded);
+    if (!m_insert->exec()) {
+        *failure = m_insert->lastError().databaseText();
+        if (failure->isEmpty())
+            *failure = m_insert->lastError().text();
         return false;
     }
+    m_insert->finish();
     ++m_batchRows;
     if (m_batchRows >= m_batchRowLimit || m_batchAge.elapsed() >= m_batchMs)
         return commitBatch(failure);
     return true;
+}
+
+std::optional<bool> TableScanner::isCatalogued(const QString& path, QString* failure)
+{
+    // The same question as FileInCatalogue, on a statement kept for the scan.
+    if (!m_lookup) {
+        m_lookup = std::make_unique<QSqlQuery>(m_db.handle());
+        m_lookup->setForwardOnly(true);
+        if (!m_lookup->prepare(QStringLiteral("Select FileName from Tables where filename = ?"))) {
+            *failure = m_lookup->lastError().text();
+            m_lookup.reset();
+            return std::nullopt;
+        }
+    }
+    m_lookup->bindValue(0, path);
+    if (!m_lookup->exec()) {
+        *failure = m_lookup->lastError().text();
+        return std::nullopt;
+    }
+    const bool any = m_lookup->next();
+    m_lookup->finish();
+    return any;
 }
 
 bool TableScanner::commitBatch(QString* failure)
@@ -238,6 +333,10 @@ bool TableScanner::commitBatch(QString* failure)
 
 void TableScanner::fail(const QString& why)
 {
+    m_lookup.reset();
+    m_insert.reset();
+    if (m_shared)
+        m_shared->stop.store(true);
     // The rows inserted before the failure stay.
     QString ignored;
     commitBatch(&ignored);
@@ -248,6 +347,8 @@ void TableScanner::fail(const QString& why)
 
 void TableScanner::end(Outcome outcome)
 {
+    m_lookup.reset();
+    m_insert.reset();
     QString why;
     if (!commitBatch(&why)) {
         fail(why);

@@ -4,10 +4,11 @@
 #include <QElapsedTimer>
 #include <QFuture>
 #include <QObject>
-#include <QSet>
 #include <QStringList>
+#include <QSqlQuery>
 #include <QTimer>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 #include "maintenance/findtables.h"
@@ -49,6 +50,10 @@ public:
     // Rows per batch and the longest time a batch stays open.
     void setBatchLimits(int rows, int milliseconds);
 
+    // Called on the worker thread just before a new file's checksum is taken
+    // (tests use it to take a file away at that moment).
+    void setFileHook(std::function<void(const QString& path)> hook) { m_fileHook = std::move(hook); }
+
 Q_SIGNALS:
     void folderQueued(const QString& folder);
     void folderStarted(const QString& folder);
@@ -57,21 +62,20 @@ Q_SIGNALS:
     void finished(ludora::TableScanner::Outcome outcome);
 
 private:
-    struct FileResult {
+    // What the worker found, in the order it found it; the UI thread replays it.
+    struct Event {
+        enum class Kind { FolderStarted, FolderQueued, Table, FolderDone, Failure, End };
+        Kind kind = Kind::End;
         QString path;
         QString crc;
         QString fileDate;
-        QString failure;   // non-empty: the scan stops here
     };
+    struct Shared;
 
-    void enqueue(const QString& folder, quint64 device, quint64 inode, bool identityKnown);
-    void nextFolder();
-    // Searches the first folder of the queue: its listing, then its new files.
-    void findfilesapi(const QString& dirPath, const QString& fileSpec);
-    void onListing(const FolderListing& listing);
-    void onFileResult(const FileResult& result, bool last);
-    void folderDone();
-    bool insertRow(const FileResult& result, QString* failure);
+    void onEvents(const QList<Event>& events);
+    void handle(const Event& e);
+    std::optional<bool> isCatalogued(const QString& path, QString* failure);
+    bool insertRow(const Event& e, QString* failure);
     bool commitBatch(QString* failure);
     void fail(const QString& why);
     void end(Outcome outcome);
@@ -80,16 +84,17 @@ private:
     QString m_dateAdded;
     QStringList m_extensions;
     QStringList m_queue;
-    QSet<QPair<quint64, quint64>> m_visited;
     bool m_running = false;
     bool m_cancelled = false;
     qint64 m_added = 0;
     qint64 m_foldersDone = 0;
     QString m_failure;
+    std::function<void(const QString&)> m_fileHook;
 
-    // The worker of the folder or files being searched; cancel tells it to stop.
+    // The worker walks the folders and checksums the new files; cancel tells it
+    // to stop, and it waits when the UI thread falls behind.
     QFuture<void> m_work;
-    std::shared_ptr<std::atomic<bool>> m_stop = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<Shared> m_shared;
 
     int m_batchRowLimit = 400;
     int m_batchMs = 1000;
@@ -97,6 +102,9 @@ private:
     bool m_inBatch = false;
     QElapsedTimer m_batchAge;
     QTimer m_batchTimer;
+    // The two statements of every new file, prepared once per scan.
+    std::unique_ptr<QSqlQuery> m_lookup;
+    std::unique_ptr<QSqlQuery> m_insert;
 };
 
 } // namespace ludora

@@ -201,10 +201,9 @@ private Q_SLOTS:
         const QString doomed = env.writeFile(QStringLiteral("lib/a/gone.vpt"), "2");
         env.writeFile(QStringLiteral("lib/a/sub/later.vpt"), "3");
         TableScanner scan(*env.db, env.clock.today(), {QStringLiteral(".vpt")});
-        // Folder a's listing has been taken when its subfolder is queued; the file
-        // goes before its checksum is taken.
-        connect(&scan, &TableScanner::folderQueued, this, [&](const QString& folder) {
-            if (folder.endsWith(QLatin1String("/a/sub")))
+        // The file goes after the folder was listed, just before its checksum.
+        scan.setFileHook([doomed](const QString& path) {
+            if (path == doomed)
                 QFile::remove(doomed);
         });
         QCOMPARE(runScan(scan, root), Outcome::Failed);

@@ -4,6 +4,7 @@
 #include "support/testenv.h"
 #include "support/testmain.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -169,19 +170,25 @@ private Q_SLOTS:
     {
         test::TestEnvironment env;
         env.writeFile(QStringLiteral("lib/a.vpt"), "1");
-        env.writeFile(QStringLiteral("lib/sub/b.vpt"), "2");
-        QVERIFY(env.db->execute(QStringLiteral("DROP TABLE Tables")));
+        const QString doomed = env.writeFile(QStringLiteral("lib/sub/b.vpt"), "2");
+        env.writeFile(QStringLiteral("lib/sub/deeper/c.vpt"), "3");
         test::FakeMainWindow main;
         frmsearch dlg(env.ctx, &main, main.mainWidget());
+        // b.vpt vanishes between the listing of its folder and its checksum.
+        dlg.scanner().setFileHook([doomed](const QString& path) {
+            if (path == doomed)
+                QFile::remove(doomed);
+        });
         env.prompts.answerFolder(env.path(QStringLiteral("lib")));
         dlg.cmdgo_Click();
         QVERIFY(waitForEnd(dlg));
         QVERIFY(dlg.isIdle());
         QVERIFY(main.updateFromVptCalls.isEmpty());
         QCOMPARE(main.goClicks, 0);
-        QCOMPARE(dlg.Label2->text(), QString());
-        QCOMPARE(listed(dlg.lstdirs), (QStringList{env.path(QStringLiteral("lib")),
-                                                   env.path(QStringLiteral("lib/sub"))}));
+        QCOMPARE(env.rowCount(), 1);   // a.vpt stays
+        QCOMPARE(dlg.Label2->text(), QStringLiteral("Adding: a"));
+        QCOMPARE(listed(dlg.lstdirs), (QStringList{env.path(QStringLiteral("lib/sub")),
+                                                   env.path(QStringLiteral("lib/sub/deeper"))}));
         dlg.show();
         QVERIFY(dlg.close());
         LUDORA_VERIFY_PROMPTS(env.prompts);
