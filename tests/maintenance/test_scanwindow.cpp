@@ -47,6 +47,8 @@ private Q_SLOTS:
         QVERIFY(dlg.isIdle());
         // Closing before a search is allowed and asks nothing.
         dlg.show();
+        if (const QString out = qEnvironmentVariable("LUDORA_SCREENSHOT_DIR"); !out.isEmpty())
+            dlg.grab().save(out + QStringLiteral("/frmsearch-ready.png"));
         QVERIFY(dlg.close());
         LUDORA_VERIFY_PROMPTS(env.prompts);
     }

@@ -43,7 +43,7 @@ frmsearch::frmsearch(AppContext& ctx, MainWindowApi* main, QWidget* parent)
     prgFolders->setRange(0, 1);
     prgFolders->setValue(0);
     prgFolders->setFormat(QStringLiteral("%v of %m folders"));
-    prgFolders->setTextVisible(true);
+    prgFolders->setTextVisible(false);   // until there are folders to count
 
     Label2 = new QLabel(this);
     Label2->setObjectName(QStringLiteral("Label2"));
@@ -123,6 +123,7 @@ void frmsearch::cmdgo_Click()
     const QString folder = m_ctx.prompts ? BrowseForFolder(*m_ctx.prompts, this) : QString();
     cmdCancel->setVisible(true);
     cmdCancel->setEnabled(true);
+    prgFolders->setTextVisible(!folder.isEmpty());
     m_scan->start(folder);
 }
 
