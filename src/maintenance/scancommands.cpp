@@ -14,10 +14,52 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QTimer>
+
+#include <atomic>
+#include <csignal>
 
 namespace ludora {
 
 namespace {
+
+std::atomic<bool> g_interrupted{false};
+
+extern "C" void onInterrupt(int)
+{
+    g_interrupted.store(true);
+}
+
+// Ctrl+C during a long run stops it the way the window's Cancel does: after the
+// current file, with everything written so far committed.
+class InterruptToCancel {
+public:
+    explicit InterruptToCancel(std::function<void()> cancel) : m_cancel(std::move(cancel))
+    {
+        g_interrupted.store(false);
+        struct sigaction action {};
+        action.sa_handler = onInterrupt;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGINT, &action, &m_previousInt);
+        ::sigaction(SIGTERM, &action, &m_previousTerm);
+        QObject::connect(&m_poll, &QTimer::timeout, [this] {
+            if (g_interrupted.exchange(false))
+                m_cancel();
+        });
+        m_poll.start(100);
+    }
+    ~InterruptToCancel()
+    {
+        ::sigaction(SIGINT, &m_previousInt, nullptr);
+        ::sigaction(SIGTERM, &m_previousTerm, nullptr);
+    }
+
+private:
+    std::function<void()> m_cancel;
+    QTimer m_poll;
+    struct sigaction m_previousInt {};
+    struct sigaction m_previousTerm {};
+};
 
 QString oneLine(QString text)
 {
@@ -78,6 +120,10 @@ int runScan(CliContext& cli)
         outcome = o;
         loop.quit();
     });
+    InterruptToCancel interrupt([&] {
+        cli.err << "Cancelling after the current file..." << Qt::endl;
+        scan.cancel();
+    });
     scan.start(folder);
     loop.exec();
 
@@ -97,6 +143,10 @@ int runScan(CliContext& cli)
     cli.out << scan.addedCount() << Qt::endl;
     if (updated < 0) {
         cli.err << "ludora: reading the tables' TableInfo failed: " << error.description << Qt::endl;
+        return CliFailed;
+    }
+    if (outcome == TableScanner::Outcome::Cancelled) {
+        cli.err << "ludora: the scan was cancelled; the tables added so far stay" << Qt::endl;
         return CliFailed;
     }
     return CliOk;
@@ -123,6 +173,10 @@ int runUpdateCrcs(CliContext& cli)
         outcome = o;
         loop.quit();
     });
+    InterruptToCancel interrupt([&] {
+        cli.err << "Cancelling after the current file..." << Qt::endl;
+        updater.cancel();
+    });
     updater.start();
     loop.exec();
     if (outcome == CrcUpdater::Outcome::Failed) {
@@ -130,8 +184,12 @@ int runUpdateCrcs(CliContext& cli)
         cli.out << updater.updatedCount() << Qt::endl;
         return CliFailed;
     }
-    cli.err << "Task Complete!" << Qt::endl;
     cli.out << updater.updatedCount() << Qt::endl;
+    if (outcome == CrcUpdater::Outcome::Cancelled) {
+        cli.err << "ludora: cancelled; the CRCs written so far stay" << Qt::endl;
+        return CliFailed;
+    }
+    cli.err << "Task Complete!" << Qt::endl;
     return CliOk;
 }
 
