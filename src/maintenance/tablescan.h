@@ -17,11 +17,12 @@ namespace ludora {
 
 class CatalogueDatabase;
 
-// The search for new table files under one folder, breadth-first. Folder listings
-// and file checksums run on worker threads; this object lives on the UI thread,
-// keeps the order, and does every catalogue write there. New rows are committed
-// in batches (a few hundred rows or about a second), so a crash loses at most the
-// last batch and never half a row.
+// The search for new table files under one folder, breadth-first. A worker thread
+// walks the folders and checksums the files the catalogue does not hold, running
+// ahead and handing its findings over in batches; this object lives on the UI
+// thread, replays them in order and does every catalogue write there. New rows
+// are committed in batches (a few hundred rows or about a second), so a crash
+// loses at most the last batch and never half a row.
 class TableScanner : public QObject {
     Q_OBJECT
 public:
