@@ -92,6 +92,31 @@ private Q_SLOTS:
         LUDORA_VERIFY_PROMPTS(f.env.prompts);
     }
 
+    void loadOpensTheScanForAnEmptyCatalogueThenAsksForTheSimulator()
+    {
+        TestEnvironment env;
+        frmPinball w(env.ctx);
+        QStringList opened;
+        w.setModalRunner([&](QDialog& d) {
+            opened << QString::fromLatin1(d.metaObject()->className());
+            return 0;
+        });
+        w.load();
+        QCOMPARE(opened, (QStringList{"ludora::frmsearch", "ludora::frmSettings"}));
+        QCOMPARE(w.nodeCount(), 0);
+
+        Fixture f;
+        f.env.ctx.simulatorPath = QStringLiteral("/bin/true");
+        frmPinball w2(f.env.ctx);
+        opened.clear();
+        w2.setModalRunner([&](QDialog& d) {
+            opened << QString::fromLatin1(d.metaObject()->className());
+            return 0;
+        });
+        w2.load();
+        QVERIFY(opened.isEmpty());
+    }
+
     void operatorCyclesFromAFreshWindow()
     {
         Fixture f;

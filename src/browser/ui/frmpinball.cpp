@@ -11,6 +11,9 @@
 #include "launch/ui/playbutton.h"
 #include "launch/ui/tablelauncher.h"
 #include "dialogs/ui/helpmenu.h"
+#include "maintenance/findtables.h"
+#include "maintenance/ui/crcmenu.h"
+#include "maintenance/ui/frmsearch.h"
 #include "maintenance/ui/frmsettings.h"
 #include "maintenance/ui/maintenancemenu.h"
 #include "pictures/ui/pictureclipboard.h"
@@ -336,6 +339,15 @@ void frmPinball::buildMenus()
         frmImport import(m_ctx, this, this);
         runModal(import);
     });
+    connect(mnuTblScan, &QAction::triggered, this, &frmPinball::mnuTblScan_Click);
+    connect(mnuCRC, &QAction::triggered, this, [this] { updateCrcsCommand(m_ctx, *this); });
+    connect(mnuVpx, &QAction::triggered, this, [this](bool on) {
+        if (m_ctx.settings)
+            setVpxScanEnabled(*m_ctx.settings, on);
+    });
+    connect(mnuOptions, &QMenu::aboutToShow, this, [this] {
+        mnuVpx->setChecked(m_ctx.settings && vpxScanEnabled(*m_ctx.settings));
+    });
     connect(mnuExe, &QAction::triggered, this, [this] { setSimulatorLocationCommand(m_ctx, *this); });
     connect(mnuDates, &QAction::triggered, this, [this] { resetFileDatesCommand(m_ctx, *this); });
     connect(mnuResetTimes, &QAction::triggered, this, [this] { resetTimesPlayedCommand(m_ctx, *this); });
@@ -346,7 +358,7 @@ void frmPinball::buildMenus()
     connect(mnuUtilities, &QMenu::aboutToShow, this, &frmPinball::onUtilitiesAboutToShow);
 
     // Commands whose windows are not part of this build yet stay visible and disabled.
-    for (QAction* a : {mnuTblScan, mnuCRC, mnuVPT, mnuVpx, mnuTI})
+    for (QAction* a : {mnuVPT, mnuTI})
         a->setEnabled(false);
 }
 
@@ -357,6 +369,12 @@ void frmPinball::onUtilitiesAboutToShow()
     mnuRest->setEnabled(a.resetPaths);
     mnuDates->setEnabled(a.resetFileDates);
     mnuSize->setEnabled(a.restoreDefaultSize);
+}
+
+void frmPinball::mnuTblScan_Click()
+{
+    frmsearch scan(m_ctx, this, this);
+    runModal(scan);
 }
 
 void frmPinball::mnuSize_Click()
@@ -441,6 +459,8 @@ void frmPinball::load()
         RestoreFilter();
         cmdGO_Click();
         SelectLastNode();
+    } else if (any) {
+        mnuTblScan_Click();   // an empty catalogue: the first thing to do is find tables
     }
     // 5: the title.
     setWindowTitle(mainWindowTitle());

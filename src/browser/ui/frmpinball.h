@@ -101,6 +101,7 @@ public Q_SLOTS:
     void tvwDB_EnterPressed();
     void tvwDB_RightClick(const QPoint& pos);
     void mnuSize_Click();
+    void mnuTblScan_Click();
     void mnuClip_Click();
 
 protected:
