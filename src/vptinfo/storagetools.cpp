@@ -124,6 +124,38 @@ bool looksLikeUtf16(const QByteArray& b)
     return true;
 }
 
+QImage readPicture(const QByteArray& bytes, const QByteArray& format, QByteArray* found)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    reader.setDecideFormatFromContent(format.isEmpty());
+    // Asked before reading: afterwards the reader has nothing left to look at.
+    *found = reader.format();
+    return reader.read();
+}
+
+// A picture file's bytes as an image, the format found from the bytes. TGA files
+// carry no signature at the start (and look like icons to a content sniffer);
+// the TGA reader takes files with the TGA 2.0 footer, so those are tried by name.
+QImage decodePicture(const QByteArray& bytes, QByteArray* format)
+{
+    QByteArray found;
+    if (bytes.isEmpty())
+        return {};
+    QImage image = readPicture(bytes, {}, &found);
+    if (image.isNull() && bytes.endsWith(QByteArrayView("TRUEVISION-XFILE.\0", 18))) {
+        image = readPicture(bytes, QByteArrayLiteral("tga"), &found);
+        found = QByteArrayLiteral("tga");
+    }
+    if (image.isNull())
+        found.clear();
+    if (format)
+        *format = found;
+    return image;
+}
+
 } // namespace
 
 const std::array<QString, 10>& standardStreamNames()
@@ -155,24 +187,9 @@ QString decodeStreamText(const QByteArray& bytes)
 PictureFacts inspectPicture(const QByteArray& bytes)
 {
     PictureFacts facts;
-    if (bytes.isEmpty())
-        return facts;
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    facts.format = reader.format();
-    if (facts.format.isEmpty())
-        return facts;
-    facts.size = reader.size();
-    if (!facts.size.isValid()) {
-        // Some formats tell their size only by decoding.
-        const QImage image = reader.read();
-        if (image.isNull())
-            facts.format.clear();
+    const QImage image = decodePicture(bytes, &facts.format);
+    if (!image.isNull())
         facts.size = image.size();
-    }
     return facts;
 }
 
@@ -329,14 +346,8 @@ bool TableInfoFile::readScreenshot(QImage* image, QByteArray* format) const
     const auto bytes = streamBytes(kScreenshot);
     if (!bytes || bytes->isEmpty())
         return false;
-    QBuffer buffer;
-    buffer.setData(*bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    // Asked before reading: afterwards the reader has nothing left to look at.
-    const QByteArray found = reader.format();
-    QImage picture = reader.read();
+    QByteArray found;
+    QImage picture = decodePicture(*bytes, &found);
     if (picture.isNull())
         return false;
     if (format)

@@ -39,6 +39,22 @@ TableFileWriter fullTable()
     return w;
 }
 
+// An uncompressed 24-bit TGA 2.0 file (with its footer), bottom-up.
+QByteArray tgaFile(QSize size, QColor colour)
+{
+    QByteArray b(18, '\0');
+    b[2] = 2;   // true colour, no compression
+    b[12] = char(size.width() & 0xff);
+    b[13] = char(size.width() >> 8);
+    b[14] = char(size.height() & 0xff);
+    b[15] = char(size.height() >> 8);
+    b[16] = 24;
+    for (int i = 0; i < size.width() * size.height(); ++i)
+        b.append(char(colour.blue())).append(char(colour.green())).append(char(colour.red()));
+    b.append(QByteArray(8, '\0')).append("TRUEVISION-XFILE.").append('\0');
+    return b;
+}
+
 int openDescriptors()
 {
     return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
@@ -268,6 +284,9 @@ private Q_SLOTS:
         QTest::newRow("png") << pictureFile("PNG", QSize(40, 30), Qt::red) << QByteArray("png");
         QTest::newRow("jpeg") << pictureFile("JPEG", QSize(40, 30), Qt::red) << QByteArray("jpeg");
         QTest::newRow("bmp") << pictureFile("BMP", QSize(40, 30), Qt::red) << QByteArray("bmp");
+        // These two come with Qt's extra image format plugins.
+        QTest::newRow("webp") << pictureFile("WEBP", QSize(40, 30), Qt::red) << QByteArray("webp");
+        QTest::newRow("tga") << tgaFile(QSize(40, 30), Qt::red) << QByteArray("tga");
     }
     void readsScreenshotsOfEveryFormat()
     {
