@@ -5,6 +5,8 @@
 #include "catalogue/dberror.h"
 #include "vptinfo/storagetools.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
 #include <optional>
 
 namespace ludora {
@@ -43,6 +45,13 @@ void setError(DbError* error, int number, const QString& description)
     }
 }
 
+void setError(DbError* error, const QSqlError& e)
+{
+    bool ok = false;
+    const int native = e.nativeErrorCode().toInt(&ok);
+    setError(error, ok && native != 0 ? native : -1, e.databaseText().isEmpty() ? e.text() : e.databaseText());
+}
+
 } // namespace
 
 int updateFromTableFiles(AppContext& ctx, const std::function<void(int done, int total)>& progress,
@@ -54,25 +63,41 @@ int updateFromTableFiles(AppContext& ctx, const std::function<void(int done, int
     }
     CatalogueDatabase& db = *ctx.catalogue;
 
-    QString sql = QStringLiteral("SELECT ID, FileName");
-    for (const StreamColumn& m : kMapping)
-        sql += QStringLiteral(", ") + QLatin1String(m.column);
-    sql += QStringLiteral(" FROM Tables");
-    const std::optional<RowSet> rows = db.query(sql, {}, error);
+    // One transaction for the pass: quick, and a pass cut short by a crash or a
+    // refused write leaves the catalogue as it was. Rows are read inside it, so
+    // no other copy of the program changes them between reading and writing. A
+    // caller that already holds a transaction (the folder scan) keeps it.
+    std::optional<Transaction> transaction;
+    if (!db.inTransaction()) {
+        transaction.emplace(db, error);
+        if (!transaction->ok())
+            return -1;
+    }
+
+    QString select = QStringLiteral("SELECT ID, FileName");
+    QString update = QStringLiteral("UPDATE Tables SET ");
+    for (int m = 0; m < int(std::size(kMapping)); ++m) {
+        const QLatin1String column(kMapping[m].column);
+        select += QStringLiteral(", ") + column;
+        // A null value keeps what the column holds.
+        update += (m ? QStringLiteral(", ") : QString()) + column + QStringLiteral(" = coalesce(?, ") + column
+                  + QLatin1Char(')');
+    }
+    select += QStringLiteral(" FROM Tables");
+    update += QStringLiteral(" WHERE ID = ?");
+
+    const std::optional<RowSet> rows = db.query(select, {}, error);
     if (!rows)
         return -1;
     const int total = rows->rowCount();
     if (total == 0)
         return 0;
 
-    // One transaction for the pass: quick, and a pass cut short by a crash or a
-    // refused write leaves the catalogue as it was. A caller that already holds
-    // a transaction (the folder scan) keeps it.
-    std::optional<Transaction> transaction;
-    if (!db.inTransaction()) {
-        transaction.emplace(db, error);
-        if (!transaction->ok())
-            return -1;
+    // Prepared once for the whole pass.
+    QSqlQuery write(db.handle());
+    if (!write.prepare(update)) {
+        setError(error, write.lastError());
+        return -1;
     }
 
     int changed = 0;
@@ -86,28 +111,29 @@ int updateFromTableFiles(AppContext& ctx, const std::function<void(int done, int
         const TableInfoFile file(fileName.toString());
         if (!file.hasTableInfo())
             continue;
-        QList<QPair<QString, QVariant>> columns;
+        bool differs = false;
         for (int m = 0; m < int(std::size(kMapping)); ++m) {
             const QString text = trimSpaces(file.readText(QLatin1String(kMapping[m].stream)));
-            if (text.isEmpty())
-                continue;
             const QVariant current = rows->value(r, 2 + m);
-            if (!current.isNull() && current.toString() == text)
+            if (text.isEmpty() || (!current.isNull() && current.toString() == text)) {
+                write.bindValue(m, QVariant());
                 continue;
-            columns.append({QLatin1String(kMapping[m].column), text});
+            }
+            write.bindValue(m, text);
+            differs = true;
         }
-        if (columns.isEmpty())
+        if (!differs)
             continue;
-        DbError rowError;
-        if (!db.updateRow(rows->value(r, 0).toLongLong(), columns, &rowError)) {
-            if (rowError.number == 3021)
-                continue;   // the row went away meanwhile (another copy of the program)
-            if (error)
-                *error = rowError;
+        write.bindValue(int(std::size(kMapping)), rows->value(r, 0));
+        if (!write.exec()) {
+            setError(error, write.lastError());
             return -1;   // the transaction rolls back
         }
-        ++changed;
+        // A row that went away meanwhile changes nothing.
+        if (write.numRowsAffected() > 0)
+            ++changed;
     }
+    write.finish();
     if (progress)
         progress(total, total);
     if (transaction && !transaction->commit(error))

@@ -1,6 +1,7 @@
 #include "vptinfo/storagetools.h"
 
 #include "catalogue/textfile.h"
+#include "vptinfo/tablefileinput.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -242,10 +243,7 @@ TableInfoFile::TableInfoFile(const QString& path) : TableInfoFile()
 {
     if (path.isEmpty())
         return;
-    GError* error = nullptr;
-    GsfInput* input = gsf_input_stdio_new(QFile::encodeName(path).constData(), &error);
-    g_clear_error(&error);
-    m_h->openFrom(input);
+    m_h->openFrom(openTableFileInput(path));
 }
 
 TableInfoFile TableInfoFile::fromBytes(const QByteArray& bytes)

@@ -318,6 +318,38 @@ private Q_SLOTS:
         QVERIFY(inspectPicture("not a picture at all").format.isEmpty());
     }
 
+    // Streams of every size come back byte for byte, from disk and from memory:
+    // small ones (kept in the compound file's mini stream), ones spanning many
+    // pages of the reader's cache, and large ones read in one go.
+    void readsStreamsOfEverySizeExactly()
+    {
+        TableFileWriter w = TableFileWriter::typicalTable();
+        QList<QPair<QString, QByteArray>> streams;
+        quint32 seed = 12345;
+        for (const int size : {1, 63, 4095, 4096, 4097, 9000, 16383, 16384, 70001, 300000}) {
+            QByteArray bytes(size, Qt::Uninitialized);
+            for (char& c : bytes) {
+                seed = seed * 1103515245u + 12345u;
+                c = char(seed >> 16);
+            }
+            const QString name = QStringLiteral("Blob%1").arg(size);
+            streams.append({name, bytes});
+            w.infoBytes(name, bytes);
+        }
+        const QString file = path(QStringLiteral("sizes.vpt"));
+        QVERIFY(w.write(file));
+        const TableInfoFile onDisk(file);
+        const TableInfoFile inMemory = TableInfoFile::fromBytes(w.bytes());
+        // Backwards as well, so the cache is asked for pages out of order.
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int i = 0; i < streams.size(); ++i) {
+                const auto& [name, bytes] = streams[pass ? streams.size() - 1 - i : i];
+                QCOMPARE(onDisk.streamBytes(name).value_or(QByteArray("missing")), bytes);
+                QCOMPARE(inMemory.streamBytes(name).value_or(QByteArray("missing")), bytes);
+            }
+        }
+    }
+
     void neverLeavesAFileOpen()
     {
         const QString good = path(QStringLiteral("fd.vpt"));
