@@ -28,8 +28,9 @@ void initGsf()
         gsf_init();
         // A damaged table file makes libgsf complain on standard error block by
         // block; the reader absorbs those failures, so the complaints go too.
+        // (Parts of libgsf log without a domain; nothing else here does.)
         const auto quiet = GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE);
-        for (const char* domain : {"libgsf:msole", "libgsf"})
+        for (const char* domain : {"libgsf:msole", "libgsf", static_cast<const char*>(nullptr)})
             g_log_set_handler(domain, quiet, [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
     });
 }
@@ -175,9 +176,11 @@ QString decodeStreamText(const QByteArray& bytes)
     QString text;
     if (looksLikeUtf16(bytes)) {
         const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
-        text.reserve(bytes.size() / 2);
-        for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
-            text.append(QChar(char16_t(p[i] | (p[i + 1] << 8))));
+        const qsizetype units = bytes.size() / 2;
+        text.resize(units);
+        char16_t* to = reinterpret_cast<char16_t*>(text.data());
+        for (qsizetype i = 0; i < units; ++i)
+            to[i] = char16_t(p[2 * i] | (p[2 * i + 1] << 8));
     } else {
         text = decodeWindows1252(bytes);
     }
