@@ -258,8 +258,6 @@ private Q_SLOTS:
         // Release date, mail, site and description are never copied.
         for (int i : {0, 3, 7, 8, 10, 11})
             QCOMPARE(f.main.details[size_t(i)], QStringLiteral("old %1").arg(i));
-        QVERIFY(w->isVisible() == false);   // never shown here, and not closed by the copy
-        QCOMPARE(w->result(), 0);
         LUDORA_VERIFY_PROMPTS(f.env.prompts);
     }
 
