@@ -17,6 +17,9 @@
 #include "maintenance/ui/frmsettings.h"
 #include "maintenance/ui/maintenancemenu.h"
 #include "pictures/ui/pictureclipboard.h"
+#include "vptinfo/ui/frmreadvpt.h"
+#include "vptinfo/ui/loadscreenshot.h"
+#include "vptinfo/ui/runbulkupdate.h"
 #include "ui/prompts.h"
 #include "ui/smallicons.h"
 #include "ui/twips.h"
@@ -173,6 +176,7 @@ void frmPinball::buildControls()
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_details = new DetailsPanel(m_ctx, *this, central);
     m_details->setObjectName(QStringLiteral("detailsPanel"));
+    m_details->setScreenshotLoader(&LoadScreenshot);
     lblComments = m_details->commentsLabel();
     lblComments->setParent(central);
     lblComments->setWordWrap(true);
@@ -339,6 +343,9 @@ void frmPinball::buildMenus()
         frmImport import(m_ctx, this, this);
         runModal(import);
     });
+    connect(mnuVPT, &QAction::triggered, this, [this] { UpdateFromVPT(1); });
+    connect(mnuTI, &QAction::triggered, this, &frmPinball::showTableInfoForSelection);
+    connect(m_details, &DetailsPanel::readInfoRequested, this, &frmPinball::showTableInfoForSelection);
     connect(mnuTblScan, &QAction::triggered, this, &frmPinball::mnuTblScan_Click);
     connect(mnuCRC, &QAction::triggered, this, [this] { updateCrcsCommand(m_ctx, *this); });
     connect(mnuVpx, &QAction::triggered, this, [this](bool on) {
@@ -357,9 +364,6 @@ void frmPinball::buildMenus()
     connect(mnuFile, &QMenu::aboutToShow, this, [this] { lblComments->clear(); });
     connect(mnuUtilities, &QMenu::aboutToShow, this, &frmPinball::onUtilitiesAboutToShow);
 
-    // Commands whose windows are not part of this build yet stay visible and disabled.
-    for (QAction* a : {mnuVPT, mnuTI})
-        a->setEnabled(false);
 }
 
 void frmPinball::onUtilitiesAboutToShow()
@@ -541,8 +545,16 @@ void frmPinball::selectFilterKey(const QString& key)
     cboFilter->setCurrentIndex(cboFilter->findData(key));
 }
 
-void frmPinball::UpdateFromVPT(int)
+void frmPinball::UpdateFromVPT(int showProgress)
 {
+    runBulkUpdate(m_ctx, this, showProgress);
+}
+
+void frmPinball::showTableInfoForSelection()
+{
+    if (!treeHasNodes() || !asNode(tvwDB->currentItem()) || !asNode(tvwDB->currentItem())->isTable())
+        return;
+    showTableInfo(m_ctx, this, selectedNodeTag());
 }
 
 QString frmPinball::detailText(int index) const

@@ -102,6 +102,7 @@ public Q_SLOTS:
     void tvwDB_RightClick(const QPoint& pos);
     void mnuSize_Click();
     void mnuTblScan_Click();
+    void showTableInfoForSelection();
     void mnuClip_Click();
 
 protected:
