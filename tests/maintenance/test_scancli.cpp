@@ -1,5 +1,6 @@
 #include "catalogue/catalogdates.h"
 #include "support/testenv.h"
+#include "support/ludoraprocess.h"
 #include "support/testmain.h"
 
 #include <QFile>
@@ -7,30 +8,10 @@
 #include <QProcess>
 
 using namespace ludora;
+using namespace ludora::test;
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Run runLudora(const test::TestEnvironment& env, const QStringList& args)
-{
-    QProcess p;
-    p.setProgram(QStringLiteral(LUDORA_EXECUTABLE));
-    p.setArguments(QStringList{QStringLiteral("--data-dir"), env.root()} + args);
-    p.setStandardInputFile(QProcess::nullDevice());
-    p.start();
-    Run r;
-    if (!p.waitForFinished(60000))
-        return r;
-    r.exitCode = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
 
 } // namespace
 
@@ -42,11 +23,11 @@ private Q_SLOTS:
         test::TestEnvironment env;
         const QString digits = env.writeFile(QStringLiteral("digits.txt"), "123456789");
         const QString empty = env.writeFile(QStringLiteral("empty.vpt"), "");
-        const Run r = runLudora(env, {QStringLiteral("crc"), digits, empty});
+        const LudoraRun r = runLudora(env, {QStringLiteral("crc"), digits, empty});
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out, QStringLiteral("CBF43926  %1\n0  %2\n").arg(digits, empty));
 
-        const Run missing = runLudora(env, {QStringLiteral("crc"), env.path(QStringLiteral("nothing")), digits});
+        const LudoraRun missing = runLudora(env, {QStringLiteral("crc"), env.path(QStringLiteral("nothing")), digits});
         QCOMPARE(missing.exitCode, 1);
         QCOMPARE(missing.out, QStringLiteral("CBF43926  %1\n").arg(digits));
         QVERIFY(missing.err.contains(QStringLiteral("file not found")));
@@ -67,7 +48,7 @@ private Q_SLOTS:
         env.writeFile(QStringLiteral("tree/x/notes.txt"), "n");
 
         const QDate before = QDate::currentDate();
-        const Run r = runLudora(env, {QStringLiteral("scan"), env.path(QStringLiteral("tree"))});
+        const LudoraRun r = runLudora(env, {QStringLiteral("scan"), env.path(QStringLiteral("tree"))});
         const QDate after = QDate::currentDate();
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out, QStringLiteral("2\n"));
@@ -89,7 +70,7 @@ private Q_SLOTS:
         }
 
         // The second run adds nothing.
-        const Run again = runLudora(env, {QStringLiteral("scan"), env.path(QStringLiteral("tree"))});
+        const LudoraRun again = runLudora(env, {QStringLiteral("scan"), env.path(QStringLiteral("tree"))});
         QCOMPARE(again.exitCode, 0);
         QCOMPARE(again.out, QStringLiteral("0\n"));
         QCOMPARE(env.rowCount(), 3);
@@ -105,11 +86,11 @@ private Q_SLOTS:
                                            {QStringLiteral("FileName"), t},
                                            {QStringLiteral("CRC"), QStringLiteral("old")}});
         // No terminal and no --yes: not confirmed, nothing changes.
-        const Run no = runLudora(env, {QStringLiteral("update-crcs")});
+        const LudoraRun no = runLudora(env, {QStringLiteral("update-crcs")});
         QCOMPARE(no.exitCode, 1);
         QCOMPARE(env.column(id, QStringLiteral("CRC")).toString(), QStringLiteral("old"));
 
-        const Run yes = runLudora(env, {QStringLiteral("--yes"), QStringLiteral("update-crcs")});
+        const LudoraRun yes = runLudora(env, {QStringLiteral("--yes"), QStringLiteral("update-crcs")});
         QCOMPARE(yes.exitCode, 0);
         QCOMPARE(yes.out, QStringLiteral("1\n"));
         QCOMPARE(env.column(id, QStringLiteral("CRC")).toString(), QStringLiteral("CBF43926"));
