@@ -16,24 +16,9 @@ namespace {
 
 
 // What the program wrote into the settings file, read the way a later run reads it.
-// Qt writes the GENERAL section as [%General] and reads it back as General, so
-// either spelling counts.
 QString storedValue(const TestEnvironment& env, const QString& key)
 {
-    QFile f(env.settings->fileName());
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QString text = QString::fromUtf8(f.readAll());
-    bool inGeneral = false;
-    for (const QString& line : text.split(QLatin1Char('\n'))) {
-        const QString t = line.trimmed();
-        if (t.startsWith(QLatin1Char('[')))
-            inGeneral = t.compare(QLatin1String("[GENERAL]"), Qt::CaseInsensitive) == 0
-                        || t.compare(QLatin1String("[%General]"), Qt::CaseInsensitive) == 0;
-        else if (inGeneral && t.startsWith(key + QLatin1Char('=')))
-            return t.mid(key.size() + 1);
-    }
-    return {};
+    return SettingsStore(env.settings->fileName()).read(key);
 }
 
 } // namespace
