@@ -37,6 +37,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTreeWidget>
@@ -378,6 +379,11 @@ void frmPinball::onUtilitiesAboutToShow()
 void frmPinball::mnuTblScan_Click()
 {
     frmsearch scan(m_ctx, this, this);
+    if (!isVisible()) {
+        // At load, before this window has appeared: centre the scan on the screen.
+        if (const QScreen* s = screen())
+            scan.move(s->availableGeometry().center() - scan.rect().center());
+    }
     runModal(scan);
 }
 

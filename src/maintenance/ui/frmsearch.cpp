@@ -31,6 +31,9 @@ frmsearch::frmsearch(AppContext& ctx, MainWindowApi* main, QWidget* parent)
     lbltime->setWordWrap(true);
     lbltime->setMinimumHeight(lbltime->fontMetrics().height() * 2);
     lbltime->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Until the search starts, say what it does: a first-time user sees this window first.
+    lbltime->setText(QStringLiteral("Press Search and choose the folder that holds your tables; "
+                                    "every folder below it is searched too."));
 
     lstdirs = new QListWidget(this);
     lstdirs->setObjectName(QStringLiteral("lstdirs"));
