@@ -112,6 +112,17 @@ QString executableDir(const char* argv0)
     return QFileInfo(target.isEmpty() ? QString::fromLocal8Bit(argv0) : target).absolutePath();
 }
 
+AppContext makeContext(const DataFolder& folder, SettingsStore& settings, const Clock& clock, Prompts* prompts)
+{
+    AppContext ctx;
+    ctx.dataFolder = folder.path;
+    ctx.settings = &settings;
+    ctx.clock = &clock;
+    ctx.prompts = prompts;
+    fillFixedTables(ctx);
+    return ctx;
+}
+
 int runCommand(const GlobalOptions& o, const CliRegistry& registry, int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -128,11 +139,7 @@ int runCommand(const GlobalOptions& o, const CliRegistry& registry, int argc, ch
     SettingsStore settings;
     CatalogueDatabase db;
     Clock clock;
-    AppContext ctx;
-    ctx.dataFolder = folder.path;
-    ctx.clock = &clock;
-    fillFixedTables(ctx);
-    ctx.settings = &settings;
+    AppContext ctx = makeContext(folder, settings, clock, nullptr);
     if (cmd->needsCatalogue) {
         StartupFailure failure;
         if (!runStartup(ctx, db, settings, folder.isDefault, &failure)) {
@@ -164,10 +171,7 @@ int runWindow(const GlobalOptions& o, int argc, char** argv)
     SettingsStore settings;
     CatalogueDatabase db;
     Clock clock;
-    AppContext ctx;
-    ctx.dataFolder = folder.path;
-    ctx.prompts = &prompts;
-    ctx.clock = &clock;
+    AppContext ctx = makeContext(folder, settings, clock, &prompts);
 
     StartupFailure failure;
     if (!runStartup(ctx, db, settings, folder.isDefault, &failure)) {

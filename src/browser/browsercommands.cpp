@@ -60,6 +60,7 @@ int runList(CliContext& cli)
         cli.out << rowsToText(*rows, {QStringLiteral("ID"), QStringLiteral("DisplayName"), QStringLiteral("Author"),
                                       QStringLiteral("Company"), QStringLiteral("Year"), QStringLiteral("TimesPlayed"),
                                       QStringLiteral("FileName")});
+    cli.out.flush();
     cli.err << rows->rowCount() << " Tables in list." << Qt::endl;
     return CliOk;
 }

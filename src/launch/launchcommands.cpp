@@ -1,11 +1,106 @@
 #include "launch/launchcommands.h"
 
+#include "app/appcontext.h"
 #include "app/cli.h"
+#include "catalogue/cataloguedatabase.h"
+#include "catalogue/dberror.h"
+#include "catalogue/filesystem.h"
+#include "launch/launchplan.h"
+#include "launch/pinsubs.h"
+#include "launch/simulatorrun.h"
 
 namespace ludora {
 
-void registerLaunchCommands(CliRegistry& /*registry*/)
+namespace {
+
+// The X display whose window titles are watched: the one a graphical program
+// started from here would use. A Wayland session runs the simulator's own end.
+QString watchedDisplay()
 {
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return {};
+    return qEnvironmentVariable("DISPLAY");
+}
+
+int runPlay(CliContext& cli)
+{
+    QString simulator;
+    if (!cli.takeOption(QStringLiteral("--simulator"), &simulator))
+        return CliUsage;
+    bool ok = false;
+    const qint64 id = cli.args.size() == 1 ? cli.args.first().toLongLong(&ok) : 0;
+    if (!ok) {
+        cli.err << "ludora: usage: play ID [--simulator PATH]" << Qt::endl;
+        return CliUsage;
+    }
+    AppContext& ctx = cli.app;
+    if (!simulator.isEmpty())
+        ctx.simulatorPath = simulator;   // this run only; the VPEXE setting stays as it is
+    DbError error;
+    const auto rows = ctx.catalogue->query(QStringLiteral("SELECT FileName, DisplayName FROM Tables WHERE ID = ?"),
+                                           {id}, &error);
+    if (!rows) {
+        cli.err << "ludora: " << error.description << Qt::endl;
+        return CliFailed;
+    }
+    if (rows->rowCount() == 0) {
+        cli.err << "ludora: no table has the ID " << id << Qt::endl;
+        return CliFailed;
+    }
+    const QString fileName = rows->value(0, QStringLiteral("FileName")).toString();
+    const QString displayName = rows->value(0, QStringLiteral("DisplayName")).toString();
+    // Like a double-click in the tree: a table whose file is gone starts nothing.
+    if (!FileSystem::FileExists(fileName)) {
+        cli.err << "ludora: the table's file is missing: " << fileName << Qt::endl;
+        return CliFailed;
+    }
+
+    // The play counts even when the launch then fails.
+    if (!CountPlay(ctx, id, &error)) {
+        cli.err << "ludora: " << error.description << Qt::endl;
+        return CliFailed;
+    }
+    if (ctx.simulatorPath.isEmpty()) {
+        cli.err << "ludora: " << LaunchMessages::NoSimulator << Qt::endl;
+        return CliFailed;
+    }
+    const LaunchPlan plan = planLaunch(ctx, fileName);
+    if (folderMissing(plan.workingDirectory) || folderMissing(plan.simulatorFolder)) {
+        cli.err << "ludora: " << LaunchMessages::NotFound << Qt::endl;
+        return CliFailed;
+    }
+
+    SimulatorRun run;
+    const QString display = watchedDisplay();
+    if (!display.isEmpty())
+        run.watchTitles(display, plan.baseName);
+    QString startError;
+    cli.err << "Playing " << displayName << Qt::endl;
+    if (!run.start(plan.command, plan.workingDirectory, &startError)) {
+        cli.err << "ludora: " << startError << Qt::endl;
+        return CliFailed;
+    }
+    run.waitForWaitEnd();
+    // After the close request the simulator still has to end before its status is known.
+    run.waitForProcessEnd();
+    if (run.crashed()) {
+        cli.err << "ludora: the simulator ended abnormally" << Qt::endl;
+        return CliFailed;
+    }
+    return run.exitCode();
+}
+
+} // namespace
+
+void registerLaunchCommands(CliRegistry& registry)
+{
+    registry.add(CliCommand{
+        QStringLiteral("play"),
+        QStringLiteral("play ID [--simulator PATH]"),
+        QStringLiteral("play a table: count the play, start the simulator (VPEXE, or PATH), wait; exits with its status"),
+        true,
+        runPlay,
+    });
 }
 
 } // namespace ludora

@@ -1,4 +1,5 @@
 #include "support/testenv.h"
+#include "support/ludoraprocess.h"
 #include "support/testmain.h"
 
 #include <QJsonArray>
@@ -11,22 +12,12 @@ using namespace ludora::test;
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Run runLudora(const QStringList& args, const QString& configHome)
+LudoraRun runLudora(const QStringList& args, const QString& configHome)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(LUDORA_EXECUTABLE), args);
-    p.waitForFinished(30000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    QProcessEnvironment extra;
+    extra.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+    extra.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return ludora::test::runLudora(args, extra);
 }
 
 } // namespace
@@ -37,10 +28,10 @@ private Q_SLOTS:
     void versionAndHelp()
     {
         TestEnvironment env;
-        const Run v = runLudora({QStringLiteral("--version")}, env.path(QStringLiteral("config")));
+        const LudoraRun v = runLudora({QStringLiteral("--version")}, env.path(QStringLiteral("config")));
         QCOMPARE(v.exitCode, 0);
         QCOMPARE(v.out.trimmed(), QStringLiteral("ludora 1.6.2"));
-        const Run h = runLudora({QStringLiteral("--help")}, env.path(QStringLiteral("config")));
+        const LudoraRun h = runLudora({QStringLiteral("--help")}, env.path(QStringLiteral("config")));
         QCOMPARE(h.exitCode, 0);
         QVERIFY(h.out.contains(QStringLiteral("--data-dir DIR")));
         QVERIFY(h.out.contains(QStringLiteral("list [--filter KEY]")));
@@ -52,16 +43,16 @@ private Q_SLOTS:
         const QString config = env.path(QStringLiteral("config"));
         QCOMPARE(runLudora({QStringLiteral("frobnicate")}, config).exitCode, 2);
         QCOMPARE(runLudora({QStringLiteral("--data-dir")}, config).exitCode, 2);
-        const Run missing = runLudora({QStringLiteral("--data-dir"), env.path(QStringLiteral("nowhere")),
+        const LudoraRun missing = runLudora({QStringLiteral("--data-dir"), env.path(QStringLiteral("nowhere")),
                                     QStringLiteral("list")},
                                    config);
         QCOMPARE(missing.exitCode, 1);
         QVERIFY2(missing.err.contains(QStringLiteral("Could not find the data folder")), qPrintable(missing.err));
-        const Run badFilter = runLudora({QStringLiteral("--data-dir"), env.root(), QStringLiteral("list"),
+        const LudoraRun badFilter = runLudora({QStringLiteral("--data-dir"), env.root(), QStringLiteral("list"),
                                       QStringLiteral("--filter"), QStringLiteral("Colour")},
                                      config);
         QCOMPARE(badFilter.exitCode, 2);
-        const Run badDate = runLudora({QStringLiteral("--data-dir"), env.root(), QStringLiteral("list"),
+        const LudoraRun badDate = runLudora({QStringLiteral("--data-dir"), env.root(), QStringLiteral("list"),
                                     QStringLiteral("--filter"), QStringLiteral("FileDate"), QStringLiteral("--value"),
                                     QStringLiteral("soon")},
                                    config);
@@ -84,7 +75,7 @@ private Q_SLOTS:
         env.insertTable(b);
         env.db->close();
 
-        const Run r = runLudora({QStringLiteral("--data-dir"), env.root(), QStringLiteral("list"), QStringLiteral("--order"),
+        const LudoraRun r = runLudora({QStringLiteral("--data-dir"), env.root(), QStringLiteral("list"), QStringLiteral("--order"),
                               QStringLiteral("Times Played"), QStringLiteral("--desc"), QStringLiteral("--json")},
                              env.path(QStringLiteral("config")));
         QCOMPARE(r.exitCode, 0);
@@ -98,7 +89,7 @@ private Q_SLOTS:
         QVERIFY(zeta.value(QStringLiteral("LastPlayed")).isNull());
         QCOMPARE(zeta.keys().size(), 19);
 
-        const Run byAuthor = runLudora({QStringLiteral("--data-dir"), env.root(), QStringLiteral("list"),
+        const LudoraRun byAuthor = runLudora({QStringLiteral("--data-dir"), env.root(), QStringLiteral("list"),
                                      QStringLiteral("--filter"), QStringLiteral("Author"), QStringLiteral("--value"),
                                      QStringLiteral("O'Neill | \"Q\""), QStringLiteral("--json")},
                                     env.path(QStringLiteral("config")));

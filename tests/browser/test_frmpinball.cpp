@@ -92,6 +92,31 @@ private Q_SLOTS:
         LUDORA_VERIFY_PROMPTS(f.env.prompts);
     }
 
+    void loadOpensTheScanForAnEmptyCatalogueThenAsksForTheSimulator()
+    {
+        TestEnvironment env;
+        frmPinball w(env.ctx);
+        QStringList opened;
+        w.setModalRunner([&](QDialog& d) {
+            opened << QString::fromLatin1(d.metaObject()->className());
+            return 0;
+        });
+        w.load();
+        QCOMPARE(opened, (QStringList{"ludora::frmsearch", "ludora::frmSettings"}));
+        QCOMPARE(w.nodeCount(), 0);
+
+        Fixture f;
+        f.env.ctx.simulatorPath = QStringLiteral("/bin/true");
+        frmPinball w2(f.env.ctx);
+        opened.clear();
+        w2.setModalRunner([&](QDialog& d) {
+            opened << QString::fromLatin1(d.metaObject()->className());
+            return 0;
+        });
+        w2.load();
+        QVERIFY(opened.isEmpty());
+    }
+
     void operatorCyclesFromAFreshWindow()
     {
         Fixture f;
@@ -281,6 +306,25 @@ private Q_SLOTS:
         rightClickAt(1, 100);    // the root
         rightClickAt(3, 100);    // a detail line
         QCOMPARE(shown, 1);
+    }
+
+    void doubleClickPlaysTheTableAndShowsTheNewCount()
+    {
+        Fixture f;
+        f.env.ctx.simulatorPath = QStringLiteral("/bin/true");
+        auto w = f.window();
+        w->tvwDB->setCurrentItem(w->nodeAt(2));   // Fav, whose file exists
+        QCOMPARE(w->statusText(3), QStringLiteral("Times Played: 0  "));
+        w->tvwDB_DblClick();
+        QCOMPARE(f.env.column(1, QStringLiteral("TimesPlayed")).toInt(), 1);
+        QCOMPARE(w->statusText(3), QStringLiteral("Times Played: 1  "));
+
+        w->tvwDB->setCurrentItem(w->nodeAt(9));   // Gone: its file is missing, nothing starts
+        w->tvwDB_DblClick();
+        QCOMPARE(f.env.column(3, QStringLiteral("TimesPlayed")).toInt(), 0);
+        w->tvwDB->setCurrentItem(w->nodeAt(3));   // a detail line
+        w->tvwDB_DblClick();
+        QCOMPARE(f.env.column(1, QStringLiteral("TimesPlayed")).toInt(), 1);
     }
 
     void writesItsSettingsAtClose()

@@ -1,4 +1,5 @@
 #include "support/testenv.h"
+#include "support/ludoraprocess.h"
 #include "support/testmain.h"
 
 #include <QProcess>
@@ -8,26 +9,6 @@ using namespace ludora::test;
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Run runLudora(const TestEnvironment& env, const QStringList& args)
-{
-    QProcess p;
-    p.setProgram(QStringLiteral(LUDORA_EXECUTABLE));
-    p.setArguments(QStringList{QStringLiteral("--data-dir"), env.root()} + args);
-    p.start();
-    Run r;
-    if (!p.waitForFinished(60000))
-        return r;
-    r.exitCode = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
 
 // Every row as text, to compare the whole catalogue before and after.
 QStringList dump(const TestEnvironment& env)
@@ -99,7 +80,7 @@ private Q_SLOTS:
             expected[row.section(QLatin1Char('|'), 0, 0).toInt() - 1] = row;
 
         const QString file = env.writeFile(QStringLiteral("vpLauncher.dat"), kSample);
-        const Run r = runLudora(env, QStringList{QStringLiteral("import-dat"), file} + extra);
+        const LudoraRun r = runLudora(env, QStringList{QStringLiteral("import-dat"), file} + extra);
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         QCOMPARE(r.out, counts + QLatin1Char('\n'));
         QCOMPARE(dump(env), expected);
@@ -130,7 +111,7 @@ private Q_SLOTS:
         args.replaceInStrings(QStringLiteral("@dat"), file);
         args.replaceInStrings(QStringLiteral("@missing"), env.path(QStringLiteral("nothing.dat")));
         const QStringList before = dump(env);
-        const Run r = runLudora(env, args);
+        const LudoraRun r = runLudora(env, args);
         QCOMPARE(r.exitCode, exitCode);
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
         QVERIFY(r.out.isEmpty());

@@ -2,6 +2,7 @@
 #include "app/usersettings.h"
 #include "catalogue/cataloguedatabase.h"
 #include "support/testenv.h"
+#include "support/ludoraprocess.h"
 #include "support/testmain.h"
 
 #include <QFile>
@@ -13,49 +14,11 @@ using namespace ludora::test;
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-// Runs the real program on the environment's data folder; standard input is not a
-// terminal, so nothing is confirmed without --yes.
-Run runLudora(const TestEnvironment& env, const QStringList& args)
-{
-    QProcess p;
-    p.setProgram(QStringLiteral(LUDORA_EXECUTABLE));
-    p.setArguments(QStringList{QStringLiteral("--data-dir"), env.root()} + args);
-    p.start();
-    p.closeWriteChannel();
-    Run r;
-    if (!p.waitForFinished(60000))
-        return r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
 
 // What the program wrote into the settings file, read the way a later run reads it.
-// Qt writes the GENERAL section as [%General] and reads it back as General, so
-// either spelling counts.
 QString storedValue(const TestEnvironment& env, const QString& key)
 {
-    QFile f(env.settings->fileName());
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QString text = QString::fromUtf8(f.readAll());
-    bool inGeneral = false;
-    for (const QString& line : text.split(QLatin1Char('\n'))) {
-        const QString t = line.trimmed();
-        if (t.startsWith(QLatin1Char('[')))
-            inGeneral = t.compare(QLatin1String("[GENERAL]"), Qt::CaseInsensitive) == 0
-                        || t.compare(QLatin1String("[%General]"), Qt::CaseInsensitive) == 0;
-        else if (inGeneral && t.startsWith(key + QLatin1Char('=')))
-            return t.mid(key.size() + 1);
-    }
-    return {};
+    return SettingsStore(env.settings->fileName()).read(key);
 }
 
 } // namespace
@@ -78,7 +41,7 @@ private Q_SLOTS:
         const qint64 id = env.insertTable({{QStringLiteral("FileName"), env.writeFile(QStringLiteral("t/a.vpt"), "a")},
                                            {QStringLiteral("TimesPlayed"), 5}});
         env.insertTable({{QStringLiteral("FileName"), QStringLiteral("/nowhere/b.vpt")}});
-        const Run r = runLudora(env, {command});
+        const LudoraRun r = runLudora(env, {command});
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.err.contains(QLatin1String("--yes")), qPrintable(r.err));
         QCOMPARE(r.out, QString());
@@ -94,7 +57,7 @@ private Q_SLOTS:
                                            {QStringLiteral("TimesPlayed"), 5}});
         env.insertTable({{QStringLiteral("FileName"), QStringLiteral("/nowhere/b.vpt")}});
 
-        Run r = runLudora(env, {QStringLiteral("refresh-dates"), QStringLiteral("--yes")});
+        LudoraRun r = runLudora(env, {QStringLiteral("refresh-dates"), QStringLiteral("--yes")});
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out.trimmed(), QStringLiteral("1"));
         QVERIFY(!env.column(id, QStringLiteral("FileDate")).isNull());
@@ -115,7 +78,7 @@ private Q_SLOTS:
         TestEnvironment env;
         const qint64 id = env.insertTable({{QStringLiteral("FileName"), QStringLiteral("C:\\Tables\\a b.vpt")},
                                            {QStringLiteral("ImageFile"), QStringLiteral("C:\\Tables\\a b.jpg")}});
-        Run r = runLudora(env, {QStringLiteral("reset-paths"), QStringLiteral("table"), QStringLiteral("C:\\Tables"),
+        LudoraRun r = runLudora(env, {QStringLiteral("reset-paths"), QStringLiteral("table"), QStringLiteral("C:\\Tables"),
                              QStringLiteral("/home/pin/tables")});
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out.trimmed(), QStringLiteral("1"));
@@ -137,7 +100,7 @@ private Q_SLOTS:
     {
         TestEnvironment env;
         env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Firepower")}});
-        const Run r = runLudora(env, {QStringLiteral("backup")});
+        const LudoraRun r = runLudora(env, {QStringLiteral("backup")});
         QCOMPARE(r.exitCode, 0);
         QVERIFY2(r.out.startsWith(QStringLiteral("Database copied to:") + env.root() + QStringLiteral("/pinball.BU\n")),
                  qPrintable(r.out));
@@ -151,7 +114,7 @@ private Q_SLOTS:
     {
         TestEnvironment env;
         const QString exe = env.writeFile(QStringLiteral("vp/VPinballX_GL"), "elf");
-        Run r = runLudora(env, {QStringLiteral("set-simulator"), exe, QStringLiteral("--args"), QStringLiteral("-play %TABLE%")});
+        LudoraRun r = runLudora(env, {QStringLiteral("set-simulator"), exe, QStringLiteral("--args"), QStringLiteral("-play %TABLE%")});
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(storedValue(env, SettingKeys::VpExe), exe);
         QCOMPARE(storedValue(env, SettingKeys::VpArgs), QStringLiteral("-play %TABLE%"));

@@ -8,10 +8,18 @@
 #include "catalogue/cataloguedatabase.h"
 #include "dialogs/ui/frmabout.h"
 #include "import/ui/frmimport.h"
+#include "launch/ui/playbutton.h"
+#include "launch/ui/tablelauncher.h"
 #include "dialogs/ui/helpmenu.h"
+#include "maintenance/findtables.h"
+#include "maintenance/ui/crcmenu.h"
+#include "maintenance/ui/frmsearch.h"
 #include "maintenance/ui/frmsettings.h"
 #include "maintenance/ui/maintenancemenu.h"
 #include "pictures/ui/pictureclipboard.h"
+#include "vptinfo/ui/frmreadvpt.h"
+#include "vptinfo/ui/loadscreenshot.h"
+#include "vptinfo/ui/runbulkupdate.h"
 #include "ui/prompts.h"
 #include "ui/smallicons.h"
 #include "ui/twips.h"
@@ -29,6 +37,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTreeWidget>
@@ -168,6 +177,7 @@ void frmPinball::buildControls()
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_details = new DetailsPanel(m_ctx, *this, central);
     m_details->setObjectName(QStringLiteral("detailsPanel"));
+    m_details->setScreenshotLoader(&LoadScreenshot);
     lblComments = m_details->commentsLabel();
     lblComments->setParent(central);
     lblComments->setWordWrap(true);
@@ -182,9 +192,9 @@ void frmPinball::buildControls()
     notes->addWidget(Label1);
     notes->addWidget(lblComments, 1);
 
-    cmdPlay = new QPushButton(QStringLiteral("Play  Start"), central);
-    cmdPlay->setObjectName(QStringLiteral("cmdPlay"));
+    cmdPlay = new PlayButton(m_ctx, central);
     cmdPlay->setMinimumHeight(30);
+    m_launcher = new TableLauncher(m_ctx, *this, this);
 
     auto* left = new QWidget(central);
     auto* leftLayout = new QVBoxLayout(left);
@@ -334,6 +344,18 @@ void frmPinball::buildMenus()
         frmImport import(m_ctx, this, this);
         runModal(import);
     });
+    connect(mnuVPT, &QAction::triggered, this, [this] { UpdateFromVPT(1); });
+    connect(mnuTI, &QAction::triggered, this, &frmPinball::showTableInfoForSelection);
+    connect(m_details, &DetailsPanel::readInfoRequested, this, &frmPinball::showTableInfoForSelection);
+    connect(mnuTblScan, &QAction::triggered, this, &frmPinball::mnuTblScan_Click);
+    connect(mnuCRC, &QAction::triggered, this, [this] { updateCrcsCommand(m_ctx, *this); });
+    connect(mnuVpx, &QAction::triggered, this, [this](bool on) {
+        if (m_ctx.settings)
+            setVpxScanEnabled(*m_ctx.settings, on);
+    });
+    connect(mnuOptions, &QMenu::aboutToShow, this, [this] {
+        mnuVpx->setChecked(m_ctx.settings && vpxScanEnabled(*m_ctx.settings));
+    });
     connect(mnuExe, &QAction::triggered, this, [this] { setSimulatorLocationCommand(m_ctx, *this); });
     connect(mnuDates, &QAction::triggered, this, [this] { resetFileDatesCommand(m_ctx, *this); });
     connect(mnuResetTimes, &QAction::triggered, this, [this] { resetTimesPlayedCommand(m_ctx, *this); });
@@ -343,9 +365,6 @@ void frmPinball::buildMenus()
     connect(mnuFile, &QMenu::aboutToShow, this, [this] { lblComments->clear(); });
     connect(mnuUtilities, &QMenu::aboutToShow, this, &frmPinball::onUtilitiesAboutToShow);
 
-    // Commands whose windows are not part of this build yet stay visible and disabled.
-    for (QAction* a : {mnuTblScan, mnuCRC, mnuVPT, mnuVpx, mnuTI})
-        a->setEnabled(false);
 }
 
 void frmPinball::onUtilitiesAboutToShow()
@@ -355,6 +374,17 @@ void frmPinball::onUtilitiesAboutToShow()
     mnuRest->setEnabled(a.resetPaths);
     mnuDates->setEnabled(a.resetFileDates);
     mnuSize->setEnabled(a.restoreDefaultSize);
+}
+
+void frmPinball::mnuTblScan_Click()
+{
+    frmsearch scan(m_ctx, this, this);
+    if (!isVisible()) {
+        // At load, before this window has appeared: centre the scan on the screen.
+        if (const QScreen* s = screen())
+            scan.move(s->availableGeometry().center() - scan.rect().center());
+    }
+    runModal(scan);
 }
 
 void frmPinball::mnuSize_Click()
@@ -439,6 +469,8 @@ void frmPinball::load()
         RestoreFilter();
         cmdGO_Click();
         SelectLastNode();
+    } else if (any) {
+        mnuTblScan_Click();   // an empty catalogue: the first thing to do is find tables
     }
     // 5: the title.
     setWindowTitle(mainWindowTitle());
@@ -519,8 +551,16 @@ void frmPinball::selectFilterKey(const QString& key)
     cboFilter->setCurrentIndex(cboFilter->findData(key));
 }
 
-void frmPinball::UpdateFromVPT(int)
+void frmPinball::UpdateFromVPT(int showProgress)
 {
+    runBulkUpdate(m_ctx, this, showProgress);
+}
+
+void frmPinball::showTableInfoForSelection()
+{
+    if (!treeHasNodes() || !asNode(tvwDB->currentItem()) || !asNode(tvwDB->currentItem())->isTable())
+        return;
+    showTableInfo(m_ctx, this, selectedNodeTag());
 }
 
 QString frmPinball::detailText(int index) const
@@ -563,8 +603,9 @@ QString frmPinball::NotesPreview(const QString& fileName)
     return m_details->NotesPreview(fileName);
 }
 
-void frmPinball::playTable(const QString&, const QString&, qint64)
+void frmPinball::playTable(const QString& fileName, const QString& displayName, qint64 recordId)
 {
+    m_launcher->PlayTable(fileName, displayName, recordId);
 }
 
 } // namespace ludora

@@ -27,6 +27,7 @@ struct AppContext;
 struct DbError;
 class TreeNode;
 class DetailsPanel;
+class TableLauncher;
 
 // The main window: menus, the filter and order controls, the catalogue tree,
 // the details panel and the status bar.
@@ -100,6 +101,8 @@ public Q_SLOTS:
     void tvwDB_EnterPressed();
     void tvwDB_RightClick(const QPoint& pos);
     void mnuSize_Click();
+    void mnuTblScan_Click();
+    void showTableInfoForSelection();
     void mnuClip_Click();
 
 protected:
@@ -186,6 +189,7 @@ private:
     int m_operatorCounter = 0;
     int m_lastNodeIndex = 0;
     DetailsPanel* m_details = nullptr;
+    TableLauncher* m_launcher = nullptr;
     bool m_selectionChanged = false;
     QString m_appliedFilter = QStringLiteral("All");
     QString m_appliedValue;

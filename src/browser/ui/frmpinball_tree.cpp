@@ -203,7 +203,10 @@ void frmPinball::tvwDB_DblClick()
     TreeNode* n = asNode(tvwDB->currentItem());
     if (m_nodes.empty() || !n || !n->isTable() || !FileSystem::FileExists(n->tag()))
         return;
-    playTable(n->tag(), n->text(0), detailText(0).toLongLong());
+    bool isId = false;
+    const qint64 id = detailText(0).toLongLong(&isId);
+    if (isId)   // no record shown (its details failed to load): nothing to count or play
+        playTable(n->tag(), n->text(0), id);
     ShowDetails(n->tag());
     n->setExpanded(false);
 }
@@ -213,8 +216,11 @@ void frmPinball::tvwDB_EnterPressed()
     TreeNode* n = asNode(tvwDB->currentItem());
     if (!n || !n->isTable())
         return;
-    showMinimized();
-    playTable(n->tag(), n->text(0), detailText(0).toLongLong());
+    setWindowState(windowState() | Qt::WindowMinimized);
+    bool isId = false;
+    const qint64 id = detailText(0).toLongLong(&isId);
+    if (isId)
+        playTable(n->tag(), n->text(0), id);
     ShowDetails(n->tag());
 }
 

@@ -1,0 +1,68 @@
+#include "launch/pinsubs.h"
+
+#include "app/appcontext.h"
+#include "catalogue/catalogdates.h"
+#include "catalogue/cataloguedatabase.h"
+#include "catalogue/dberror.h"
+
+namespace ludora {
+
+namespace {
+
+qsizetype lastSeparator(const QString& path)
+{
+    return std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
+}
+
+} // namespace
+
+QString FileNamePart(const QString& path)
+{
+    if (path.trimmed().isEmpty())
+        return {};
+    return path.mid(lastSeparator(path) + 1);
+}
+
+QString FolderPart(const QString& path)
+{
+    if (path.trimmed().isEmpty())
+        return {};
+    return path.left(path.size() - FileNamePart(path).size());
+}
+
+QString tableBaseName(const QString& fileName)
+{
+    if (fileName.isEmpty())
+        return {};
+    return FileNamePart(fileName.left(std::max<qsizetype>(fileName.size() - 4, 0)));
+}
+
+QString tableFolder(const QString& fileName)
+{
+    return fileName.isEmpty() ? QString() : FolderPart(fileName);
+}
+
+QString busyWindowTitle(const QString& baseName)
+{
+    return QStringLiteral("Visual Pinball - [") + baseName + QStringLiteral("*]");
+}
+
+QString tableWindowTitle(const QString& baseName)
+{
+    return QStringLiteral("Visual Pinball - [") + baseName + QStringLiteral("]");
+}
+
+bool CountPlay(AppContext& ctx, qint64 recordId, DbError* error)
+{
+    if (!ctx.catalogue) {
+        if (error)
+            *error = DbError{1, QStringLiteral("The catalogue is not open")};
+        return false;
+    }
+    // NULL + 1 is NULL in SQLite as it was in the old engine: an unknown count stays unknown.
+    return ctx.catalogue->execute(
+        QStringLiteral("UPDATE Tables SET TimesPlayed = TimesPlayed + 1, LastPlayed = ? WHERE ID = ?"),
+        {toCatalogueDate(ctx.now()), recordId}, error);
+}
+
+} // namespace ludora

@@ -1,0 +1,189 @@
+#include "maintenance/findtables.h"
+
+#include "app/settingsstore.h"
+#include "app/usersettings.h"
+#include "catalogue/cataloguedatabase.h"
+#include "ui/prompts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace ludora {
+
+namespace {
+
+const QString kDefaultExtensions = QStringLiteral(".vpt");
+const QString kVpx = QStringLiteral(".vpx");
+
+QStringList splitExtensions(const QString& text)
+{
+    static const QRegularExpression separators(QStringLiteral("[;,\\s]+"));
+    QStringList out;
+    for (QString e : text.split(separators, Qt::SkipEmptyParts)) {
+        e = e.toLower();
+        if (e.startsWith(QLatin1Char('*')))
+            e.remove(0, 1);
+        if (!e.startsWith(QLatin1Char('.')))
+            e.prepend(QLatin1Char('.'));
+        if (e.size() > 1 && !out.contains(e))
+            out.append(e);
+    }
+    return out;
+}
+
+QString desktopTrashFolder()
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return data.isEmpty() ? QString() : QDir::cleanPath(data + QStringLiteral("/Trash"));
+}
+
+bool isTrashName(QStringView name)
+{
+    return name == QLatin1String(".Trash") || name.startsWith(QLatin1String(".Trash-"));
+}
+
+} // namespace
+
+std::optional<bool> FileInCatalogue(CatalogueDatabase& db, const QString& path, DbError* error)
+{
+    return db.hasRows(QStringLiteral("Select FileName from Tables where filename = ?"), {path}, error);
+}
+
+QString BrowseForFolder(Prompts& prompts, QWidget* parent, const QString& title)
+{
+    QString chosen = prompts.chooseFolder(parent, title, QDir::homePath());
+    // A chooser answer may come with a final separator; the scan adds its own.
+    while (chosen.size() > 1 && chosen.endsWith(QLatin1Char('/')))
+        chosen.chop(1);
+    return chosen;
+}
+
+QStringList tableExtensions(const SettingsStore& settings)
+{
+    QStringList list = splitExtensions(settings.read(SettingKeys::Extensions, kDefaultExtensions));
+    return list.isEmpty() ? QStringList{kDefaultExtensions} : list;
+}
+
+bool vpxScanEnabled(const SettingsStore& settings)
+{
+    return tableExtensions(settings).contains(kVpx);
+}
+
+void setVpxScanEnabled(SettingsStore& settings, bool enabled)
+{
+    QStringList list = tableExtensions(settings);
+    list.removeAll(kVpx);
+    if (enabled)
+        list.append(kVpx);
+    if (list.isEmpty())
+        list.append(kDefaultExtensions);
+    settings.write(SettingKeys::Extensions, list.join(QLatin1Char(';')));
+}
+
+bool hasTableExtension(const QString& name, const QStringList& extensions)
+{
+    for (const QString& e : extensions)
+        if (name.size() >= e.size() && name.endsWith(e, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+bool isPassedOverFolder(const QString& folderPath)
+{
+    if (folderPath.contains(QLatin1String("RECYCLER"), Qt::CaseInsensitive))
+        return true;
+    const QString clean = QDir::cleanPath(folderPath);
+    const QString trash = desktopTrashFolder();
+    if (!trash.isEmpty() && (clean == trash || clean.startsWith(trash + QLatin1Char('/'))))
+        return true;
+    for (QStringView part : QStringView(clean).split(QLatin1Char('/')))
+        if (isTrashName(part))
+            return true;
+    return false;
+}
+
+QString folderWithSeparator(const QString& dirPath)
+{
+    // Folder names on this platform may begin or end with blanks, so the path is
+    // taken as it is.
+    return dirPath.endsWith(QLatin1Char('/')) ? dirPath : dirPath + QLatin1Char('/');
+}
+
+bool folderIdentity(const QString& path, quint64* device, quint64* inode)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    *device = quint64(st.st_dev);
+    *inode = quint64(st.st_ino);
+    return true;
+}
+
+FolderListing listFolder(const QString& dirPath, const QString& fileSpec, const QStringList& extensions)
+{
+    FolderListing out;
+    const QString base = folderWithSeparator(dirPath);
+    const QByteArray nativeBase = QFile::encodeName(base);
+    DIR* dir = ::opendir(nativeBase.constData());
+    if (!dir)
+        return out;
+    out.searched = true;
+
+    const bool everything = fileSpec.isEmpty() || fileSpec == QLatin1String("*.*")
+                            || fileSpec == QLatin1String("*");
+    const QRegularExpression pattern(
+        everything ? QString() : QRegularExpression::wildcardToRegularExpression(fileSpec),
+        QRegularExpression::CaseInsensitiveOption);
+    // Files count only where the folder itself is not a recycle bin or trash.
+    const bool filesCount = !isPassedOverFolder(dirPath);
+    const QString trash = desktopTrashFolder();
+    const int dirFd = ::dirfd(dir);
+
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* rawName = entry->d_name;
+        if (rawName[0] == '.' && (rawName[1] == '\0' || (rawName[1] == '.' && rawName[2] == '\0')))
+            continue;
+        const QString name = QFile::decodeName(rawName);
+        if (!everything && !pattern.match(name).hasMatch())
+            continue;
+
+        bool isFolder = entry->d_type == DT_DIR;
+        bool isFile = entry->d_type == DT_REG;
+        struct stat st {};
+        bool haveStat = false;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN || isFolder) {
+            // Links count as what they point at; a dangling link is nothing.
+            if (::fstatat(dirFd, rawName, &st, 0) != 0)
+                continue;
+            haveStat = true;
+            isFolder = S_ISDIR(st.st_mode);
+            isFile = S_ISREG(st.st_mode);
+        }
+        if (isFolder) {
+            if (name.startsWith(QLatin1Char('.')))
+                continue;
+            const QString path = base + name;
+            if (!trash.isEmpty() && QDir::cleanPath(path) == trash)
+                continue;
+            FolderListing::Subfolder sub;
+            sub.path = path;
+            if (haveStat) {
+                sub.device = quint64(st.st_dev);
+                sub.inode = quint64(st.st_ino);
+            }
+            out.subfolders.append(sub);
+        } else if (isFile && filesCount && hasTableExtension(name, extensions)) {
+            out.candidates.append(base + name);
+        }
+    }
+    ::closedir(dir);
+    return out;
+}
+
+} // namespace ludora

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QWidget;
+
+namespace ludora {
+
+class CatalogueDatabase;
+class Prompts;
+class SettingsStore;
+struct DbError;
+
+// True when Tables holds a row whose FileName is exactly path. Empty with the
+// error when the catalogue refused the query.
+std::optional<bool> FileInCatalogue(CatalogueDatabase& db, const QString& path, DbError* error = nullptr);
+
+// The folder chooser of the scan: the chosen folder, or empty text when the user
+// cancelled.
+QString BrowseForFolder(Prompts& prompts, QWidget* parent,
+                        const QString& title = QStringLiteral("Select a folder."));
+
+// The table file endings the scan accepts (setting EXTENSIONS, ".vpt" when unset),
+// lower case, each with its dot. Endings are separated by ";", "," or blanks.
+QStringList tableExtensions(const SettingsStore& settings);
+// The Options entry "Scan .vpx Files Too": whether ".vpx" is among the endings,
+// and adding or removing it (the other endings stay).
+bool vpxScanEnabled(const SettingsStore& settings);
+void setVpxScanEnabled(SettingsStore& settings, bool enabled);
+
+// Whether a file name ends in one of the endings, in any letter case.
+bool hasTableExtension(const QString& name, const QStringList& extensions);
+
+// Folders whose files the scan passes over: a path containing "RECYCLER" (any
+// letter case, Windows' recycle bin) or lying in the desktop's trash
+// ($XDG_DATA_HOME/Trash, or .Trash and .Trash-UID folders on other drives).
+bool isPassedOverFolder(const QString& folderPath);
+
+// One folder's entries as the scan needs them. Runs on a worker thread: it only
+// reads the file system.
+struct FolderListing {
+    struct Subfolder {
+        QString path;
+        quint64 device = 0;
+        quint64 inode = 0;
+    };
+    bool searched = false;        // false: the folder could not be searched
+    QList<Subfolder> subfolders;  // entered folders, in the file system's order
+    QStringList candidates;       // paths of files with a table ending, in that order
+};
+
+// The folder's path as the scan joins names to it: with one final "/".
+QString folderWithSeparator(const QString& dirPath);
+// Lists dirPath (not its subfolders) for entries matching fileSpec ("*.*" is all).
+// Folders whose names begin with "." are left out, and so is the trash; files
+// count only when their folder is not passed over.
+FolderListing listFolder(const QString& dirPath, const QString& fileSpec, const QStringList& extensions);
+// The device and inode of a folder, to recognise one reached again through a link.
+bool folderIdentity(const QString& path, quint64* device, quint64* inode);
+
+} // namespace ludora

@@ -1,0 +1,361 @@
+#include "maintenance/tablescan.h"
+
+#include "catalogue/catalogdates.h"
+#include "catalogue/cataloguedatabase.h"
+#include "catalogue/dberror.h"
+#include "catalogue/filesystem.h"
+#include "maintenance/clscrc.h"
+
+#include <QFileInfo>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace ludora {
+
+namespace {
+
+// The worker hands its findings over in batches: one hand-over per file would
+// cost more than the file. A batch goes when it is this big or this old.
+constexpr qsizetype kEventsPerBatch = 256;
+constexpr qint64 kBatchAgeMs = 15;
+// Batches on their way to the UI thread before the worker waits for it.
+constexpr int kBatchesInFlight = 4;
+// A file this large is announced before its checksum, so the window is current.
+constexpr qint64 kLargeFile = 4 << 20;
+
+} // namespace
+
+struct TableScanner::Shared {
+    std::atomic<bool> stop{false};
+    std::atomic<int> inFlight{0};
+};
+
+TableScanner::TableScanner(CatalogueDatabase& db, QDate today, QStringList extensions, QObject* parent)
+    : QObject(parent), m_db(db), m_dateAdded(toCatalogueDate(today)), m_extensions(std::move(extensions))
+{
+    m_batchTimer.setSingleShot(true);
+    connect(&m_batchTimer, &QTimer::timeout, this, [this] {
+        QString why;
+        if (m_running && !commitBatch(&why))
+            fail(why);
+    });
+}
+
+TableScanner::~TableScanner()
+{
+    if (m_shared) {
+        m_shared->stop.store(true);
+        m_shared->inFlight.store(0);
+        m_shared->inFlight.notify_all();
+    }
+    m_work.waitForFinished();
+    QString ignored;
+    commitBatch(&ignored);
+}
+
+void TableScanner::setBatchLimits(int rows, int milliseconds)
+{
+    m_batchRowLimit = std::max(1, rows);
+    m_batchMs = std::max(1, milliseconds);
+}
+
+void TableScanner::start(const QString& folder)
+{
+    if (m_running)
+        return;
+    m_work.waitForFinished();
+    m_running = true;
+    m_cancelled = false;
+    m_added = 0;
+    m_foldersDone = 0;
+    m_failure.clear();
+    m_queue.clear();
+    m_shared = std::make_shared<Shared>();
+
+    if (folder.isEmpty()) {
+        QTimer::singleShot(0, this, [this] { end(Outcome::Completed); });
+        return;
+    }
+
+    m_queue.append(folder);
+    Q_EMIT folderQueued(folder);
+
+    // The paths the catalogue holds now: the worker takes checksums only of the
+    // others. Each new file is still looked up on its own before it is inserted.
+    QSet<QString> known;
+    DbError error;
+    const bool listed = m_db.forEachRow(
+        QStringLiteral("SELECT FileName FROM Tables WHERE FileName IS NOT NULL"), {},
+        [&known](const QSqlQuery& q) {
+            known.insert(q.value(0).toString());
+            return true;
+        },
+        &error);
+    if (!listed) {
+        const QString why = error.description;
+        QTimer::singleShot(0, this, [this, why] { fail(why); });
+        return;
+    }
+
+    auto shared = m_shared;
+    const QStringList extensions = m_extensions;
+    const auto hook = m_fileHook;
+    m_work = QtConcurrent::run([this, shared, folder, extensions, known = std::move(known), hook] {
+        QList<Event> batch;
+        QElapsedTimer age;
+        age.start();
+        auto flush = [&] {
+            if (batch.isEmpty())
+                return;
+            int n = shared->inFlight.load();
+            while (n >= kBatchesInFlight && !shared->stop.load()) {
+                shared->inFlight.wait(n);
+                n = shared->inFlight.load();
+            }
+            shared->inFlight.fetch_add(1);
+            QMetaObject::invokeMethod(this, [this, events = std::move(batch)] { onEvents(events); },
+                                      Qt::QueuedConnection);
+            batch = {};
+            age.restart();
+        };
+        auto push = [&](Event e) {
+            batch.append(std::move(e));
+            if (batch.size() >= kEventsPerBatch || age.elapsed() >= kBatchAgeMs)
+                flush();
+        };
+
+        QStringList queue{folder};
+        QSet<QPair<quint64, quint64>> visited;
+        quint64 device = 0;
+        quint64 inode = 0;
+        if (folderIdentity(folder, &device, &inode))
+            visited.insert(qMakePair(device, inode));
+        clsCRC crc;
+        for (qsizetype head = 0; head < queue.size(); ++head) {
+            if (shared->stop.load())
+                break;
+            const QString dir = queue[head];
+            push({Event::Kind::FolderStarted, dir, {}, {}});
+            const FolderListing listing = listFolder(dir, QStringLiteral("*.*"), extensions);
+            for (const FolderListing::Subfolder& sub : listing.subfolders) {
+                // A folder reached a second time (through a link) is searched once.
+                if (sub.device != 0 || sub.inode != 0) {
+                    const auto id = qMakePair(sub.device, sub.inode);
+                    if (visited.contains(id))
+                        continue;
+                    visited.insert(id);
+                }
+                queue.append(sub.path);
+                push({Event::Kind::FolderQueued, sub.path, {}, {}});
+            }
+            for (const QString& path : listing.candidates) {
+                if (known.contains(path))
+                    continue;
+                if (shared->stop.load())
+                    break;
+                if (QFileInfo(path).size() >= kLargeFile)
+                    flush();
+                if (hook)
+                    hook(path);
+                const CrcFileResult sum = crc.CalculateFile(path);
+                QDateTime modified;
+                DbError error;
+                if (sum.kind == CrcFileResult::Kind::NotFound) {
+                    push({Event::Kind::Failure, QStringLiteral("File not found: %1").arg(path), {}, {}});
+                    flush();
+                    return;
+                }
+                if (!FileSystem::DateLastModified(path, &modified, &error)) {
+                    push({Event::Kind::Failure, error.description, {}, {}});
+                    flush();
+                    return;
+                }
+                push({Event::Kind::Table, path, CatalogueCrcText(sum), toCatalogueDate(modified)});
+            }
+            if (shared->stop.load())
+                break;
+            push({Event::Kind::FolderDone, dir, {}, {}});
+        }
+        push({Event::Kind::End, {}, {}, {}});
+        flush();
+    });
+}
+
+void TableScanner::cancel()
+{
+    if (!m_running)
+        return;
+    m_cancelled = true;
+    if (m_shared)
+        m_shared->stop.store(true);
+}
+
+void TableScanner::onEvents(const QList<Event>& events)
+{
+    if (m_shared) {
+        m_shared->inFlight.fetch_sub(1);
+        m_shared->inFlight.notify_all();
+    }
+    for (const Event& e : events) {
+        if (!m_running)
+            return;
+        handle(e);
+    }
+}
+
+void TableScanner::handle(const Event& e)
+{
+    switch (e.kind) {
+    case Event::Kind::FolderStarted:
+        if (!m_cancelled)
+            Q_EMIT folderStarted(e.path);
+        break;
+    case Event::Kind::FolderQueued:
+        m_queue.append(e.path);
+        Q_EMIT folderQueued(e.path);
+        break;
+    case Event::Kind::Table: {
+        if (m_cancelled)
+            return;   // checksummed ahead of the cancel: not added
+        QString why;
+        const std::optional<bool> known = isCatalogued(e.path, &why);
+        if (!known) {
+            fail(why);
+            return;
+        }
+        if (*known)
+            return;
+        if (!insertRow(e, &why)) {
+            fail(why);
+            return;
+        }
+        ++m_added;
+        Q_EMIT tableAdded(FileSystem::GetBaseName(e.path), e.crc);
+        break;
+    }
+    case Event::Kind::FolderDone:
+        if (m_cancelled)
+            return;
+        m_queue.removeFirst();
+        ++m_foldersDone;
+        Q_EMIT folderFinished(e.path);
+        break;
+    case Event::Kind::Failure:
+        if (m_cancelled)
+            end(Outcome::Cancelled);
+        else
+            fail(e.path);
+        break;
+    case Event::Kind::End:
+        end(m_cancelled ? Outcome::Cancelled : Outcome::Completed);
+        break;
+    }
+}
+
+bool TableScanner::insertRow(const Event& e, QString* failure)
+{
+    DbError error;
+    if (!m_inBatch) {
+        if (!m_db.beginTransaction(&error)) {
+            *failure = error.description;
+            return false;
+        }
+        m_inBatch = true;
+        m_batchRows = 0;
+        m_batchAge.start();
+        m_batchTimer.start(m_batchMs);
+    }
+    if (!m_insert) {
+        m_insert = std::make_unique<QSqlQuery>(m_db.handle());
+        if (!m_insert->prepare(QStringLiteral("INSERT INTO Tables (DisplayName,FileName,FileDate,CRC,DateAdded) "
+                                              "VALUES (?,?,?,?,?)"))) {
+            *failure = m_insert->lastError().text();
+            m_insert.reset();
+            return false;
+        }
+    }
+    m_insert->bindValue(0, FileSystem::GetBaseName(e.path));
+    m_insert->bindValue(1, e.path);
+    m_insert->bindValue(2, e.fileDate);
+    m_insert->bindValue(3, e.crc);
+    m_insert->bindValue(4, m_dateAdded);
+    if (!m_insert->exec()) {
+        *failure = m_insert->lastError().databaseText();
+        if (failure->isEmpty())
+            *failure = m_insert->lastError().text();
+        return false;
+    }
+    m_insert->finish();
+    ++m_batchRows;
+    if (m_batchRows >= m_batchRowLimit || m_batchAge.elapsed() >= m_batchMs)
+        return commitBatch(failure);
+    return true;
+}
+
+std::optional<bool> TableScanner::isCatalogued(const QString& path, QString* failure)
+{
+    // The same question as FileInCatalogue, on a statement kept for the scan.
+    if (!m_lookup) {
+        m_lookup = std::make_unique<QSqlQuery>(m_db.handle());
+        m_lookup->setForwardOnly(true);
+        if (!m_lookup->prepare(QStringLiteral("Select FileName from Tables where filename = ?"))) {
+            *failure = m_lookup->lastError().text();
+            m_lookup.reset();
+            return std::nullopt;
+        }
+    }
+    m_lookup->bindValue(0, path);
+    if (!m_lookup->exec()) {
+        *failure = m_lookup->lastError().text();
+        return std::nullopt;
+    }
+    const bool any = m_lookup->next();
+    m_lookup->finish();
+    return any;
+}
+
+bool TableScanner::commitBatch(QString* failure)
+{
+    m_batchTimer.stop();
+    if (!m_inBatch)
+        return true;
+    m_inBatch = false;
+    DbError error;
+    if (!m_db.commit(&error)) {
+        m_db.rollback();
+        *failure = error.description;
+        return false;
+    }
+    return true;
+}
+
+void TableScanner::fail(const QString& why)
+{
+    m_lookup.reset();
+    m_insert.reset();
+    if (m_shared)
+        m_shared->stop.store(true);
+    // The rows inserted before the failure stay.
+    QString ignored;
+    commitBatch(&ignored);
+    m_failure = why;
+    m_running = false;
+    Q_EMIT finished(Outcome::Failed);
+}
+
+void TableScanner::end(Outcome outcome)
+{
+    m_lookup.reset();
+    m_insert.reset();
+    QString why;
+    if (!commitBatch(&why)) {
+        fail(why);
+        return;
+    }
+    m_running = false;
+    Q_EMIT finished(outcome);
+}
+
+} // namespace ludora

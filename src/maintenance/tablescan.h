@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFuture>
+#include <QObject>
+#include <QStringList>
+#include <QSqlQuery>
+#include <QTimer>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+#include "maintenance/findtables.h"
+
+namespace ludora {
+
+class CatalogueDatabase;
+
+// The search for new table files under one folder, breadth-first. A worker thread
+// walks the folders and checksums the files the catalogue does not hold, running
+// ahead and handing its findings over in batches; this object lives on the UI
+// thread, replays them in order and does every catalogue write there. New rows
+// are committed in batches (a few hundred rows or about a second), so a crash
+// loses at most the last batch and never half a row.
+class TableScanner : public QObject {
+    Q_OBJECT
+public:
+    enum class Outcome { Completed, Cancelled, Failed };
+    Q_ENUM(Outcome)
+
+    // today: the date-added of every row this scan inserts.
+    TableScanner(CatalogueDatabase& db, QDate today, QStringList extensions, QObject* parent = nullptr);
+    ~TableScanner() override;
+
+    // Starts with folder as the only entry of the queue; an empty folder searches
+    // nothing and finishes at once (from the event loop, like every other step).
+    void start(const QString& folder);
+    // Stops after the file being worked on; the rows so far stay.
+    void cancel();
+    bool isRunning() const { return m_running; }
+    bool isCancelled() const { return m_cancelled; }
+
+    qint64 addedCount() const { return m_added; }
+    // The folders still to search; the first is the one being searched.
+    const QStringList& queue() const { return m_queue; }
+    qint64 foldersSearched() const { return m_foldersDone; }
+    // Why a failed scan stopped (for the command line; the window stays silent).
+    QString failure() const { return m_failure; }
+
+    // Rows per batch and the longest time a batch stays open.
+    void setBatchLimits(int rows, int milliseconds);
+
+    // Called on the worker thread just before a new file's checksum is taken
+    // (tests use it to take a file away at that moment).
+    void setFileHook(std::function<void(const QString& path)> hook) { m_fileHook = std::move(hook); }
+
+Q_SIGNALS:
+    void folderQueued(const QString& folder);
+    void folderStarted(const QString& folder);
+    void folderFinished(const QString& folder);   // removed from the front of the queue
+    void tableAdded(const QString& displayName, const QString& crc);
+    void finished(ludora::TableScanner::Outcome outcome);
+
+private:
+    // What the worker found, in the order it found it; the UI thread replays it.
+    struct Event {
+        enum class Kind { FolderStarted, FolderQueued, Table, FolderDone, Failure, End };
+        Kind kind = Kind::End;
+        QString path;
+        QString crc;
+        QString fileDate;
+    };
+    struct Shared;
+
+    void onEvents(const QList<Event>& events);
+    void handle(const Event& e);
+    std::optional<bool> isCatalogued(const QString& path, QString* failure);
+    bool insertRow(const Event& e, QString* failure);
+    bool commitBatch(QString* failure);
+    void fail(const QString& why);
+    void end(Outcome outcome);
+
+    CatalogueDatabase& m_db;
+    QString m_dateAdded;
+    QStringList m_extensions;
+    QStringList m_queue;
+    bool m_running = false;
+    bool m_cancelled = false;
+    qint64 m_added = 0;
+    qint64 m_foldersDone = 0;
+    QString m_failure;
+    std::function<void(const QString&)> m_fileHook;
+
+    // The worker walks the folders and checksums the new files; cancel tells it
+    // to stop, and it waits when the UI thread falls behind.
+    QFuture<void> m_work;
+    std::shared_ptr<Shared> m_shared;
+
+    int m_batchRowLimit = 400;
+    int m_batchMs = 1000;
+    int m_batchRows = 0;
+    bool m_inBatch = false;
+    QElapsedTimer m_batchAge;
+    QTimer m_batchTimer;
+    // The two statements of every new file, prepared once per scan.
+    std::unique_ptr<QSqlQuery> m_lookup;
+    std::unique_ptr<QSqlQuery> m_insert;
+};
+
+} // namespace ludora

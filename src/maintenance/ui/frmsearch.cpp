@@ -1,0 +1,205 @@
+#include "maintenance/ui/frmsearch.h"
+
+#include "app/appcontext.h"
+#include "app/settingsstore.h"
+#include "catalogue/cataloguedatabase.h"
+#include "maintenance/findtables.h"
+#include "maintenance/tablescan.h"
+#include "ui/mainwindowapi.h"
+#include "ui/prompts.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace ludora {
+
+frmsearch::frmsearch(AppContext& ctx, MainWindowApi* main, QWidget* parent)
+    : QDialog(parent), m_ctx(ctx), m_main(main)
+{
+    setObjectName(QStringLiteral("frmsearch"));
+    setWindowTitle(QStringLiteral("Find New Visual Pinball Tables"));
+    setModal(true);
+
+    lbltime = new QLabel(this);
+    lbltime->setObjectName(QStringLiteral("lbltime"));
+    lbltime->setTextFormat(Qt::PlainText);
+    lbltime->setWordWrap(true);
+    lbltime->setMinimumHeight(lbltime->fontMetrics().height() * 2);
+    lbltime->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Until the search starts, say what it does: a first-time user sees this window first.
+    lbltime->setText(QStringLiteral("Press Search and choose the folder that holds your tables; "
+                                    "every folder below it is searched too."));
+
+    lstdirs = new QListWidget(this);
+    lstdirs->setObjectName(QStringLiteral("lstdirs"));
+    lstdirs->setSelectionMode(QAbstractItemView::NoSelection);
+    lstdirs->setFocusPolicy(Qt::NoFocus);
+    lstdirs->setUniformItemSizes(true);
+
+    prgFolders = new QProgressBar(this);
+    prgFolders->setObjectName(QStringLiteral("prgFolders"));
+    prgFolders->setRange(0, 1);
+    prgFolders->setValue(0);
+    prgFolders->setFormat(QStringLiteral("%v of %m folders"));
+    prgFolders->setTextVisible(false);   // until there are folders to count
+
+    Label2 = new QLabel(this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setTextFormat(Qt::PlainText);
+    lblCRC = new QLabel(this);
+    lblCRC->setObjectName(QStringLiteral("lblCRC"));
+    lblCRC->setTextFormat(Qt::PlainText);
+    lblCRC->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    cmdgo = new QPushButton(QStringLiteral("&Search"), this);
+    cmdgo->setObjectName(QStringLiteral("cmdgo"));
+    cmdgo->setDefault(true);
+    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setVisible(false);
+    cmdExit = new QPushButton(QStringLiteral("&Done"), this);
+    cmdExit->setObjectName(QStringLiteral("cmdExit"));
+    cmdExit->setAutoDefault(false);
+
+    auto* status = new QHBoxLayout;
+    status->addWidget(Label2, 1);
+    status->addWidget(lblCRC);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cmdgo);
+    buttons->addWidget(cmdCancel);
+    buttons->addWidget(cmdExit);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lbltime);
+    layout->addWidget(lstdirs, 1);
+    layout->addWidget(prgFolders);
+    layout->addLayout(status);
+    layout->addLayout(buttons);
+    resize(560, 380);
+
+    connect(cmdgo, &QPushButton::clicked, this, &frmsearch::cmdgo_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmsearch::cmdCancel_Click);
+    connect(cmdExit, &QPushButton::clicked, this, &frmsearch::cmdExit_Click);
+
+    const QStringList extensions = ctx.settings ? tableExtensions(*ctx.settings) : QStringList{QStringLiteral(".vpt")};
+    m_scan = std::make_unique<TableScanner>(*ctx.catalogue, ctx.now().date(), extensions);
+    connect(m_scan.get(), &TableScanner::folderQueued, this, [this](const QString& folder) {
+        lstdirs->addItem(folder);
+        updateProgress();
+    });
+    connect(m_scan.get(), &TableScanner::folderStarted, this, [this](const QString& folder) {
+        lbltime->setText(QStringLiteral("Searching . . . ") + folder);
+    });
+    connect(m_scan.get(), &TableScanner::folderFinished, this, [this] {
+        delete lstdirs->takeItem(0);
+        updateProgress();
+    });
+    connect(m_scan.get(), &TableScanner::tableAdded, this, [this](const QString& name, const QString& crc) {
+        Label2->setText(QStringLiteral("Adding: ") + name);
+        lblCRC->setText(crc);
+    });
+    connect(m_scan.get(), &TableScanner::finished, this,
+            [this](TableScanner::Outcome outcome) { onScanFinished(int(outcome)); });
+}
+
+frmsearch::~frmsearch() = default;
+
+qint64 frmsearch::addedCount() const
+{
+    return m_scan->addedCount();
+}
+
+void frmsearch::cmdgo_Click()
+{
+    if (!m_idle || m_scanStarted > 0)
+        return;
+    m_idle = false;
+    ++m_scanStarted;
+    cmdgo->setVisible(false);
+    const QString folder = m_ctx.prompts ? BrowseForFolder(*m_ctx.prompts, this) : QString();
+    cmdCancel->setVisible(true);
+    cmdCancel->setEnabled(true);
+    prgFolders->setTextVisible(!folder.isEmpty());
+    m_scan->start(folder);
+}
+
+void frmsearch::cmdCancel_Click()
+{
+    if (m_idle)
+        return;
+    cmdCancel->setEnabled(false);
+    m_scan->cancel();
+}
+
+void frmsearch::updateProgress()
+{
+    const qint64 done = m_scan->foldersSearched();
+    const qint64 total = done + m_scan->queue().size();
+    prgFolders->setRange(0, int(std::min<qint64>(std::max<qint64>(total, 1), INT_MAX)));
+    prgFolders->setValue(int(std::min<qint64>(done, INT_MAX)));
+}
+
+void frmsearch::onScanFinished(int outcome)
+{
+    m_idle = true;
+    cmdCancel->setVisible(false);
+    if (TableScanner::Outcome(outcome) == TableScanner::Outcome::Failed) {
+        // A failure ends the search silently: the rows so far stay, the folders
+        // not searched stay listed.
+        Q_EMIT scanEnded();
+        return;
+    }
+    Label2->setText(QStringLiteral("Reading VPT Info..."));
+    repaint();
+    if (m_main)
+        m_main->UpdateFromVPT(0);
+    Label2->setText(QStringLiteral("Process Complete"));
+    lblCRC->clear();
+    lbltime->setText(QStringLiteral("New Tables Found and added to your database: ")
+                     + QString::number(m_scan->addedCount()));
+    if (m_main)
+        m_main->cmdGO_Click();
+    Q_EMIT scanEnded();
+}
+
+bool frmsearch::refuseWhileScanning()
+{
+    if (m_idle)
+        return false;
+    if (m_ctx.prompts)
+        m_ctx.prompts->message(this, QStringLiteral("Still scanning. Please wait..."), windowTitle(),
+                               PromptIcon::Information, PromptButtons::Ok);
+    return true;
+}
+
+void frmsearch::cmdExit_Click()
+{
+    if (refuseWhileScanning())
+        return;
+    accept();
+}
+
+void frmsearch::reject()
+{
+    if (refuseWhileScanning())
+        return;
+    QDialog::reject();
+}
+
+void frmsearch::closeEvent(QCloseEvent* event)
+{
+    if (refuseWhileScanning()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+} // namespace ludora

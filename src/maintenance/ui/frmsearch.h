@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QDialog>
+#include <memory>
+
+class QLabel;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+
+namespace ludora {
+
+struct AppContext;
+class MainWindowApi;
+class TableScanner;
+
+// "Find New Visual Pinball Tables": the user picks a folder, the window searches
+// it and every folder below for table files the catalogue does not hold yet, adds
+// them, then has the main window read their TableInfo and rebuild the tree.
+// One search per opening; closing is refused while it runs.
+class frmsearch : public QDialog {
+    Q_OBJECT
+public:
+    frmsearch(AppContext& ctx, MainWindowApi* main, QWidget* parent = nullptr);
+    ~frmsearch() override;
+
+    bool isIdle() const { return m_idle; }
+    qint64 addedCount() const;
+    int scansStarted() const { return m_scanStarted; }
+    TableScanner& scanner() { return *m_scan; }
+
+    QPushButton* cmdgo = nullptr;
+    QPushButton* cmdCancel = nullptr;
+    QPushButton* cmdExit = nullptr;
+    QListWidget* lstdirs = nullptr;
+    QLabel* lbltime = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* lblCRC = nullptr;
+    QProgressBar* prgFolders = nullptr;
+
+public Q_SLOTS:
+    // Search: asks for the folder, then searches it (the search goes on from the
+    // event loop; scanEnded tells when it is over).
+    void cmdgo_Click();
+    // Stops after the current file; the tables found so far stay and the end
+    // steps run.
+    void cmdCancel_Click();
+    // Done: closes the window unless a search runs.
+    void cmdExit_Click();
+    void reject() override;
+
+Q_SIGNALS:
+    void scanEnded();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool refuseWhileScanning();
+    void updateProgress();
+    void onScanFinished(int outcome);
+
+    AppContext& m_ctx;
+    MainWindowApi* m_main;
+    std::unique_ptr<TableScanner> m_scan;
+    bool m_idle = true;
+    int m_scanStarted = 0;
+};
+
+} // namespace ludora

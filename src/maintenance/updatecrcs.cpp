@@ -1,0 +1,199 @@
+#include "maintenance/updatecrcs.h"
+
+#include "catalogue/cataloguedatabase.h"
+#include "catalogue/filesystem.h"
+#include "maintenance/clscrc.h"
+
+#include <QDateTime>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace ludora {
+
+QString updateCrcsQuestion()
+{
+    const QChar cr = QLatin1Char('\r');
+    return QStringLiteral("This will function will update the database with the current CRC values of your tables.")
+           + cr
+           + QStringLiteral("This is required ONLY for files added to your database with versions of Ludora prior to 1.5.0 beta")
+           + cr + cr
+           + QStringLiteral("This may take a few minutes depending on the nuber of tables in your database.")
+           + cr + cr + QStringLiteral("This utility facilites import of VBLauncher data");
+}
+
+CrcUpdater::CrcUpdater(CatalogueDatabase& db, QObject* parent) : QObject(parent), m_db(db)
+{
+    m_batchTimer.setSingleShot(true);
+    connect(&m_batchTimer, &QTimer::timeout, this, [this] {
+        DbError error;
+        if (m_running && !commitBatch(&error)) {
+            m_stop->store(true);
+            m_error = error;
+            end(Outcome::Failed);
+        }
+    });
+}
+
+CrcUpdater::~CrcUpdater()
+{
+    m_stop->store(true);
+    m_work.waitForFinished();
+    DbError ignored;
+    commitBatch(&ignored);
+}
+
+void CrcUpdater::setBatchLimits(int rows, int milliseconds)
+{
+    m_batchRowLimit = std::max(1, rows);
+    m_batchMs = std::max(1, milliseconds);
+}
+
+QString CrcUpdater::failureMessage() const
+{
+    return QString::number(m_error.number) + QLatin1Char(':') + m_error.description + QLatin1Char('\r')
+           + QStringLiteral("Filename: ") + m_lastPath;
+}
+
+void CrcUpdater::start()
+{
+    if (m_running)
+        return;
+    m_running = true;
+    m_cancelled = false;
+    m_stop->store(false);
+    m_updated = 0;
+    m_done = 0;
+    m_error.clear();
+    m_lastPath.clear();
+
+    DbError error;
+    const auto rows = m_db.query(
+        QStringLiteral("select ID, FileName, DisplayName From Tables order by displayname"), {}, &error);
+    if (!rows) {
+        m_error = error;
+        QMetaObject::invokeMethod(this, [this] { end(Outcome::Failed); }, Qt::QueuedConnection);
+        return;
+    }
+    m_total = rows->rowCount();
+
+    struct Row {
+        qint64 id;
+        QVariant fileName;
+        QString displayName;
+    };
+    QList<Row> list;
+    list.reserve(rows->rowCount());
+    for (int r = 0; r < rows->rowCount(); ++r)
+        list.append({rows->value(r, 0).toLongLong(), rows->value(r, 1), rows->value(r, 2).toString()});
+
+    auto stop = m_stop;
+    m_work = QtConcurrent::run([this, list = std::move(list), stop] {
+        clsCRC crc;
+        for (const Row& row : list) {
+            if (stop->load())
+                break;
+            RowResult r;
+            r.id = row.id;
+            r.displayName = row.displayName;
+            if (row.fileName.isNull()) {
+                // A row without a file name stops the run, as it always has.
+                r.error = {94, QStringLiteral("Invalid use of Null")};
+            } else if (FileSystem::FileExists(row.fileName.toString())) {
+                r.path = row.fileName.toString();
+                const CrcFileResult sum = crc.CalculateFile(r.path);
+                if (sum.kind == CrcFileResult::Kind::NotFound)
+                    r.error = {53, QStringLiteral("File not found")};
+                else
+                    r.crc = CatalogueCrcText(sum);
+            }
+            const bool stopHere = r.error.isError();
+            QMetaObject::invokeMethod(this, [this, r] { onRow(r, false); }, Qt::QueuedConnection);
+            if (stopHere)
+                return;
+        }
+        QMetaObject::invokeMethod(this, [this] { onRow({}, true); }, Qt::QueuedConnection);
+    });
+}
+
+void CrcUpdater::cancel()
+{
+    if (!m_running)
+        return;
+    m_cancelled = true;
+    m_stop->store(true);
+}
+
+void CrcUpdater::onRow(const RowResult& r, bool last)
+{
+    if (!m_running)
+        return;
+    if (last) {
+        end(m_cancelled ? Outcome::Cancelled : Outcome::Completed);
+        return;
+    }
+    if (m_cancelled)
+        return;   // checksummed ahead of the cancel: not written
+    if (!r.path.isEmpty())
+        m_lastPath = r.path;
+    if (r.error.isError()) {
+        m_error = r.error;
+        end(Outcome::Failed);
+        return;
+    }
+    ++m_done;
+    if (!r.path.isEmpty()) {
+        DbError error;
+        if (!write(r, &error)) {
+            m_stop->store(true);
+            m_error = error;
+            end(Outcome::Failed);
+            return;
+        }
+        ++m_updated;
+    }
+    Q_EMIT rowDone(r.displayName, r.crc, m_done, m_total);
+}
+
+bool CrcUpdater::write(const RowResult& r, DbError* error)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (!m_inBatch) {
+        if (!m_db.beginTransaction(error))
+            return false;
+        m_inBatch = true;
+        m_batchRows = 0;
+        m_batchStartMs = now;
+        m_batchTimer.start(m_batchMs);
+    }
+    if (!m_db.updateRow(r.id, {{QStringLiteral("CRC"), r.crc}}, error))
+        return false;
+    ++m_batchRows;
+    if (m_batchRows >= m_batchRowLimit || now - m_batchStartMs >= m_batchMs)
+        return commitBatch(error);
+    return true;
+}
+
+bool CrcUpdater::commitBatch(DbError* error)
+{
+    m_batchTimer.stop();
+    if (!m_inBatch)
+        return true;
+    m_inBatch = false;
+    if (!m_db.commit(error)) {
+        m_db.rollback();
+        return false;
+    }
+    return true;
+}
+
+void CrcUpdater::end(Outcome outcome)
+{
+    DbError error;
+    if (!commitBatch(&error) && outcome != Outcome::Failed) {
+        m_error = error;
+        outcome = Outcome::Failed;
+    }
+    m_running = false;
+    Q_EMIT finished(outcome);
+}
+
+} // namespace ludora

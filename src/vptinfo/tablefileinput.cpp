@@ -1,0 +1,199 @@
+#include "vptinfo/tablefileinput.h"
+
+#include <QFile>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gsf/gsf-input-impl.h>
+#include <gsf/gsf.h>
+
+namespace {
+
+constexpr gsf_off_t kPageSize = 4096;
+constexpr int kPages = 16;
+// Reads at least this long go straight to the file.
+constexpr size_t kDirectRead = 4 * size_t(kPageSize);
+
+// Reads exactly n bytes at offset; false on an error or a short file.
+bool readAt(int fd, guint8* to, size_t n, gsf_off_t offset)
+{
+    while (n > 0) {
+        const ssize_t got = pread(fd, to, n, off_t(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        to += got;
+        n -= size_t(got);
+        offset += got;
+    }
+    return true;
+}
+
+// The open file and its page cache, shared by an input and its duplicates.
+struct SharedFile {
+    int fd = -1;
+    int references = 1;
+    unsigned clock = 0;
+    struct Page {
+        gsf_off_t index = -1;
+        size_t valid = 0;
+        unsigned used = 0;
+        std::array<guint8, kPageSize> bytes;
+    };
+    std::array<Page, kPages> pages;
+
+    ~SharedFile()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+
+    const Page* page(gsf_off_t index, gsf_off_t fileSize)
+    {
+        Page* victim = &pages[0];
+        for (Page& p : pages) {
+            if (p.index == index) {
+                p.used = ++clock;
+                return &p;
+            }
+            if (p.used < victim->used)
+                victim = &p;
+        }
+        const gsf_off_t start = index * kPageSize;
+        const size_t want = size_t(std::min(kPageSize, fileSize - start));
+        victim->index = -1;
+        if (!readAt(fd, victim->bytes.data(), want, start))
+            return nullptr;
+        victim->index = index;
+        victim->valid = want;
+        victim->used = ++clock;
+        return victim;
+    }
+};
+
+} // namespace
+
+extern "C" {
+
+typedef struct {
+    GsfInput input;
+    SharedFile* file;
+    guint8* buffer;   // for reads that bring no buffer of their own
+    size_t bufferSize;
+} LudoraTableInput;
+
+typedef struct {
+    GsfInputClass inputClass;
+} LudoraTableInputClass;
+
+G_DEFINE_TYPE(LudoraTableInput, ludora_table_input, GSF_INPUT_TYPE)
+
+static void ludora_table_input_init(LudoraTableInput* self)
+{
+    self->file = nullptr;
+    self->buffer = nullptr;
+    self->bufferSize = 0;
+}
+
+static void ludora_table_input_finalize(GObject* object)
+{
+    auto* self = reinterpret_cast<LudoraTableInput*>(object);
+    if (self->file && --self->file->references == 0)
+        delete self->file;
+    self->file = nullptr;
+    g_free(self->buffer);
+    self->buffer = nullptr;
+    G_OBJECT_CLASS(ludora_table_input_parent_class)->finalize(object);
+}
+
+static LudoraTableInput* ludora_table_input_new(SharedFile* file, gsf_off_t size, const char* name)
+{
+    auto* self = static_cast<LudoraTableInput*>(g_object_new(ludora_table_input_get_type(), nullptr));
+    self->file = file;
+    gsf_input_set_size(GSF_INPUT(self), size);
+    if (name)
+        gsf_input_set_name(GSF_INPUT(self), name);
+    return self;
+}
+
+static GsfInput* ludora_table_input_dup(GsfInput* input, GError** /*err*/)
+{
+    auto* self = reinterpret_cast<LudoraTableInput*>(input);
+    ++self->file->references;
+    return GSF_INPUT(ludora_table_input_new(self->file, gsf_input_size(input), gsf_input_name(input)));
+}
+
+static const guint8* ludora_table_input_read(GsfInput* input, size_t numBytes, guint8* optionalBuffer)
+{
+    auto* self = reinterpret_cast<LudoraTableInput*>(input);
+    guint8* to = optionalBuffer;
+    if (!to) {
+        if (self->bufferSize < numBytes) {
+            g_free(self->buffer);
+            self->buffer = static_cast<guint8*>(g_malloc(numBytes));
+            self->bufferSize = numBytes;
+        }
+        to = self->buffer;
+    }
+    const gsf_off_t size = input->size;
+    gsf_off_t offset = input->cur_offset;
+    if (numBytes >= kDirectRead)
+        return readAt(self->file->fd, to, numBytes, offset) ? to : nullptr;
+    size_t done = 0;
+    while (done < numBytes) {
+        const SharedFile::Page* page = self->file->page(offset / kPageSize, size);
+        if (!page)
+            return nullptr;
+        const size_t at = size_t(offset % kPageSize);
+        if (at >= page->valid)
+            return nullptr;
+        const size_t n = std::min(numBytes - done, page->valid - at);
+        std::memcpy(to + done, page->bytes.data() + at, n);
+        done += n;
+        offset += gsf_off_t(n);
+    }
+    return to;
+}
+
+static gboolean ludora_table_input_seek(GsfInput* /*input*/, gsf_off_t /*offset*/, GSeekType /*whence*/)
+{
+    return FALSE;   // every read says where it reads; the position is the base class's
+}
+
+static void ludora_table_input_class_init(LudoraTableInputClass* klass)
+{
+    G_OBJECT_CLASS(klass)->finalize = ludora_table_input_finalize;
+    GsfInputClass* input = GSF_INPUT_CLASS(klass);
+    input->Dup = ludora_table_input_dup;
+    input->Read = ludora_table_input_read;
+    input->Seek = ludora_table_input_seek;
+}
+
+} // extern "C"
+
+namespace ludora {
+
+GsfInput* openTableFileInput(const QString& path)
+{
+    if (path.isEmpty())
+        return nullptr;
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return nullptr;
+    }
+    auto* file = new SharedFile;
+    file->fd = fd;
+    return GSF_INPUT(ludora_table_input_new(file, gsf_off_t(st.st_size), name.constData()));
+}
+
+} // namespace ludora

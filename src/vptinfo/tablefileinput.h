@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+typedef struct _GsfInput GsfInput;
+
+namespace ludora {
+
+// A table file opened for libgsf to read, read-only. The compound-file reader
+// fetches its directory and streams 512 bytes at a time, each after a seek;
+// this input answers those from a small cache of 4 KB pages filled with
+// positioned reads, which keeps a pass over thousands of tables (on a network
+// share above all) from spending its time in system calls. Null when the path
+// is no regular file that can be opened. The caller owns the reference; the
+// file closes when the last reference (the input and its duplicates) goes.
+GsfInput* openTableFileInput(const QString& path);
+
+} // namespace ludora

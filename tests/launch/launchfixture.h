@@ -1,0 +1,123 @@
+#pragma once
+
+// Shared by the launcher's tests: tables for the stand-in simulator, its logs and
+// the FIFOs that hold it in play.
+
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ludora::test {
+
+inline QString fakeSimulator()
+{
+    return QStringLiteral(FAKEVP_PATH);
+}
+
+// Writes a table file whose lines tell the stand-in what to do ("exit 3", "hold", "x11").
+inline QString writeTable(const QString& path, const QStringList& script)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(script.join(QLatin1Char('\n')).toUtf8() + "\n");
+    return path;
+}
+
+// The stand-in writes its logs, and looks for its FIFOs, in this folder.
+inline void useLogFolder(const QString& folder)
+{
+    QDir().mkpath(folder);
+    qputenv("FAKEVP_LOGDIR", folder.toLocal8Bit());
+}
+
+// Makes the FIFO that holds the stand-in for the table with that base name.
+inline bool makeHold(const QString& folder, const QString& baseName)
+{
+    const QByteArray p = (folder + QLatin1Char('/') + baseName + QStringLiteral(".hold")).toLocal8Bit();
+    return mkfifo(p.constData(), 0600) == 0;
+}
+
+// Lets the stand-in go on: opening and closing the FIFO ends its read.
+inline void release(const QString& folder, const QString& baseName)
+{
+    const QByteArray p = (folder + QLatin1Char('/') + baseName + QStringLiteral(".hold")).toLocal8Bit();
+    const int fd = ::open(p.constData(), O_WRONLY);
+    if (fd >= 0)
+        ::close(fd);
+}
+
+// Like release(), for a stand-in that may never come (it then gives up after 30 s).
+inline void releaseWhenHeld(const QString& folder, const QString& baseName)
+{
+    const QByteArray p = (folder + QLatin1Char('/') + baseName + QStringLiteral(".hold")).toLocal8Bit();
+    for (int i = 0; i < 1500; ++i) {
+        const int fd = ::open(p.constData(), O_WRONLY | O_NONBLOCK);   // fails until the stand-in reads
+        if (fd >= 0) {
+            ::close(fd);
+            return;
+        }
+        usleep(20000);
+    }
+}
+
+// The working folder, then one argument a line, then what happened later.
+inline QStringList readLog(const QString& folder, const QString& baseName)
+{
+    QFile f(folder + QLatin1Char('/') + baseName + QStringLiteral(".log"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// An X server of the test's own, on a display number it picks itself.
+class OwnXServer {
+public:
+    ~OwnXServer()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            if (!m_process.waitForFinished(5000))
+                m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    static bool available() { return !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty(); }
+
+    // Starts Xvfb; the display name (":N") or empty when it did not come up.
+    QString start()
+    {
+        m_process.setProgram(QStringLiteral("Xvfb"));
+        m_process.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                                QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                                QStringLiteral("640x480x24")});
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        m_process.setStandardErrorFile(QProcess::nullDevice());
+        m_process.start();
+        if (!m_process.waitForStarted(10000))
+            return {};
+        // Xvfb writes the display number it took once it accepts clients.
+        QByteArray line;
+        while (!line.contains('\n') && m_process.waitForReadyRead(20000))
+            line += m_process.readAllStandardOutput();
+        bool ok = false;
+        const int number = line.trimmed().toInt(&ok);
+        return ok ? QStringLiteral(":%1").arg(number) : QString();
+    }
+
+private:
+    QProcess m_process;
+};
+
+} // namespace ludora::test

@@ -1,0 +1,146 @@
+#include "launchfixture.h"
+#include "support/testenv.h"
+#include "support/testmain.h"
+
+#include <thread>
+
+using namespace ludora;
+using namespace ludora::test;
+
+namespace {
+
+struct CliResult {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Runs "ludora --data-dir <sandbox> ARGS" without an X display.
+CliResult runLudora(TestEnvironment& env, const QStringList& args, const QString& display = {})
+{
+    QProcess p;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    if (display.isEmpty())
+        e.remove(QStringLiteral("DISPLAY"));
+    else
+        e.insert(QStringLiteral("DISPLAY"), display);
+    p.setProcessEnvironment(e);
+    p.start(QStringLiteral(LUDORA_EXECUTABLE), QStringList{QStringLiteral("--data-dir"), env.root()} + args);
+    CliResult r;
+    if (!p.waitForFinished(60000))
+        return r;
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+} // namespace
+
+class TestLaunchCli : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void playsAndExitsWithTheSimulatorsStatus_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("success") << 0;
+        QTest::newRow("failure status") << 7;
+    }
+    void playsAndExitsWithTheSimulatorsStatus()
+    {
+        QFETCH(int, status);
+        TestEnvironment env;
+        const QString logs = env.path(QStringLiteral("logs"));
+        useLogFolder(logs);
+        const QString table = writeTable(env.path(QStringLiteral("My Tables/Eight Ball.vpt")),
+                                         {QStringLiteral("exit %1").arg(status)});
+        const qint64 id = env.insertTable({{"DisplayName", "Eight Ball"}, {"FileName", table}, {"TimesPlayed", 1}});
+
+        const CliResult r = runLudora(env, {QStringLiteral("play"), QString::number(id), QStringLiteral("--simulator"), fakeSimulator()});
+        QCOMPARE(r.exitCode, status);
+        QCOMPARE(readLog(logs, QStringLiteral("Eight Ball")).mid(1), (QStringList{QStringLiteral("-play"), table}));
+        QCOMPARE(env.column(id, QStringLiteral("TimesPlayed")).toInt(), 2);
+        QVERIFY(!env.column(id, QStringLiteral("LastPlayed")).isNull());
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QString>("simulator");    // "*": the stand-in
+        QTest::addColumn<bool>("fileThere");
+        QTest::addColumn<bool>("counted");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no simulator set") << "" << true << true << "Please Set the location of the VP executable";
+        QTest::newRow("simulator folder missing") << "/no/such/folder/vpx" << true << true
+                                                  << "The Visual Pinball Executable Could not Be Found!!";
+        QTest::newRow("table file missing") << "*" << false << false << "the table's file is missing";
+    }
+    void failures()
+    {
+        QFETCH(QString, simulator);
+        QFETCH(bool, fileThere);
+        QFETCH(bool, counted);
+        QFETCH(QString, message);
+        TestEnvironment env;
+        useLogFolder(env.path(QStringLiteral("logs")));
+        QStringList args{QStringLiteral("play"), QString()};
+        if (!simulator.isEmpty())
+            args << QStringLiteral("--simulator") << (simulator == QLatin1String("*") ? fakeSimulator() : simulator);
+        const QString table = env.path(QStringLiteral("t/Gorgar.vpt"));
+        if (fileThere)
+            writeTable(table, {});
+        const qint64 id = env.insertTable({{"DisplayName", "Gorgar"}, {"FileName", table}, {"TimesPlayed", 5}});
+
+        args[1] = QString::number(id);
+        const CliResult r = runLudora(env, args);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QCOMPARE(env.column(id, QStringLiteral("TimesPlayed")).toInt(), counted ? 6 : 5);
+    }
+
+    void usage_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("no ID") << QStringList{"play"} << 2;
+        QTest::newRow("not a number") << QStringList{"play", "seven"} << 2;
+        QTest::newRow("two IDs") << QStringList{"play", "1", "2"} << 2;
+        QTest::newRow("simulator option without a path") << QStringList{"play", "1", "--simulator"} << 2;
+        QTest::newRow("no such table") << QStringList{"play", "999"} << 1;
+    }
+    void usage()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        TestEnvironment env;
+        const qint64 id = env.insertTable({{"DisplayName", "A"}, {"TimesPlayed", 0}});
+        const CliResult r = runLudora(env, args);
+        QCOMPARE(r.exitCode, exitCode);
+        QCOMPARE(env.column(id, QStringLiteral("TimesPlayed")).toInt(), 0);
+    }
+
+    void playsUnderX11AndClosesTheTablesWindow()
+    {
+        if (!OwnXServer::available())
+            QSKIP("Xvfb is not installed");
+        OwnXServer server;
+        const QString display = server.start();
+        QVERIFY(!display.isEmpty());
+        TestEnvironment env;
+        const QString logs = env.path(QStringLiteral("logs"));
+        useLogFolder(logs);
+        const QString table = writeTable(env.path(QStringLiteral("t/Xenon.vpt")), {"x11", "exit 4"});
+        const qint64 id = env.insertTable({{"DisplayName", "Xenon"}, {"FileName", table}});
+        // The stand-in is held until its FIFO is opened: a thread of ours lets it go
+        // while the command waits.
+        QVERIFY(makeHold(logs, QStringLiteral("Xenon")));
+        std::thread releaser([&] { releaseWhenHeld(logs, QStringLiteral("Xenon")); });
+        const CliResult r = runLudora(env, {QStringLiteral("play"), QString::number(id), QStringLiteral("--simulator"), fakeSimulator()}, display);
+        releaser.join();
+        QCOMPARE(r.exitCode, 4);
+        QCOMPARE(readLog(logs, QStringLiteral("Xenon")).last(), QStringLiteral("closed"));
+    }
+};
+
+LUDORA_TEST_MAIN(TestLaunchCli)
+#include "test_launchcli.moc"

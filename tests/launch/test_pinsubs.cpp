@@ -1,0 +1,156 @@
+#include "app/settingsstore.h"
+#include "app/usersettings.h"
+#include "launch/launchplan.h"
+#include "launch/pinsubs.h"
+#include "launch/simulatorcommand.h"
+#include "support/testenv.h"
+#include "support/testmain.h"
+
+using namespace ludora;
+using namespace ludora::test;
+
+class TestPinSubs : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void pathParts_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("windows path") << "C:\\Tables\\Firepower.vpt" << "Firepower.vpt" << "C:\\Tables\\";
+        QTest::newRow("linux path") << "/home/pin/tables/Gorgar.vpt" << "Gorgar.vpt" << "/home/pin/tables/";
+        QTest::newRow("mixed separators") << "/mnt/win\\old/x.vpt" << "x.vpt" << "/mnt/win\\old/";
+        QTest::newRow("no separator") << "Firepower.vpt" << "Firepower.vpt" << "";
+        QTest::newRow("ends with separator") << "C:\\Tables\\" << "" << "C:\\Tables\\";
+        QTest::newRow("blank") << "   " << "" << "";
+        QTest::newRow("empty") << "" << "" << "";
+        QTest::newRow("blanks kept inside") << "/t/My Table 2.vpt" << "My Table 2.vpt" << "/t/";
+    }
+    void pathParts()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, fileName);
+        QFETCH(QString, folder);
+        QCOMPARE(FileNamePart(path), fileName);
+        QCOMPARE(FolderPart(path), folder);
+    }
+
+    void baseNameAndTitles_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("baseName");
+        QTest::newRow("table") << "/t/Space Shuttle.vpt" << "Space Shuttle";
+        QTest::newRow("windows") << "C:\\VP\\Tables\\Gorgar.vpt" << "Gorgar";
+        // The last four characters go whatever they are; a dot in the folder does not matter.
+        QTest::newRow("dotted folder") << "/t/v1.2/Flash.vpx" << "Flash";
+        QTest::newRow("empty") << "" << "";
+    }
+    void baseNameAndTitles()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QString, baseName);
+        QCOMPARE(tableBaseName(fileName), baseName);
+        QCOMPARE(busyWindowTitle(baseName), "Visual Pinball - [" + baseName + "*]");
+        QCOMPARE(tableWindowTitle(baseName), "Visual Pinball - [" + baseName + "]");
+    }
+
+    void arguments_data()
+    {
+        QTest::addColumn<QString>("simulator");
+        QTest::addColumn<QString>("argTemplate");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("arguments");
+        const QString table = QStringLiteral("/home/pin/My Tables/Black Knight 2000.vpt");
+        QTest::newRow("linux build") << "/opt/vpx/VPinballX_GL" << "" << table << QStringList{"-play", table};
+        QTest::newRow("windows build") << "/opt/vp/VPinball.exe" << "" << table
+                                       << QStringList{"/Play", "-" + table};
+        QTest::newRow("windows build, upper case") << "/opt/vp/VPINBALL.EXE" << "" << table
+                                                   << QStringList{"/Play", "-" + table};
+        QTest::newRow("exe only at the end") << "/opt/vp.exe.d/vpinball" << "" << table
+                                             << QStringList{"-play", table};
+        QTest::newRow("blank template is no template") << "/opt/vp/VPinball.exe" << "   " << table
+                                                       << QStringList{"/Play", "-" + table};
+        QTest::newRow("standalone template") << "/opt/vpx/VPinballX_GL" << "-play %TABLE%" << table
+                                             << QStringList{"-play", table};
+        QTest::newRow("wine template") << "wine" << "C:\\VPinball\\VPinballX.exe -play %WINTABLE%" << table
+                                       << QStringList{"C:\\VPinball\\VPinballX.exe", "-play",
+                                                      "Z:\\home\\pin\\My Tables\\Black Knight 2000.vpt"};
+        QTest::newRow("quoted part with blanks")
+            << "wine" << "\"C:\\Program Files\\VPinball\\VPinballX.exe\"  -play %WINTABLE%" << "/t/a.vpt"
+            << QStringList{"C:\\Program Files\\VPinball\\VPinballX.exe", "-play", "Z:\\t\\a.vpt"};
+        QTest::newRow("marker inside a part") << "/opt/vpx/vp" << "--table=%TABLE% -Exit" << table
+                                              << QStringList{"--table=" + table, "-Exit"};
+        QTest::newRow("both markers") << "/opt/vpx/vp" << "%TABLE% %WINTABLE%" << "/t/b.vpt"
+                                      << QStringList{"/t/b.vpt", "Z:\\t\\b.vpt"};
+        QTest::newRow("path holding a marker is not substituted again")
+            << "/opt/vpx/vp" << "-play %TABLE%" << "/t/%WINTABLE%.vpt" << QStringList{"-play", "/t/%WINTABLE%.vpt"};
+        QTest::newRow("windows path stays for wine") << "wine" << "x.exe %WINTABLE%" << "C:\\Tables\\c.vpt"
+                                                     << QStringList{"x.exe", "C:\\Tables\\c.vpt"};
+    }
+    void arguments()
+    {
+        QFETCH(QString, simulator);
+        QFETCH(QString, argTemplate);
+        QFETCH(QString, table);
+        QFETCH(QStringList, arguments);
+        const SimulatorCommand c = simulatorCommand(simulator, table, argTemplate);
+        QCOMPARE(c.program, simulator);
+        QCOMPARE(c.arguments, arguments);
+    }
+
+    void planReadsTheTemplateSetting()
+    {
+        TestEnvironment env;
+        env.ctx.simulatorPath = QStringLiteral("wine");
+        env.settings->write(SettingKeys::VpArgs, QStringLiteral("C:\\vp\\VPinballX.exe -play %WINTABLE%"));
+        const LaunchPlan plan = planLaunch(env.ctx, QStringLiteral("/t/x/Gorgar.vpt"));
+        QCOMPARE(plan.command.program, QStringLiteral("wine"));
+        QCOMPARE(plan.command.arguments,
+                 (QStringList{"C:\\vp\\VPinballX.exe", "-play", "Z:\\t\\x\\Gorgar.vpt"}));
+        QCOMPARE(plan.baseName, QStringLiteral("Gorgar"));
+        QCOMPARE(plan.workingDirectory, QStringLiteral("/t/x/"));
+        QVERIFY(plan.simulatorFolder.isEmpty());   // found through PATH
+
+        env.ctx.simulatorPath = QStringLiteral("/opt/vpx/VPinballX_GL");
+        QCOMPARE(planLaunch(env.ctx, QStringLiteral("/t/a.vpt")).simulatorFolder, QStringLiteral("/opt/vpx/"));
+    }
+
+    void countPlay_data()
+    {
+        QTest::addColumn<QVariant>("before");
+        QTest::addColumn<QVariant>("after");
+        QTest::newRow("counted") << QVariant(4) << QVariant(5);
+        QTest::newRow("first play") << QVariant(0) << QVariant(1);
+        QTest::newRow("null stays null") << QVariant() << QVariant();
+    }
+    void countPlay()
+    {
+        QFETCH(QVariant, before);
+        QFETCH(QVariant, after);
+        TestEnvironment env;
+        const qint64 id = env.insertTable({{"DisplayName", "A"}, {"TimesPlayed", before}});
+        const qint64 other = env.insertTable({{"DisplayName", "B"}, {"TimesPlayed", 7},
+                                              {"LastPlayed", "2020-01-01 10:00:00"}});
+        QVERIFY(CountPlay(env.ctx, id));
+        const QVariant played = env.column(id, QStringLiteral("TimesPlayed"));
+        QCOMPARE(played.isNull(), after.isNull());
+        if (!after.isNull())
+            QCOMPARE(played.toInt(), after.toInt());
+        QCOMPARE(env.column(id, QStringLiteral("LastPlayed")).toString(), QStringLiteral("2024-03-15 14:30:00"));
+        // Only the row with that ID.
+        QCOMPARE(env.column(other, QStringLiteral("TimesPlayed")).toInt(), 7);
+        QCOMPARE(env.column(other, QStringLiteral("LastPlayed")).toString(), QStringLiteral("2020-01-01 10:00:00"));
+    }
+
+    void countPlayReportsFailure()
+    {
+        TestEnvironment env;
+        QVERIFY(env.db->execute(QStringLiteral("DROP TABLE Tables")));
+        DbError error;
+        QVERIFY(!CountPlay(env.ctx, 1, &error));
+        QVERIFY(error.isError());
+    }
+};
+
+LUDORA_TEST_MAIN(TestPinSubs)
+#include "test_pinsubs.moc"

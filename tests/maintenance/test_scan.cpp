@@ -1,0 +1,275 @@
+#include "app/usersettings.h"
+#include "catalogue/catalogdates.h"
+#include "maintenance/findtables.h"
+#include "maintenance/tablescan.h"
+#include "support/testenv.h"
+#include "support/testmain.h"
+#include "test_crcsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+
+using namespace ludora;
+using Outcome = TableScanner::Outcome;
+
+namespace {
+
+// Runs a scan of folder to its end; the outcome.
+Outcome runScan(TableScanner& scan, const QString& folder)
+{
+    QSignalSpy done(&scan, &TableScanner::finished);
+    scan.start(folder);
+    if (!done.wait(20000))
+        return Outcome::Failed;
+    return done.first().first().value<Outcome>();
+}
+
+QStringList storedPaths(test::TestEnvironment& env)
+{
+    QStringList out;
+    const auto rows = env.db->query(QStringLiteral("SELECT FileName FROM Tables ORDER BY ID"));
+    for (int r = 0; rows && r < rows->rowCount(); ++r)
+        out << rows->value(r, 0).toString();
+    return out;
+}
+
+} // namespace
+
+class TestScan : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { test::dropFileOverrideCapabilities(); }
+
+    // Which files a scan takes in.
+    void qualification_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("extensions");   // the EXTENSIONS setting; empty: unset
+        QTest::addColumn<bool>("added");
+        QTest::newRow("lower case") << "Table.vpt" << "" << true;
+        QTest::newRow("upper case") << "sub/TABLE.VPT" << "" << true;
+        QTest::newRow("vpx by default") << "table.vpx" << "" << false;
+        QTest::newRow("vpx when enabled") << "table.vpx" << ".vpt;.vpx" << true;
+        QTest::newRow("vpt still when vpx enabled") << "a/table.VPT" << ".vpt;.vpx" << true;
+        QTest::newRow("backup copy") << "table.vpt.bak" << "" << false;
+        QTest::newRow("dot folder") << ".hidden/a.vpt" << "" << false;
+        QTest::newRow("two-dot folder") << "..x/a.vpt" << "" << false;
+        QTest::newRow("folder with a dot inside") << "x.y/a.vpt" << "" << true;
+        QTest::newRow("hidden file") << ".a.vpt" << "" << true;
+        QTest::newRow("recycler") << "Recycler/a.vpt" << "" << false;
+        QTest::newRow("recycler deep") << "d/e/RECYCLER/f/a.vpt" << "" << false;
+        QTest::newRow("word in the file name") << "my recycler.vpt" << "" << true;
+        QTest::newRow("drive trash") << "disk/.Trash-1000/files/a.vpt" << "" << false;
+        QTest::newRow("desktop trash") << "data/Trash/files/a.vpt" << "" << false;
+        QTest::newRow("folder named like the trash elsewhere") << "old/Trash/a.vpt" << "" << true;
+    }
+    void qualification()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, extensions);
+        QFETCH(bool, added);
+        test::TestEnvironment env;
+        if (!extensions.isEmpty())
+            env.settings->write(SettingKeys::Extensions, extensions);
+        // The test's data folder holds the desktop trash ($XDG_DATA_HOME/Trash).
+        const QString path = env.writeFile(file, "123456789");
+        TableScanner scan(*env.db, env.clock.today(), tableExtensions(*env.settings));
+        QCOMPARE(runScan(scan, env.root()), Outcome::Completed);
+        QCOMPARE(storedPaths(env), added ? QStringList{path} : QStringList{});
+        QCOMPARE(scan.addedCount(), qint64(added ? 1 : 0));
+    }
+
+    void storesTheFiveColumns()
+    {
+        test::TestEnvironment env;
+        const QString path = env.writeFile(QStringLiteral("tables/Bob's Table.vpt"), "123456789");
+        const QDateTime modified(QDate(2021, 7, 4), QTime(9, 8, 7));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(modified, QFileDevice::FileModificationTime));
+        }
+        env.writeFile(QStringLiteral("tables/empty.vpt"), QByteArray());
+        TableScanner scan(*env.db, env.clock.today(), {QStringLiteral(".vpt")});
+        QSignalSpy added(&scan, &TableScanner::tableAdded);
+        QCOMPARE(runScan(scan, env.path(QStringLiteral("tables"))), Outcome::Completed);
+        QCOMPARE(added.size(), 2);
+
+        const auto rows = env.db->query(QStringLiteral("SELECT * FROM Tables WHERE FileName = ?"), {path});
+        QVERIFY(rows && rows->rowCount() == 1);
+        QCOMPARE(rows->value(0, QStringLiteral("DisplayName")).toString(), QStringLiteral("Bob's Table"));
+        QCOMPARE(rows->value(0, QStringLiteral("CRC")).toString(), QStringLiteral("CBF43926"));
+        QCOMPARE(fromCatalogueDate(rows->value(0, QStringLiteral("FileDate"))), std::optional(modified));
+        QCOMPARE(rows->value(0, QStringLiteral("DateAdded")).toString(), QStringLiteral("2024-03-15 00:00:00"));
+        // Everything else keeps its default.
+        QCOMPARE(rows->value(0, QStringLiteral("TimesPlayed")).toInt(), 0);
+        QCOMPARE(rows->value(0, QStringLiteral("Favorite")).toInt(), 0);
+        QVERIFY(rows->value(0, QStringLiteral("Author")).isNull());
+
+        const auto empty = env.db->query(QStringLiteral("SELECT CRC FROM Tables WHERE DisplayName = 'empty'"));
+        QCOMPARE(empty->value(0, 0).toString(), QStringLiteral("0"));
+    }
+
+    void unreadableFileIsAddedWithZero()
+    {
+        test::TestEnvironment env;
+        const QString path = env.writeFile(QStringLiteral("t/locked.vpt"), "123456789");
+        if (!test::makeUnreadable(path))
+            QSKIP("this process can read every file");
+        TableScanner scan(*env.db, env.clock.today(), {QStringLiteral(".vpt")});
+        QCOMPARE(runScan(scan, env.path(QStringLiteral("t"))), Outcome::Completed);
+        const auto rows = env.db->query(QStringLiteral("SELECT CRC FROM Tables"));
+        QCOMPARE(rows->rowCount(), 1);
+        QCOMPARE(rows->value(0, 0).toString(), QStringLiteral("0"));
+    }
+
+    void breadthFirstOrderAndSecondScan()
+    {
+        test::TestEnvironment env;
+        const QString root = env.path(QStringLiteral("lib"));
+        env.writeFile(QStringLiteral("lib/a/b/deep.vpt"), "3");
+        env.writeFile(QStringLiteral("lib/a/mid.vpt"), "2");
+        env.writeFile(QStringLiteral("lib/top.vpt"), "1");
+        env.writeFile(QStringLiteral("lib/c/mid2.vpt"), "2b");
+        TableScanner scan(*env.db, env.clock.today(), {QStringLiteral(".vpt")});
+        QSignalSpy searched(&scan, &TableScanner::folderStarted);
+        QCOMPARE(runScan(scan, root), Outcome::Completed);
+        const QStringList paths = storedPaths(env);
+        QCOMPARE(paths.size(), 4);
+        QCOMPARE(paths.first(), root + QStringLiteral("/top.vpt"));
+        QCOMPARE(paths.last(), root + QStringLiteral("/a/b/deep.vpt"));
+        QCOMPARE(searched.size(), 4);
+        QCOMPARE(scan.foldersSearched(), qint64(4));
+
+        // Nothing new the second time; a copy elsewhere is new even with an equal CRC.
+        QCOMPARE(runScan(scan, root), Outcome::Completed);
+        QCOMPARE(scan.addedCount(), qint64(0));
+        QFile::copy(root + QStringLiteral("/top.vpt"), root + QStringLiteral("/c/top.vpt"));
+        QCOMPARE(runScan(scan, root), Outcome::Completed);
+        QCOMPARE(scan.addedCount(), qint64(1));
+        QCOMPARE(env.rowCount(), 5);
+    }
+
+    void noFolderSearchesNothing()
+    {
+        test::TestEnvironment env;
+        env.writeFile(QStringLiteral("a.vpt"), "1");
+        TableScanner scan(*env.db, env.clock.today(), {QStringLiteral(".vpt")});
+        QSignalSpy searched(&scan, &TableScanner::folderStarted);
+        QCOMPARE(runScan(scan, QString()), Outcome::Completed);
+        QCOMPARE(searched.size(), 0);
+        QCOMPARE(env.rowCount(), 0);
+    }
+
+    void linksToFoldersAreNotFollowedIntoLoops()
+    {
+        test::TestEnvironment env;
+        const QString root = env.path(QStringLiteral("lib"));
+        env.writeFile(QStringLiteral("lib/a/t.vpt"), "1");
+        QVERIFY(QFile::link(root, root + QStringLiteral("/a/back-to-top")));
+        QVERIFY(QFile::link(root + QStringLiteral("/nowhere"), root + QStringLiteral("/dangling.vpt")));
+        TableScanner scan(*env.db, env.clock.today(), {QStringLiteral(".vpt")});
+        QCOMPARE(runScan(scan, root), Outcome::Completed);
+        QCOMPARE(storedPaths(env), QStringList{root + QStringLiteral("/a/t.vpt")});
+    }
+
+    void unsearchableFolderIsPassedOver()
+    {
+        test::TestEnvironment env;
+        const QString root = env.path(QStringLiteral("lib"));
+        env.writeFile(QStringLiteral("lib/closed/x.vpt"), "1");
+        env.writeFile(QStringLiteral("lib/open/y.vpt"), "2");
+        QFile::setPermissions(root + QStringLiteral("/closed"), QFileDevice::Permissions());
+        if (listFolder(root + QStringLiteral("/closed"), QStringLiteral("*.*"), {}).searched) {
+            QFile::setPermissions(root + QStringLiteral("/closed"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            QSKIP("this process can read every folder");
+        }
+        TableScanner scan(*env.db, env.clock.today(), {QStringLiteral(".vpt")});
+        QCOMPARE(runScan(scan, root), Outcome::Completed);
+        QCOMPARE(storedPaths(env), QStringList{root + QStringLiteral("/open/y.vpt")});
+        QFile::setPermissions(root + QStringLiteral("/closed"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    // A file listed but gone before its checksum stops the scan; the rows before
+    // it stay and the unsearched folders stay queued.
+    void vanishedFileStopsTheScan()
+    {
+        test::TestEnvironment env;
+        const QString root = env.path(QStringLiteral("lib"));
+        env.writeFile(QStringLiteral("lib/first.vpt"), "1");
+        const QString doomed = env.writeFile(QStringLiteral("lib/a/gone.vpt"), "2");
+        env.writeFile(QStringLiteral("lib/a/sub/later.vpt"), "3");
+        TableScanner scan(*env.db, env.clock.today(), {QStringLiteral(".vpt")});
+        // The file goes after the folder was listed, just before its checksum.
+        scan.setFileHook([doomed](const QString& path) {
+            if (path == doomed)
+                QFile::remove(doomed);
+        });
+        QCOMPARE(runScan(scan, root), Outcome::Failed);
+        QCOMPARE(storedPaths(env), QStringList{root + QStringLiteral("/first.vpt")});
+        QCOMPARE(scan.queue(), (QStringList{root + QStringLiteral("/a"), root + QStringLiteral("/a/sub")}));
+        QVERIFY(!scan.failure().isEmpty());
+        QVERIFY(!env.db->inTransaction());
+    }
+
+    void cancelStopsAfterTheCurrentFile()
+    {
+        test::TestEnvironment env;
+        const QString root = env.path(QStringLiteral("lib"));
+        for (int i = 0; i < 30; ++i)
+            env.writeFile(QStringLiteral("lib/f%1/t%1.vpt").arg(i), QByteArray::number(i));
+        TableScanner scan(*env.db, env.clock.today(), {QStringLiteral(".vpt")});
+        connect(&scan, &TableScanner::tableAdded, this, [&] { scan.cancel(); });
+        QCOMPARE(runScan(scan, root), Outcome::Cancelled);
+        QCOMPARE(scan.addedCount(), qint64(1));
+        QCOMPARE(env.rowCount(), 1);
+        QVERIFY(!env.db->inTransaction());
+    }
+
+    void batchesCommitAsTheyFill()
+    {
+        test::TestEnvironment env;
+        const QString root = env.path(QStringLiteral("lib"));
+        for (int i = 0; i < 7; ++i)
+            env.writeFile(QStringLiteral("lib/t%1.vpt").arg(i), QByteArray::number(i));
+        // A second connection sees only committed rows.
+        CatalogueDatabase other(QStringLiteral("observer"));
+        QVERIFY(other.open(env.path(QStringLiteral("pinball.mdb"))));
+        TableScanner scan(*env.db, env.clock.today(), {QStringLiteral(".vpt")});
+        scan.setBatchLimits(3, 60000);
+        QList<int> seen;
+        connect(&scan, &TableScanner::tableAdded, this, [&] {
+            seen << other.query(QStringLiteral("SELECT count(*) FROM Tables"))->value(0, 0).toInt();
+        });
+        QCOMPARE(runScan(scan, root), Outcome::Completed);
+        QCOMPARE(seen, (QList<int>{0, 0, 3, 3, 3, 6, 6}));
+        QCOMPARE(other.query(QStringLiteral("SELECT count(*) FROM Tables"))->value(0, 0).toInt(), 7);
+    }
+
+    void vpxSetting()
+    {
+        test::TestEnvironment env;
+        QVERIFY(!vpxScanEnabled(*env.settings));
+        QCOMPARE(tableExtensions(*env.settings), QStringList{QStringLiteral(".vpt")});
+        setVpxScanEnabled(*env.settings, true);
+        QVERIFY(vpxScanEnabled(*env.settings));
+        QCOMPARE(env.settings->read(SettingKeys::Extensions), QStringLiteral(".vpt;.vpx"));
+        setVpxScanEnabled(*env.settings, false);
+        QCOMPARE(env.settings->read(SettingKeys::Extensions), QStringLiteral(".vpt"));
+        env.settings->write(SettingKeys::Extensions, QStringLiteral("VPT, *.fpt"));
+        QCOMPARE(tableExtensions(*env.settings), (QStringList{QStringLiteral(".vpt"), QStringLiteral(".fpt")}));
+    }
+
+    void fileInCatalogueComparesExactly()
+    {
+        test::TestEnvironment env;
+        env.insertTable({{QStringLiteral("FileName"), QStringLiteral("/t/Bob's.vpt")}});
+        QCOMPARE(FileInCatalogue(*env.db, QStringLiteral("/t/Bob's.vpt")), std::optional(true));
+        QCOMPARE(FileInCatalogue(*env.db, QStringLiteral("/t/bob's.vpt")), std::optional(false));
+        QCOMPARE(FileInCatalogue(*env.db, QStringLiteral("/t/Bob")), std::optional(false));
+    }
+};
+
+LUDORA_TEST_MAIN(TestScan)
+#include "test_scan.moc"

@@ -1,0 +1,101 @@
+#include "catalogue/catalogdates.h"
+#include "support/testenv.h"
+#include "support/ludoraprocess.h"
+#include "support/testmain.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+using namespace ludora;
+using namespace ludora::test;
+
+namespace {
+
+
+} // namespace
+
+class TestScanCli : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void crcPrintsEachFile()
+    {
+        test::TestEnvironment env;
+        const QString digits = env.writeFile(QStringLiteral("digits.txt"), "123456789");
+        const QString empty = env.writeFile(QStringLiteral("empty.vpt"), "");
+        const LudoraRun r = runLudora(env, {QStringLiteral("crc"), digits, empty});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, QStringLiteral("CBF43926  %1\n0  %2\n").arg(digits, empty));
+
+        const LudoraRun missing = runLudora(env, {QStringLiteral("crc"), env.path(QStringLiteral("nothing")), digits});
+        QCOMPARE(missing.exitCode, 1);
+        QCOMPARE(missing.out, QStringLiteral("CBF43926  %1\n").arg(digits));
+        QVERIFY(missing.err.contains(QStringLiteral("file not found")));
+        QCOMPARE(runLudora(env, {QStringLiteral("crc")}).exitCode, 2);
+    }
+
+    void scanAddsExactlyTheNewTables()
+    {
+        test::TestEnvironment env;
+        const QString known = env.writeFile(QStringLiteral("tree/known.vpt"), "old");
+        env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Known")},
+                         {QStringLiteral("FileName"), known}});
+        const QString a = env.writeFile(QStringLiteral("tree/Bob's Table.vpt"), "123456789");
+        const QString b = env.writeFile(QStringLiteral("tree/x/y/Deep.VPT"), "table 110");
+        env.writeFile(QStringLiteral("tree/x/.hidden/h.vpt"), "h");
+        env.writeFile(QStringLiteral("tree/x/Recycler/r.vpt"), "r");
+        env.writeFile(QStringLiteral("tree/x/new.vpx"), "v");
+        env.writeFile(QStringLiteral("tree/x/notes.txt"), "n");
+
+        const QDate before = QDate::currentDate();
+        const LudoraRun r = runLudora(env, {QStringLiteral("scan"), env.path(QStringLiteral("tree"))});
+        const QDate after = QDate::currentDate();
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, QStringLiteral("2\n"));
+        QVERIFY(r.err.contains(QStringLiteral("New Tables Found and added to your database: 2")));
+
+        const auto rows = env.db->query(
+            QStringLiteral("SELECT DisplayName, FileName, CRC, FileDate, DateAdded FROM Tables WHERE ID > 1 ORDER BY ID"));
+        QCOMPARE(rows->rowCount(), 2);
+        QCOMPARE(rows->value(0, 0).toString(), QStringLiteral("Bob's Table"));
+        QCOMPARE(rows->value(0, 1).toString(), a);
+        QCOMPARE(rows->value(0, 2).toString(), QStringLiteral("CBF43926"));
+        QCOMPARE(rows->value(1, 1).toString(), b);
+        QCOMPARE(rows->value(1, 2).toString(), QStringLiteral("D55B05"));
+        for (int i = 0; i < 2; ++i) {
+            const QString path = rows->value(i, 1).toString();
+            QCOMPARE(rows->value(i, 3).toString(), toCatalogueDate(QFileInfo(path).lastModified()));
+            const QDate added = fromCatalogueDate(rows->value(i, 4))->date();
+            QVERIFY(added == before || added == after);
+        }
+
+        // The second run adds nothing.
+        const LudoraRun again = runLudora(env, {QStringLiteral("scan"), env.path(QStringLiteral("tree"))});
+        QCOMPARE(again.exitCode, 0);
+        QCOMPARE(again.out, QStringLiteral("0\n"));
+        QCOMPARE(env.rowCount(), 3);
+
+        QCOMPARE(runLudora(env, {QStringLiteral("scan"), env.path(QStringLiteral("no such"))}).exitCode, 1);
+    }
+
+    void updateCrcsAsksUnlessYes()
+    {
+        test::TestEnvironment env;
+        const QString t = env.writeFile(QStringLiteral("t.vpt"), "123456789");
+        const qint64 id = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("T")},
+                                           {QStringLiteral("FileName"), t},
+                                           {QStringLiteral("CRC"), QStringLiteral("old")}});
+        // No terminal and no --yes: not confirmed, nothing changes.
+        const LudoraRun no = runLudora(env, {QStringLiteral("update-crcs")});
+        QCOMPARE(no.exitCode, 1);
+        QCOMPARE(env.column(id, QStringLiteral("CRC")).toString(), QStringLiteral("old"));
+
+        const LudoraRun yes = runLudora(env, {QStringLiteral("--yes"), QStringLiteral("update-crcs")});
+        QCOMPARE(yes.exitCode, 0);
+        QCOMPARE(yes.out, QStringLiteral("1\n"));
+        QCOMPARE(env.column(id, QStringLiteral("CRC")).toString(), QStringLiteral("CBF43926"));
+    }
+};
+
+LUDORA_TEST_MAIN(TestScanCli)
+#include "test_scancli.moc"

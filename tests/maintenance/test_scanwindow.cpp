@@ -1,0 +1,201 @@
+#include "maintenance/tablescan.h"
+#include "maintenance/ui/frmsearch.h"
+#include "support/fakemainwindow.h"
+#include "support/testenv.h"
+#include "support/testmain.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+
+using namespace ludora;
+
+namespace {
+
+bool waitForEnd(frmsearch& dlg)
+{
+    QSignalSpy ended(&dlg, &frmsearch::scanEnded);
+    return ended.wait(20000);
+}
+
+QStringList listed(const QListWidget* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+} // namespace
+
+class TestScanWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void controlsBeforeTheSearch()
+    {
+        test::TestEnvironment env;
+        test::FakeMainWindow main;
+        frmsearch dlg(env.ctx, &main, main.mainWidget());
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Find New Visual Pinball Tables"));
+        QCOMPARE(dlg.findChild<QPushButton*>(QStringLiteral("cmdgo"))->text(), QStringLiteral("&Search"));
+        QCOMPARE(dlg.findChild<QPushButton*>(QStringLiteral("cmdExit"))->text(), QStringLiteral("&Done"));
+        for (const char* name : {"lstdirs", "lbltime", "Label2", "lblCRC", "prgFolders", "cmdCancel"})
+            QVERIFY2(dlg.findChild<QWidget*>(QString::fromLatin1(name)), name);
+        QVERIFY(dlg.isIdle());
+        // Closing before a search is allowed and asks nothing.
+        dlg.show();
+        if (const QString out = qEnvironmentVariable("LUDORA_SCREENSHOT_DIR"); !out.isEmpty())
+            dlg.grab().save(out + QStringLiteral("/frmsearch-ready.png"));
+        QVERIFY(dlg.close());
+        LUDORA_VERIFY_PROMPTS(env.prompts);
+    }
+
+    void searchAddsTablesThenRunsTheEndSteps()
+    {
+        test::TestEnvironment env;
+        env.writeFile(QStringLiteral("lib/Bob's Table.vpt"), "123456789");
+        env.writeFile(QStringLiteral("lib/sub/Other.VPT"), "other");
+        env.writeFile(QStringLiteral("lib/sub/readme.txt"), "x");
+        test::FakeMainWindow main;
+        frmsearch dlg(env.ctx, &main, main.mainWidget());
+        dlg.show();
+        env.prompts.answerFolder(env.path(QStringLiteral("lib")));
+        dlg.cmdgo_Click();
+        QVERIFY(!dlg.isIdle());
+        QVERIFY(dlg.cmdgo->isHidden());
+        QVERIFY(waitForEnd(dlg));
+
+        QCOMPARE(env.prompts.calls().first().title, QStringLiteral("Select a folder."));
+        QCOMPARE(env.rowCount(), 2);
+        QCOMPARE(dlg.Label2->text(), QStringLiteral("Process Complete"));
+        QCOMPARE(dlg.lblCRC->text(), QString());
+        QCOMPARE(dlg.lbltime->text(), QStringLiteral("New Tables Found and added to your database: 2"));
+        QCOMPARE(main.updateFromVptCalls, QList<int>{0});
+        QCOMPARE(main.goClicks, 1);
+        QCOMPARE(dlg.lstdirs->count(), 0);
+        QCOMPARE(dlg.prgFolders->value(), dlg.prgFolders->maximum());
+        QCOMPARE(dlg.prgFolders->maximum(), 2);
+        if (const QString out = qEnvironmentVariable("LUDORA_SCREENSHOT_DIR"); !out.isEmpty())
+            dlg.grab().save(out + QStringLiteral("/frmsearch.png"));
+        // One search per opening: the button stays hidden.
+        QVERIFY(dlg.cmdgo->isHidden());
+        dlg.cmdgo_Click();
+        QCOMPARE(dlg.scansStarted(), 1);
+        LUDORA_VERIFY_PROMPTS(env.prompts);
+        QVERIFY(dlg.close());
+    }
+
+    void cancelledChooserSearchesNothing()
+    {
+        test::TestEnvironment env;
+        env.writeFile(QStringLiteral("lib/a.vpt"), "1");
+        test::FakeMainWindow main;
+        frmsearch dlg(env.ctx, &main, main.mainWidget());
+        env.prompts.answerFolder(QString());
+        dlg.cmdgo_Click();
+        QVERIFY(waitForEnd(dlg));
+        QCOMPARE(env.rowCount(), 0);
+        QCOMPARE(dlg.lbltime->text(), QStringLiteral("New Tables Found and added to your database: 0"));
+        QCOMPARE(dlg.Label2->text(), QStringLiteral("Process Complete"));
+        QCOMPARE(main.updateFromVptCalls, QList<int>{0});
+        QCOMPARE(main.goClicks, 1);
+        LUDORA_VERIFY_PROMPTS(env.prompts);
+    }
+
+    void closingIsRefusedWhileScanning()
+    {
+        test::TestEnvironment env;
+        for (int i = 0; i < 5; ++i)
+            env.writeFile(QStringLiteral("lib/d%1/t.vpt").arg(i), QByteArray::number(i));
+        test::FakeMainWindow main;
+        frmsearch dlg(env.ctx, &main, main.mainWidget());
+        dlg.show();
+        env.prompts.answerFolder(env.path(QStringLiteral("lib")));
+        dlg.cmdgo_Click();
+        // The window's close box, Done and Escape all get the same answer.
+        QVERIFY(!dlg.close());
+        dlg.cmdExit_Click();
+        dlg.reject();
+        QVERIFY(dlg.isVisible());
+        const auto messages = env.prompts.messages();
+        QCOMPARE(messages.size(), 3);
+        for (const auto& m : messages) {
+            QCOMPARE(m.text, QStringLiteral("Still scanning. Please wait..."));
+            QCOMPARE(m.title, QStringLiteral("Find New Visual Pinball Tables"));
+            QCOMPARE(m.icon, PromptIcon::Information);
+            QCOMPARE(m.buttons, PromptButtons::Ok);
+        }
+        QVERIFY(waitForEnd(dlg));
+        QCOMPARE(env.rowCount(), 5);
+        QVERIFY(dlg.close());
+        env.prompts.clear();
+    }
+
+    void cancelKeepsTheRowsAndRunsTheEndSteps()
+    {
+        test::TestEnvironment env;
+        for (int i = 0; i < 20; ++i)
+            env.writeFile(QStringLiteral("lib/d%1/t%1.vpt").arg(i), QByteArray::number(i));
+        test::FakeMainWindow main;
+        frmsearch dlg(env.ctx, &main, main.mainWidget());
+        env.prompts.answerFolder(env.path(QStringLiteral("lib")));
+        dlg.cmdgo_Click();
+        QVERIFY(dlg.cmdCancel->isVisibleTo(&dlg));
+        // Cancel once the third table is in.
+        int added = 0;
+        connect(&dlg.scanner(), &TableScanner::tableAdded, this, [&] {
+            if (++added != 3)
+                return;
+            if (const QString out = qEnvironmentVariable("LUDORA_SCREENSHOT_DIR"); !out.isEmpty())
+                dlg.grab().save(out + QStringLiteral("/frmsearch-busy.png"));
+            dlg.cmdCancel_Click();
+        });
+        QSignalSpy ended(&dlg, &frmsearch::scanEnded);
+        QVERIFY(ended.wait(20000));
+        QVERIFY(dlg.isIdle());
+        QCOMPARE(dlg.addedCount(), qint64(3));
+        QCOMPARE(env.rowCount(), 3);
+        QCOMPARE(dlg.lbltime->text(), QStringLiteral("New Tables Found and added to your database: ")
+                                          + QString::number(dlg.addedCount()));
+        QCOMPARE(main.updateFromVptCalls, QList<int>{0});
+        QCOMPARE(main.goClicks, 1);
+        QVERIFY(dlg.lstdirs->count() > 0);   // the folders not searched stay listed
+        QVERIFY(!dlg.cmdCancel->isVisibleTo(&dlg));
+        LUDORA_VERIFY_PROMPTS(env.prompts);
+    }
+
+    // A failure stops the search silently, with no end steps, and the window can close.
+    void failureStopsSilently()
+    {
+        test::TestEnvironment env;
+        env.writeFile(QStringLiteral("lib/a.vpt"), "1");
+        const QString doomed = env.writeFile(QStringLiteral("lib/sub/b.vpt"), "2");
+        env.writeFile(QStringLiteral("lib/sub/deeper/c.vpt"), "3");
+        test::FakeMainWindow main;
+        frmsearch dlg(env.ctx, &main, main.mainWidget());
+        // b.vpt vanishes between the listing of its folder and its checksum.
+        dlg.scanner().setFileHook([doomed](const QString& path) {
+            if (path == doomed)
+                QFile::remove(doomed);
+        });
+        env.prompts.answerFolder(env.path(QStringLiteral("lib")));
+        dlg.cmdgo_Click();
+        QVERIFY(waitForEnd(dlg));
+        QVERIFY(dlg.isIdle());
+        QVERIFY(main.updateFromVptCalls.isEmpty());
+        QCOMPARE(main.goClicks, 0);
+        QCOMPARE(env.rowCount(), 1);   // a.vpt stays
+        QCOMPARE(dlg.Label2->text(), QStringLiteral("Adding: a"));
+        QCOMPARE(listed(dlg.lstdirs), (QStringList{env.path(QStringLiteral("lib/sub")),
+                                                   env.path(QStringLiteral("lib/sub/deeper"))}));
+        dlg.show();
+        QVERIFY(dlg.close());
+        LUDORA_VERIFY_PROMPTS(env.prompts);
+    }
+};
+
+LUDORA_TEST_MAIN(TestScanWindow)
+#include "test_scanwindow.moc"

@@ -1,0 +1,179 @@
+#include "app/appcontext.h"
+#include "maintenance/ui/crcmenu.h"
+#include "maintenance/ui/frmcrc.h"
+#include "maintenance/updatecrcs.h"
+#include "support/fakemainwindow.h"
+#include "support/testenv.h"
+#include "support/testmain.h"
+#include "test_crcsupport.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+
+using namespace ludora;
+using Outcome = CrcUpdater::Outcome;
+
+namespace {
+
+Outcome runUpdate(CrcUpdater& u)
+{
+    QSignalSpy done(&u, &CrcUpdater::finished);
+    u.start();
+    if (!done.wait(20000))
+        return Outcome::Failed;
+    return done.first().first().value<Outcome>();
+}
+
+qint64 addRow(test::TestEnvironment& env, const QString& name, const QVariant& file, const QString& crc)
+{
+    return env.insertTable({{QStringLiteral("DisplayName"), name},
+                            {QStringLiteral("FileName"), file},
+                            {QStringLiteral("CRC"), crc}});
+}
+
+} // namespace
+
+class TestUpdateCrcs : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { test::dropFileOverrideCapabilities(); }
+
+    void recomputesExistingFilesOnly()
+    {
+        test::TestEnvironment env;
+        const qint64 digits = addRow(env, QStringLiteral("B digits"), env.writeFile(QStringLiteral("d.vpt"), "123456789"),
+                                     QStringLiteral("old"));
+        const qint64 empty = addRow(env, QStringLiteral("C empty"), env.writeFile(QStringLiteral("e.vpt"), ""),
+                                    QStringLiteral("old"));
+        const QString lockedPath = env.writeFile(QStringLiteral("l.vpt"), "123456789");
+        const bool canLock = test::makeUnreadable(lockedPath);
+        const qint64 locked = addRow(env, QStringLiteral("D locked"), lockedPath, QStringLiteral("old"));
+        const qint64 missing = addRow(env, QStringLiteral("A missing"), env.path(QStringLiteral("gone.vpt")),
+                                      QStringLiteral("kept"));
+        const qint64 folder = addRow(env, QStringLiteral("E folder"), env.root(), QStringLiteral("kept"));
+
+        CrcUpdater u(*env.db);
+        QStringList order;
+        connect(&u, &CrcUpdater::rowDone, this, [&](const QString& name, const QString&, qint64, qint64) {
+            order << name;
+        });
+        QCOMPARE(runUpdate(u), Outcome::Completed);
+        QCOMPARE(env.column(digits, QStringLiteral("CRC")).toString(), QStringLiteral("CBF43926"));
+        QCOMPARE(env.column(empty, QStringLiteral("CRC")).toString(), QStringLiteral("0"));
+        if (canLock)
+            QCOMPARE(env.column(locked, QStringLiteral("CRC")).toString(), QStringLiteral("0"));
+        QCOMPARE(env.column(missing, QStringLiteral("CRC")).toString(), QStringLiteral("kept"));
+        QCOMPARE(env.column(folder, QStringLiteral("CRC")).toString(), QStringLiteral("kept"));
+        QCOMPARE(u.updatedCount(), qint64(3));
+        // In display-name order.
+        QCOMPARE(order, (QStringList{QStringLiteral("A missing"), QStringLiteral("B digits"), QStringLiteral("C empty"),
+                                     QStringLiteral("D locked"), QStringLiteral("E folder")}));
+    }
+
+    void rowWithoutFileNameStopsTheRun()
+    {
+        test::TestEnvironment env;
+        const QString first = env.writeFile(QStringLiteral("a.vpt"), "123456789");
+        const qint64 a = addRow(env, QStringLiteral("A"), first, QStringLiteral("old"));
+        addRow(env, QStringLiteral("B"), QVariant(), QStringLiteral("old"));
+        const qint64 c = addRow(env, QStringLiteral("C"), env.writeFile(QStringLiteral("c.vpt"), "1"),
+                                QStringLiteral("old"));
+        CrcUpdater u(*env.db);
+        QCOMPARE(runUpdate(u), Outcome::Failed);
+        QCOMPARE(u.failureMessage(), QStringLiteral("94:Invalid use of Null\rFilename: ") + first);
+        QCOMPARE(env.column(a, QStringLiteral("CRC")).toString(), QStringLiteral("CBF43926"));
+        QCOMPARE(env.column(c, QStringLiteral("CRC")).toString(), QStringLiteral("old"));
+        QVERIFY(!env.db->inTransaction());
+    }
+
+    void windowRunsOnShowAndClosesItself()
+    {
+        test::TestEnvironment env;
+        const qint64 id = addRow(env, QStringLiteral("Table"), env.writeFile(QStringLiteral("t.vpt"), "123456789"),
+                                 QString());
+        test::FakeMainWindow main;
+        frmCRC dlg(env.ctx, &main, main.mainWidget());
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("CRC Utility - Update all CRC Values in database"));
+        QVERIFY(dlg.findChild<QLabel*>(QStringLiteral("Label1")));
+        QVERIFY(dlg.findChild<QPushButton*>(QStringLiteral("Command1")));
+        QSignalSpy ended(&dlg, &frmCRC::updateEnded);
+        QStringList labels;
+        connect(&dlg.updater(), &CrcUpdater::rowDone, this, [&] { labels << dlg.Label1->text(); });
+        dlg.show();
+        QVERIFY(ended.wait(20000));
+        QCOMPARE(ended.first().first().toBool(), true);
+        QCOMPARE(labels, QStringList{QStringLiteral("Processing: Table  CBF43926")});
+        QCOMPARE(dlg.Label1->text(), QStringLiteral("Task Complete!"));
+        QVERIFY(!dlg.isVisible());
+        QCOMPARE(env.column(id, QStringLiteral("CRC")).toString(), QStringLiteral("CBF43926"));
+        LUDORA_VERIFY_PROMPTS(env.prompts);
+    }
+
+    void windowRefusesToCloseWhileBusyAndReportsAFailure()
+    {
+        test::TestEnvironment env;
+        const QString first = env.writeFile(QStringLiteral("a.vpt"), "123456789");
+        addRow(env, QStringLiteral("A"), first, QString());
+        addRow(env, QStringLiteral("B"), QVariant(), QString());
+        test::FakeMainWindow main;
+        frmCRC dlg(env.ctx, &main, main.mainWidget());
+        dlg.show();
+        dlg.Command1_Click();
+        QVERIFY(dlg.isBusy());
+        QVERIFY(!dlg.close());
+        dlg.reject();
+        QVERIFY(dlg.isVisible());
+        env.prompts.answerMessage(PromptAnswer::Ok);
+        QSignalSpy ended(&dlg, &frmCRC::updateEnded);
+        QVERIFY(ended.wait(20000));
+        QCOMPARE(ended.first().first().toBool(), false);
+        // Refusals are silent; the one message is the failure.
+        QCOMPARE(env.prompts.messages().size(), 1);
+        const auto m = env.prompts.messages().first();
+        QCOMPARE(m.text, QStringLiteral("94:Invalid use of Null\rFilename: ") + first);
+        QCOMPARE(m.title, applicationTitle());
+        QCOMPARE(m.buttons, PromptButtons::Ok);
+        QCOMPARE(dlg.Label1->text(), QStringLiteral("Processing: A  CBF43926"));
+        QVERIFY(dlg.isVisible());
+        if (const QString out = qEnvironmentVariable("LUDORA_SCREENSHOT_DIR"); !out.isEmpty())
+            dlg.grab().save(out + QStringLiteral("/frmcrc.png"));
+        QVERIFY(dlg.close());
+        LUDORA_VERIFY_PROMPTS(env.prompts);
+    }
+
+    void questionAnsweredCancelChangesNothing()
+    {
+        test::TestEnvironment env;
+        const qint64 id = addRow(env, QStringLiteral("T"), env.writeFile(QStringLiteral("t.vpt"), "123456789"),
+                                 QStringLiteral("old"));
+        test::FakeMainWindow main;
+        env.prompts.answerMessage(PromptAnswer::Cancel);
+        updateCrcsCommand(env.ctx, main);
+        QCOMPARE(env.column(id, QStringLiteral("CRC")).toString(), QStringLiteral("old"));
+        const auto m = env.prompts.messages().first();
+        QCOMPARE(m.title, QStringLiteral("CRC"));
+        QCOMPARE(m.buttons, PromptButtons::OkCancel);
+        QCOMPARE(m.text, updateCrcsQuestion());
+        QVERIFY(m.text.startsWith(QStringLiteral("This will function will update the database with the current CRC "
+                                                 "values of your tables.\rThis is required ONLY")));
+        QVERIFY(m.text.endsWith(QStringLiteral("nuber of tables in your database.\r\rThis utility facilites import "
+                                               "of VBLauncher data")));
+        LUDORA_VERIFY_PROMPTS(env.prompts);
+    }
+
+    void questionAnsweredOkRunsTheWindow()
+    {
+        test::TestEnvironment env;
+        const qint64 id = addRow(env, QStringLiteral("T"), env.writeFile(QStringLiteral("t.vpt"), "123456789"),
+                                 QStringLiteral("old"));
+        test::FakeMainWindow main;
+        env.prompts.answerMessage(PromptAnswer::Ok);
+        updateCrcsCommand(env.ctx, main);   // returns when the window has closed itself
+        QCOMPARE(env.column(id, QStringLiteral("CRC")).toString(), QStringLiteral("CBF43926"));
+        LUDORA_VERIFY_PROMPTS(env.prompts);
+    }
+};
+
+LUDORA_TEST_MAIN(TestUpdateCrcs)
+#include "test_updatecrcs.moc"
