@@ -40,3 +40,9 @@ ludora_fuzz_target(bmp ${ludora_fuzz_dir}/fuzz_bmp.cpp LIBS ludora_pictures)
 if(EXISTS ${PROJECT_SOURCE_DIR}/tests/fuzz/fuzz_tableinfo.cpp AND TARGET ludora_vptinfo)
   ludora_fuzz_target(tableinfo ${ludora_fuzz_dir}/fuzz_tableinfo.cpp LIBS ludora_vptinfo PkgConfig::GSF)
 endif()
+
+# The seed writer of the TableInfo target (compound files need libgsf's writer).
+if(NOT LUDORA_FUZZ AND TARGET ludora_vptinfo)
+  add_executable(fuzz_tableinfo_seeds ${ludora_fuzz_dir}/tableinfo_seeds.cpp)
+  target_link_libraries(fuzz_tableinfo_seeds PRIVATE ludora_testsupport)
+endif()
