@@ -5,8 +5,10 @@ file(GLOB reliability_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/test_*.c
 foreach(src ${reliability_tests})
   get_filename_component(name ${src} NAME_WE)
   set(target reliability_${name})
-  add_executable(${target} ${src} ${CMAKE_CURRENT_LIST_DIR}/reliabilitysupport.h)
-  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  add_executable(${target} ${src} ${CMAKE_CURRENT_LIST_DIR}/reliabilitysupport.h
+    ${PROJECT_SOURCE_DIR}/bench/support/cataloguegenerator.cpp)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests
+    ${PROJECT_SOURCE_DIR}/bench)
   target_link_libraries(${target} PRIVATE ludora_testsupport ludora_browser_ui Qt6::Sql)
   target_compile_definitions(${target} PRIVATE
     LUDORA_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}/tests"

@@ -5,6 +5,7 @@
 
 #include "catalogue/cataloguedatabase.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -48,6 +49,39 @@ inline QStringList dumpRows(CatalogueDatabase& db, const QString& where = {})
         rows << values.join(QChar(0x1f));
     }
     return rows;
+}
+
+// Starts the real program and kills it (SIGKILL) as soon as killWhen says so,
+// given what it has written to standard error so far; polled every few
+// milliseconds. True when it was killed while still running.
+template <typename Predicate>
+bool runAndKill(const QString& dataDir, const QStringList& args, Predicate killWhen, int timeoutMs = 60000)
+{
+    QProcess p;
+    p.setProgram(QStringLiteral(LUDORA_EXECUTABLE));
+    p.setArguments(QStringList{QStringLiteral("--data-dir"), dataDir} + args);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.setReadChannel(QProcess::StandardError);
+    p.start();
+    if (!p.waitForStarted())
+        return false;
+    QByteArray err;
+    QElapsedTimer clock;
+    clock.start();
+    while (p.state() == QProcess::Running && clock.elapsed() < timeoutMs) {
+        p.waitForReadyRead(2);
+        err += p.readAllStandardError();
+        if (killWhen(err)) {
+            const bool running = p.state() == QProcess::Running;
+            p.kill();   // SIGKILL
+            p.waitForFinished();
+            return running && p.exitStatus() == QProcess::CrashExit;
+        }
+    }
+    p.kill();
+    p.waitForFinished();
+    return false;
 }
 
 inline QString integrityCheck(CatalogueDatabase& db)
