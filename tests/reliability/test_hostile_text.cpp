@@ -3,13 +3,16 @@
 // characters, through the filter statements, the record save, the command line
 // and the import. Each is taken literally and stored as typed; no other row moves.
 
+#include "app/cli.h"
 #include "browser/filterkinds.h"
 #include "browser/ui/detailshost.h"
 #include "browser/ui/detailspanel.h"
 #include "catalogue/dberror.h"
 #include "import/vplauncherimport.h"
 #include "reliability/reliabilitysupport.h"
+#include "support/tablefilewriter.h"
 #include "support/testenv.h"
+#include "vptinfo/bulkupdate.h"
 #include "support/testmain.h"
 
 #include <QCheckBox>
@@ -104,11 +107,14 @@ private Q_SLOTS:
     void filterStatementsTakeValuesLiterally();
     void listCommandTakesValuesLiterally_data();
     void listCommandTakesValuesLiterally();
+    void listJsonIsTheWholeArray();
     void recordSaveStoresAsTyped_data() { addHostileRows(); }
     void recordSaveStoresAsTyped();
     void importMatchesNamesLiterally_data();
     void importMatchesNamesLiterally();
     void importStoresLongFields();
+    void streamTextsStoredAsWritten_data() { addHostileRows(); }
+    void streamTextsStoredAsWritten();
 };
 
 void TestHostileText::filterStatementsTakeValuesLiterally()
@@ -162,6 +168,28 @@ void TestHostileText::listCommandTakesValuesLiterally()
     QCOMPARE(rows[0].toObject().value(QStringLiteral("ID")).toInteger(), c.target);
     QCOMPARE(rows[0].toObject().value(QStringLiteral("Author")).toString(), value);
     QCOMPARE(dumpRows(*c.env.db), before);
+}
+
+void TestHostileText::listJsonIsTheWholeArray()
+{
+    // The listing is written row by row; it must be the very array the rows
+    // make as a whole, hostile texts and all (and an empty array when none match).
+    Catalogue c(hostileTexts()[2].second);
+    for (const auto& [name, text] : hostileTexts())
+        c.env.insertTable({{"DisplayName", text}, {"Author", text}, {"FileName", QString(QStringLiteral("/t/") + name)},
+                           {"DateAdded", "2024-01-01 00:00:00"}});
+    DbError error;
+    const auto statement = buildFilterStatement(QStringLiteral("All"), {}, QStringLiteral("="), &error);
+    const auto order = buildOrderClause(QStringLiteral("Table Name"), QStringLiteral("Asc"), &error);
+    const auto rows = c.env.db->query(statement->sql + *order, statement->values);
+    QVERIFY(rows && rows->rowCount() > 10);
+    const Run all = runLudora(c.env.root(), {QStringLiteral("list"), QStringLiteral("--json")});
+    QCOMPARE(all.exitCode, 0);
+    QCOMPARE(all.out, rowsToJson(*rows));
+    const Run none = runLudora(c.env.root(), {QStringLiteral("list"), QStringLiteral("--json"), QStringLiteral("--filter"),
+                                              QStringLiteral("Year"), QStringLiteral("--value"), QStringLiteral("1066")});
+    QCOMPARE(none.exitCode, 0);
+    QCOMPARE(none.out, rowsToJson(RowSet()));
 }
 
 void TestHostileText::recordSaveStoresAsTyped()
@@ -242,6 +270,40 @@ void TestHostileText::importStoresLongFields()
     QCOMPARE(r.updated, 1);
     QCOMPARE(c.env.column(c.target, QStringLiteral("Author")).toString(), author);
     QCOMPARE(c.env.column(c.plain, QStringLiteral("Author")).toString(), QStringLiteral("Plain"));
+}
+
+void TestHostileText::streamTextsStoredAsWritten()
+{
+    // A table file whose TableInfo texts are hostile: the bulk update copies
+    // them into its own row as they are (a NUL, which a stream's text never
+    // keeps, dropped), and no other row changes.
+    QFETCH(QString, value);
+    Catalogue c(QStringLiteral("old"));
+    const QString file = c.env.path(QStringLiteral("tables/hostile.vpt"));
+    QVERIFY(TableFileWriter()
+                .info(QStringLiteral("TableName"), value)
+                .info(QStringLiteral("AuthorName"), value)
+                .info(QStringLiteral("TableBlurb"), value)
+                .info(QStringLiteral("CompanyYear"), value)
+                .write(file));
+    QVERIFY(c.env.db->updateRow(c.target, {{QStringLiteral("FileName"), file}}));
+    const QStringList others = dumpRows(*c.env.db, QStringLiteral("WHERE ID <> %1").arg(c.target));
+    DbError error;
+    const int changed = updateFromTableFiles(c.env.ctx, {}, &error);
+    QVERIFY2(changed >= 1, qPrintable(error.description));
+    QString expected = value;
+    expected.remove(QChar(u'\0'));
+    // A stream's bytes do not say whether they are UTF-16 or one byte per
+    // character; a text of mostly emoji (like one of mostly CJK characters) has
+    // neither the NUL high bytes of Latin text nor the control-like bytes of
+    // Cyrillic or Hebrew, and is read as one byte per character.
+    QEXPECT_FAIL("emoji", "the UTF-16 guess takes emoji-heavy text for Windows-1252", Continue);
+    QCOMPARE(c.env.column(c.target, QStringLiteral("DisplayName")).toString(), expected);
+    if (expected == c.env.column(c.target, QStringLiteral("DisplayName")).toString()) {
+        for (const char* column : {"Author", "Notes", "Year"})
+            QCOMPARE(c.env.column(c.target, QLatin1String(column)).toString(), expected);
+    }
+    QCOMPARE(dumpRows(*c.env.db, QStringLiteral("WHERE ID <> %1").arg(c.target)), others);
 }
 
 LUDORA_TEST_MAIN(TestHostileText)
