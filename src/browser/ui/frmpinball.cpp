@@ -61,6 +61,13 @@ frmPinball::~frmPinball()
 
 int frmPinball::runModal(QDialog& dialog)
 {
+    if (!isVisible()) {
+        // During the load step, before this window has appeared: centre it on the screen.
+        if (const QScreen* s = screen()) {
+            const QSize size = dialog.testAttribute(Qt::WA_Resized) ? dialog.size() : dialog.sizeHint();
+            dialog.move(s->availableGeometry().center() - QRect(QPoint(), size).center());
+        }
+    }
     return m_runModal(dialog);
 }
 
@@ -379,11 +386,6 @@ void frmPinball::onUtilitiesAboutToShow()
 void frmPinball::mnuTblScan_Click()
 {
     frmsearch scan(m_ctx, this, this);
-    if (!isVisible()) {
-        // At load, before this window has appeared: centre the scan on the screen.
-        if (const QScreen* s = screen())
-            scan.move(s->availableGeometry().center() - scan.rect().center());
-    }
     runModal(scan);
 }
 
