@@ -99,7 +99,7 @@ void frmPinball::buildControls()
     cboFilter = new QComboBox(central);
     cboFilter->setObjectName(QStringLiteral("cboFilter"));
     cboFilter->setEditable(false);
-    cboFilter->setMinimumContentsLength(11);
+    cboFilter->setMinimumContentsLength(10);
     cboFilter->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     cboFilter->setToolTip(QStringLiteral("Filter"));
 
@@ -114,7 +114,7 @@ void frmPinball::buildControls()
     cboFilterDet->setObjectName(QStringLiteral("cboFilterDet"));
     cboFilterDet->setEditable(true);
     cboFilterDet->setInsertPolicy(QComboBox::NoInsert);
-    cboFilterDet->setMinimumContentsLength(12);
+    cboFilterDet->setMinimumContentsLength(6);
     cboFilterDet->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     auto* filterLayout = new QHBoxLayout(fraFilter);
     filterLayout->setContentsMargins(0, 0, 0, 0);
@@ -131,6 +131,8 @@ void frmPinball::buildControls()
     cboOrder->setInsertPolicy(QComboBox::NoInsert);
     cboOrder->addItems(orderFields());
     cboOrder->setCurrentText(QStringLiteral("Table Name"));
+    cboOrder->setMinimumContentsLength(8);
+    cboOrder->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     Label3->setBuddy(cboOrder);
     lblDirection = new QPushButton(QStringLiteral("Asc"), ssOrder);
     lblDirection->setObjectName(QStringLiteral("lblDirection"));
