@@ -562,8 +562,7 @@ void frmPinball::UpdateFromVPT(int showProgress)
 
 void frmPinball::showTableInfoForSelection()
 {
-    if (!treeHasNodes() || !asNode(tvwDB->currentItem()) || !asNode(tvwDB->currentItem())->isTable())
-        return;
+    // The window itself answers a node that is no table ("no table Information").
     showTableInfo(m_ctx, this, selectedNodeTag());
 }
 
