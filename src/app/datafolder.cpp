@@ -23,26 +23,27 @@ DataFolder resolveDataFolder(const QString& dataDirOption, const QString& execut
 
 QString findResource(const QString& dataFolder, const QString& name)
 {
-    const QStringList candidates = {
-        dataFolder + QLatin1Char('/') + name,
-        QStringLiteral(LUDORA_SHARE_DIR) + QLatin1Char('/') + name,
+    // LUDORA_SHARE_DIR in the environment points at another installed share folder;
+    // LUDORA_ONLY_DATA_RESOURCES (the tests) leaves out every folder not named.
+    const bool onlyNamed = qEnvironmentVariableIsSet("LUDORA_ONLY_DATA_RESOURCES");
+    const QString shareOverride = qEnvironmentVariable("LUDORA_SHARE_DIR");
+    QStringList candidates;
+    if (!dataFolder.isEmpty())
+        candidates << dataFolder + QLatin1Char('/') + name;
+    if (!shareOverride.isEmpty())
+        candidates << shareOverride + QLatin1Char('/') + name;
+    if (!onlyNamed) {
+        candidates << QStringLiteral(LUDORA_SHARE_DIR) + QLatin1Char('/') + name;
 #ifdef LUDORA_SOURCE_DIR
         // A build that was never installed (scripts/run) finds them in the source tree.
-        QStringLiteral(LUDORA_SOURCE_DIR "/resources/") + name,
-        QStringLiteral(LUDORA_SOURCE_DIR "/resources/sounds/") + name,
-        QStringLiteral(LUDORA_SOURCE_DIR "/docs/") + name,
+        candidates << QStringLiteral(LUDORA_SOURCE_DIR "/resources/") + name
+                   << QStringLiteral(LUDORA_SOURCE_DIR "/resources/sounds/") + name
+                   << QStringLiteral(LUDORA_SOURCE_DIR "/docs/") + name;
 #endif
-    };
-    // Tests see only what they put in place: no installed or source files.
-    static const bool onlyDataFolder = qEnvironmentVariableIsSet("LUDORA_ONLY_DATA_RESOURCES");
-    for (const QString& c : candidates) {
-        if (onlyDataFolder && c != candidates.first())
-            break;
-        if (!dataFolder.isEmpty() || c != candidates.first()) {
-            if (QFileInfo(c).isFile())
-                return c;
-        }
     }
+    for (const QString& c : candidates)
+        if (QFileInfo(c).isFile())
+            return c;
     return {};
 }
 

@@ -118,7 +118,10 @@ std::optional<ResetPathsResult> ResetPaths(CatalogueDatabase& db, PathType type,
             const QString path = value.toString();
             const QString folder = pathFolderPart(path);
             // A path without any folder never matches, not even an empty existing folder.
-            if (!folder.isEmpty() && withoutFinalSeparator(folder).compare(from, cs) == 0)
+            // Paths written on Windows name folders of a file system that ignores case.
+            const Qt::CaseSensitivity rowCs =
+                isWindowsFolder(folder) && isWindowsFolder(from) ? Qt::CaseInsensitive : cs;
+            if (!folder.isEmpty() && withoutFinalSeparator(folder).compare(from, rowCs) == 0)
                 moves.append({row.value(0).toLongLong(), to + pathNamePart(path)});
             return true;
         },

@@ -15,6 +15,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QTimer>
+#include <unistd.h>
 
 #include <atomic>
 #include <csignal>
@@ -135,10 +136,19 @@ int runScan(CliContext& cli)
     }
     cli.err << "Reading VPT Info..." << Qt::endl;
     DbError error;
+    // On a terminal one line counts up; in a log, a line every 250 tables and at the end.
+    const bool terminal = isatty(STDERR_FILENO) != 0;
     const int updated = updateFromTableFiles(
-        cli.app, [&](int done, int total) { cli.err << "\rReading VPT Info " << done << '/' << total << Qt::flush; },
+        cli.app,
+        [&](int done, int total) {
+            if (terminal)
+                cli.err << "\rReading VPT Info " << done << '/' << total << Qt::flush;
+            else if (done == total || done % 250 == 0)
+                cli.err << "Reading VPT Info " << done << '/' << total << Qt::endl;
+        },
         &error);
-    cli.err << Qt::endl;
+    if (terminal)
+        cli.err << Qt::endl;
     cli.err << "New Tables Found and added to your database: " << scan.addedCount() << Qt::endl;
     cli.out << scan.addedCount() << Qt::endl;
     if (updated < 0) {

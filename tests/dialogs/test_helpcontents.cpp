@@ -16,11 +16,6 @@ using namespace ludora::test;
 
 namespace {
 
-bool installedManualExists()
-{
-    return QFileInfo(QStringLiteral(LUDORA_SHARE_DIR "/manual/index.html")).isFile();
-}
-
 // Starts Xvfb on a free display; empty when it is not installed or does not come up.
 QString startXvfb(QProcess& xvfb)
 {
@@ -47,6 +42,13 @@ private:
     QList<QUrl> m_opened;
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        // Only the folders a test names: no installed or source-tree manual, however the test is run.
+        qputenv("LUDORA_ONLY_DATA_RESOURCES", "1");
+        qunsetenv("LUDORA_SHARE_DIR");
+    }
+
     void init()
     {
         m_opened.clear();
@@ -78,17 +80,16 @@ private Q_SLOTS:
 
     void theInstalledManualWhenTheDataFolderHasNone()
     {
-        if (!installedManualExists())
-            QSKIP("no manual installed in " LUDORA_SHARE_DIR);
         TestEnvironment env;
+        const QString installed = env.writeFile(QStringLiteral("share/ludora/manual/index.html"), "<html></html>");
+        qputenv("LUDORA_SHARE_DIR", env.path(QStringLiteral("share/ludora")).toLocal8Bit());
         showHelpContents(env.ctx, nullptr);
-        QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral(LUDORA_SHARE_DIR "/manual/index.html"))});
+        qunsetenv("LUDORA_SHARE_DIR");
+        QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(installed)});
     }
 
     void neitherDoesNothing()
     {
-        if (installedManualExists())
-            QSKIP("a manual is installed in " LUDORA_SHARE_DIR);
         TestEnvironment env;
         QVERIFY(helpContentsFile(env.ctx.dataFolder).isEmpty());
         showHelpContents(env.ctx, nullptr);

@@ -48,8 +48,7 @@ private Q_SLOTS:
         });
         frmPinball window(env.ctx);
         QAction* contents = helpEntry(window, QStringLiteral("&Contents"));
-        if (!contents || !contents->isEnabled())
-            QSKIP("the main window has no working Help > Contents yet");
+        QVERIFY(contents && contents->isEnabled());
         contents->trigger();
         QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(manual)});
     }
@@ -59,8 +58,7 @@ private Q_SLOTS:
         TestEnvironment env;
         frmPinball window(env.ctx);
         QAction* about = helpEntry(window, QStringLiteral("&About"));
-        if (!about || !about->isEnabled())
-            QSKIP("the main window has no working Help > About yet");
+        QVERIFY(about && about->isEnabled());
         QString title;
         QString version;
         QWidget* owner = nullptr;

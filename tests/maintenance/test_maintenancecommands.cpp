@@ -317,7 +317,7 @@ private Q_SLOTS:
         const QString newW = QStringLiteral("D:\\New");
         QTest::newRow("windows: direct file") << oldW << newW << "C:\\Old\\a.vpt" << "D:\\New\\a.vpt";
         QTest::newRow("windows: final backslashes") << "C:\\Old\\" << "D:\\New\\" << "C:\\Old\\a.vpt" << "D:\\New\\a.vpt";
-        QTest::newRow("windows: other case stays") << oldW << newW << "c:\\old\\b.vpt" << "c:\\old\\b.vpt";
+        QTest::newRow("windows: other case moves") << oldW << newW << "c:\\old\\b.vpt" << "D:\\New\\b.vpt";
         QTest::newRow("windows: subfolder stays") << oldW << newW << "C:\\Old\\Sub\\c.vpt" << "C:\\Old\\Sub\\c.vpt";
         QTest::newRow("windows: longer name stays") << oldW << newW << "C:\\Older\\d.vpt" << "C:\\Older\\d.vpt";
         QTest::newRow("windows to linux") << "C:\\Tables" << "/home/pin/tables" << "C:\\Tables\\a.vpt"

@@ -110,6 +110,25 @@ private Q_SLOTS:
         LUDORA_VERIFY_PROMPTS(env.prompts);
     }
 
+    void windowCancelledDoesNotClaimTheTaskComplete()
+    {
+        test::TestEnvironment env;
+        for (int i = 0; i < 200; ++i)
+            addRow(env, QStringLiteral("T%1").arg(i),
+                   env.writeFile(QStringLiteral("t%1.vpt").arg(i), QByteArray(64 * 1024, char(i))), QString());
+        test::FakeMainWindow main;
+        frmCRC dlg(env.ctx, &main, main.mainWidget());
+        QSignalSpy ended(&dlg, &frmCRC::updateEnded);
+        dlg.show();
+        dlg.Command1_Click();
+        QVERIFY(dlg.isBusy());
+        dlg.cmdCancel_Click();
+        QVERIFY(ended.wait(20000));
+        QCOMPARE(ended.first().first().toBool(), false);
+        QVERIFY(dlg.Label1->text() != QStringLiteral("Task Complete!"));
+        QVERIFY(!dlg.isVisible());
+    }
+
     void windowRefusesToCloseWhileBusyAndReportsAFailure()
     {
         test::TestEnvironment env;

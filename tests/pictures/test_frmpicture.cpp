@@ -206,7 +206,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("blocked");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QSize>("shown");
-        QTest::newRow("bitmap cannot be written") << "temp.bmp" << "Can't load BMP image" << QSize(320, 240);
+        QTest::newRow("bitmap cannot be written") << "temp.bmp" << "Can't write the work file" << QSize(320, 240);
         QTest::newRow("JPEG cannot be written") << "temp.jpg" << "Can't write the JPEG file" << QSize(200, 100);
     }
     void pasteFailures()

@@ -158,6 +158,8 @@ private Q_SLOTS:
         QTest::newRow("mailto: kept") << "mailto:steve@example.org" << "Firepower" << "mailto:steve@example.org";
         QTest::newRow("MailTo: kept with its own subject") << "MailTo:steve@example.org?subject=Hi" << "Firepower"
                                                           << "mailto:steve@example.org?subject=Hi";
+        QTest::newRow("mailto: other parameters dropped")
+            << "mailto:a@b.org?attach=/home/me/.ssh/id_rsa&subject=Hi&cc=x@y.org" << "X" << "mailto:a@b.org?subject=Hi";
     }
     void sendsMail()
     {

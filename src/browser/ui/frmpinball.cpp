@@ -61,6 +61,13 @@ frmPinball::~frmPinball()
 
 int frmPinball::runModal(QDialog& dialog)
 {
+    if (!isVisible()) {
+        // During the load step, before this window has appeared: centre it on the screen.
+        if (const QScreen* s = screen()) {
+            const QSize size = dialog.testAttribute(Qt::WA_Resized) ? dialog.size() : dialog.sizeHint();
+            dialog.move(s->availableGeometry().center() - QRect(QPoint(), size).center());
+        }
+    }
     return m_runModal(dialog);
 }
 
@@ -92,7 +99,7 @@ void frmPinball::buildControls()
     cboFilter = new QComboBox(central);
     cboFilter->setObjectName(QStringLiteral("cboFilter"));
     cboFilter->setEditable(false);
-    cboFilter->setMinimumContentsLength(11);
+    cboFilter->setMinimumContentsLength(10);
     cboFilter->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     cboFilter->setToolTip(QStringLiteral("Filter"));
 
@@ -107,7 +114,7 @@ void frmPinball::buildControls()
     cboFilterDet->setObjectName(QStringLiteral("cboFilterDet"));
     cboFilterDet->setEditable(true);
     cboFilterDet->setInsertPolicy(QComboBox::NoInsert);
-    cboFilterDet->setMinimumContentsLength(12);
+    cboFilterDet->setMinimumContentsLength(6);
     cboFilterDet->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     auto* filterLayout = new QHBoxLayout(fraFilter);
     filterLayout->setContentsMargins(0, 0, 0, 0);
@@ -124,6 +131,8 @@ void frmPinball::buildControls()
     cboOrder->setInsertPolicy(QComboBox::NoInsert);
     cboOrder->addItems(orderFields());
     cboOrder->setCurrentText(QStringLiteral("Table Name"));
+    cboOrder->setMinimumContentsLength(8);
+    cboOrder->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     Label3->setBuddy(cboOrder);
     lblDirection = new QPushButton(QStringLiteral("Asc"), ssOrder);
     lblDirection->setObjectName(QStringLiteral("lblDirection"));
@@ -379,11 +388,6 @@ void frmPinball::onUtilitiesAboutToShow()
 void frmPinball::mnuTblScan_Click()
 {
     frmsearch scan(m_ctx, this, this);
-    if (!isVisible()) {
-        // At load, before this window has appeared: centre the scan on the screen.
-        if (const QScreen* s = screen())
-            scan.move(s->availableGeometry().center() - scan.rect().center());
-    }
     runModal(scan);
 }
 
@@ -558,8 +562,7 @@ void frmPinball::UpdateFromVPT(int showProgress)
 
 void frmPinball::showTableInfoForSelection()
 {
-    if (!treeHasNodes() || !asNode(tvwDB->currentItem()) || !asNode(tvwDB->currentItem())->isTable())
-        return;
+    // The window itself answers a node that is no table ("no table Information").
     showTableInfo(m_ctx, this, selectedNodeTag());
 }
 

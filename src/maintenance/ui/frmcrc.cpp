@@ -109,6 +109,14 @@ void frmCRC::onFinished(int outcome)
         Q_EMIT updateEnded(false);
         return;
     }
+    if (CrcUpdater::Outcome(outcome) == CrcUpdater::Outcome::Cancelled) {
+        // Stopped by the user: what was written stays; the window closes without
+        // claiming the task complete.
+        Label1->setText(QStringLiteral("Stopped: the CRCs updated so far are kept."));
+        Q_EMIT updateEnded(false);
+        accept();
+        return;
+    }
     Label1->setText(QStringLiteral("Task Complete!"));
     Q_EMIT updateEnded(true);
     accept();

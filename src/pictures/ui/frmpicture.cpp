@@ -189,7 +189,14 @@ void frmPicture::mnuPaste_Click()
     if (image.isNull())
         return;
     const QString bitmapFile = m_ctx.dataFile(QStringLiteral("temp.bmp"));
-    image.save(bitmapFile, "BMP");   // a failed write shows as the bitmap load's message
+    if (!image.save(bitmapFile, "BMP")) {
+        // A full disk or a read-only data folder; an old temp.bmp is never shown instead.
+        QFile::remove(bitmapFile);
+        if (m_ctx.prompts)
+            m_ctx.prompts->message(this, QStringLiteral("Can't write the work file ") + bitmapFile, applicationTitle(),
+                                   PromptIcon::Warning, PromptButtons::Ok);
+        return;
+    }
     if (!DisplayBitmapFile(bitmapFile))
         return;
     const QString jpegFile = m_ctx.dataFile(QStringLiteral("temp.jpg"));

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QUrl>
+#include <QUrlQuery>
 #include <QVBoxLayout>
 
 namespace ludora {
@@ -257,8 +258,17 @@ void frmReadVPT::cmdMail_Click()
 {
     const QString address = infoText(4);
     if (address.left(7).compare(QLatin1String("mailto:"), Qt::CaseInsensitive) == 0) {
-        // Already a mail address with whatever the author put after it.
-        openAddress(address, QUrl(address, QUrl::TolerantMode));
+        // Already a mail address. It comes from a stranger's table file, so only its
+        // subject and body go along: a mail program may honour "attach=" and the like.
+        QUrl url(address, QUrl::TolerantMode);
+        const QUrlQuery given(url);
+        QUrlQuery kept;
+        for (const auto& item : given.queryItems(QUrl::FullyEncoded))
+            if (item.first.compare(QLatin1String("subject"), Qt::CaseInsensitive) == 0
+                || item.first.compare(QLatin1String("body"), Qt::CaseInsensitive) == 0)
+                kept.addQueryItem(item.first, item.second);
+        url.setQuery(kept.isEmpty() ? QString() : kept.query(QUrl::FullyEncoded), QUrl::StrictMode);
+        openAddress(address, url);
         return;
     }
     const QString subject = infoText(0);
