@@ -153,6 +153,7 @@ void TestFaultsIo::lockedCatalogueRefusesTheImportWhole()
     QVERIFY(r.finished);
     QCOMPARE(r.exitCode, 1);
     QVERIFY2(r.err.contains(QLatin1String("database is locked")), qPrintable(r.err));
+    qInfo() << "locked import:" << r.err.trimmed();
     lock.release();
     QCOMPARE(dumpRows(*env.db), before);
     QCOMPARE(integrityCheck(*env.db), QStringLiteral("ok"));
