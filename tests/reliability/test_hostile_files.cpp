@@ -5,6 +5,8 @@
 
 #include "catalogue/dberror.h"
 #include "import/vplauncherimport.h"
+#include "pictures/cdibsection.h"
+#include "pictures/ijl.h"
 #include "reliability/reliabilitysupport.h"
 #include "support/tablefilewriter.h"
 #include "support/testenv.h"
@@ -130,6 +132,8 @@ private Q_SLOTS:
     void datFiles_data();
     void datFiles();
     void datFileThatIsNoFile();
+    void pictureFiles_data();
+    void pictureFiles();
 };
 
 void TestHostileFiles::tableInfoReaderAbsorbs_data()
@@ -293,6 +297,64 @@ void TestHostileFiles::datFileThatIsNoFile()
         QVERIFY2(r.err.contains(path), qPrintable(r.err));
     }
     QCOMPARE(dumpRows(*env.db), before);
+}
+
+void TestHostileFiles::pictureFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");   // a part of the one message the reader gives
+    QTest::newRow("folder") << "folder" << "Can't open JPEG file";
+    QTest::newRow("zero bytes") << "zero bytes" << "The JPEG file is empty";
+    QTest::newRow("not a picture") << "not a picture" << "FAILED TO READ IMAGE PARAMS";
+    QTest::newRow("claims 49168 x 55551") << "huge" << "The picture is too large (49168 x 55551 pixels)";
+    QTest::newRow("truncated") << "truncated" << "FAILED TO READ IMAGE DATA";
+}
+
+void TestHostileFiles::pictureFiles()
+{
+    // Pictures from strangers: one clear message each, no picture, and the BMP
+    // reader says the same of the same files.
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("picture.jpg"));
+    const QByteArray good = pictureFile("JPEG", QSize(64, 48), Qt::blue);
+    if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path));
+    } else {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        if (kind == QLatin1String("not a picture"))
+            f.write("GIF89a nothing like a JPEG");
+        else if (kind == QLatin1String("huge"))   // 35 bytes the fuzzer found
+            f.write(QByteArray::fromHex("ffd8ffc0001108d8ffc010030122000211010311"
+                                        "01ffda000c03010002110" "3a4275761"));
+        else if (kind == QLatin1String("truncated"))
+            f.write(good.left(good.size() / 2));
+    }
+    for (const int scale : {1, 8}) {
+        cDIBSection dib;
+        QList<PictureMessage> told;
+        QVERIFY(!IJL::ReadJPEGFile(dib, path, scale, [&](const PictureMessage& m) { told << m; }) || kind == QLatin1String("truncated"));
+        if (kind == QLatin1String("truncated")) {
+            // libjpeg-turbo fills what is missing and warns; either way one message at most.
+            QVERIFY(told.size() <= 1);
+            continue;
+        }
+        // At 1/8 the huge claim fits the limit and fails on the missing data instead.
+        QCOMPARE(told.size(), 1);
+        if (scale == 1 || kind != QLatin1String("huge"))
+            QVERIFY2(told.first().text.contains(message), qPrintable(told.first().text));
+        if (!told.first().text.contains(QLatin1String("IMAGE DATA")))
+            QVERIFY(dib.isEmpty());   // refused before any picture memory was taken
+    }
+    cDIBSection bmp;
+    int bmpMessages = 0;
+    QVERIFY(!bmp.Load(path, [&](const PictureMessage& m) {
+        ++bmpMessages;
+        QCOMPARE(m.text, QStringLiteral("Can't load BMP image"));
+    }));
+    QCOMPARE(bmpMessages, 1);
 }
 
 LUDORA_TEST_MAIN(TestHostileFiles)
