@@ -58,6 +58,9 @@ GlobalOptions parseOptions(int argc, char** argv)
             o.help = true;
         } else if (o.command.isEmpty() && (a == QLatin1String("--version") || a == QLatin1String("-v"))) {
             o.version = true;
+        } else if (o.command.isEmpty() && a.startsWith(QLatin1String("--"))) {
+            o.error = QStringLiteral("unknown option %1 (see ludora --help)").arg(a);
+            return o;
         } else if (o.command.isEmpty() && a.startsWith(QLatin1Char('-'))) {
             // Qt's own options (-platform, -style ...) belong to the window.
             if (a == QLatin1String("-platform") || a == QLatin1String("-style") || a == QLatin1String("-display"))
@@ -162,7 +165,7 @@ int runWindow(const GlobalOptions& o, int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("LUDORA"));
-    QApplication::setApplicationDisplayName(applicationTitle());
+    // No display name: Qt would add " — Ludora" to every window title.
     QApplication::setDesktopFileName(QStringLiteral("ludora"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/ludora.svg")));
 
