@@ -91,7 +91,8 @@ void frmPinball::buildControls()
         sbrDB[size_t(i)]->setFrameShape(QFrame::StyledPanel);
         sbrDB[size_t(i)]->setFrameShadow(QFrame::Sunken);
         sbrDB[size_t(i)]->setMinimumWidth(60);
-        statusBar()->addWidget(sbrDB[size_t(i)], i == 1 || i == 3 ? 2 : 1);
+        // The count and the play count take what their text needs; name and last play share the rest.
+        statusBar()->addWidget(sbrDB[size_t(i)], i == 1 ? 2 : i == 3 ? 1 : 0);
     }
 
 
