@@ -497,7 +497,7 @@ void TestDetailsEditing::pictureChoosers()
     const auto& call = f.env.prompts.last();
     QCOMPARE(call.kind, ScriptedPrompts::Kind::OpenFile);
     QCOMPARE(call.title, title);
-    QCOMPARE(call.filter, QStringLiteral("Pictures (*.bmp *.jpg *.gif *.BMP *.JPG *.GIF)"));
+    QCOMPARE(call.filter, QStringLiteral("Pictures (*.bmp *.jpg *.gif *.jpeg *.png *.BMP *.JPG *.GIF *.JPEG *.PNG)"));
     QCOMPARE(call.text, before);   // preset with the box's text
     QCOMPARE(f.panel->detailText(box), cancelled ? before : f.shot);
     QCOMPARE(f.panel->isDirty(), !cancelled);

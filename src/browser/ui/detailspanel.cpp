@@ -34,7 +34,8 @@ namespace {
 
 // File names from Windows collections often have upper-case endings, which Linux
 // file dialogs tell apart.
-const QString kPictureFilter = QStringLiteral("Pictures (*.bmp *.jpg *.gif *.BMP *.JPG *.GIF)");
+const QString kPictureFilter =
+    QStringLiteral("Pictures (*.bmp *.jpg *.gif *.jpeg *.png *.BMP *.JPG *.GIF *.JPEG *.PNG)");
 const QString kTextFilter = QStringLiteral("Text (*.txt *.TXT)");
 const QString kAlertText = QStringLiteral("Record Changed! Click CANCEL or SAVE to continue.");
 
