@@ -58,6 +58,9 @@ GlobalOptions parseOptions(int argc, char** argv)
             o.help = true;
         } else if (o.command.isEmpty() && (a == QLatin1String("--version") || a == QLatin1String("-v"))) {
             o.version = true;
+        } else if (o.command.isEmpty() && a.startsWith(QLatin1String("--"))) {
+            o.error = QStringLiteral("unknown option %1 (see ludora --help)").arg(a);
+            return o;
         } else if (o.command.isEmpty() && a.startsWith(QLatin1Char('-'))) {
             // Qt's own options (-platform, -style ...) belong to the window.
             if (a == QLatin1String("-platform") || a == QLatin1String("-style") || a == QLatin1String("-display"))
@@ -94,12 +97,16 @@ void printHelp(QTextStream& out, const CliRegistry& registry)
            "  --data-dir DIR   the folder that holds pinball.mdb (default: $LUDORA_HOME,\n"
            "                   the program's folder when pinball.mdb stands there, or\n"
            "                   $XDG_DATA_HOME/ludora)\n"
-           "  --yes            answer yes to every confirmation\n"
+           "  --yes, -y        answer yes to every confirmation\n"
            "  --help           show this help\n"
            "  --version        show the version\n\n"
            "Commands:\n";
-    for (const CliCommand& c : registry.commands())
-        out << "  " << c.usage.leftJustified(44) << ' ' << c.summary << '\n';
+    for (const CliCommand& c : registry.commands()) {
+        if (c.usage.size() > 44)   // a long usage gets a line of its own
+            out << "  " << c.usage << '\n' << QString(47, QLatin1Char(' ')) << c.summary << '\n';
+        else
+            out << "  " << c.usage.leftJustified(44) << ' ' << c.summary << '\n';
+    }
     if (registry.commands().isEmpty())
         out << "  (none)\n";
     out << "\nExit status: 0 success, 1 a reported failure, 2 a usage error.\n";
@@ -158,11 +165,24 @@ int runCommand(const GlobalOptions& o, const CliRegistry& registry, int argc, ch
     return rc;
 }
 
+// Without a display Qt would abort; say what to do instead.
+bool hasDisplay()
+{
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+           || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
 int runWindow(const GlobalOptions& o, int argc, char** argv)
 {
+    if (!hasDisplay()) {
+        QTextStream(stderr) << "ludora: the main window needs a display (DISPLAY or WAYLAND_DISPLAY is not set).\n"
+                               "Catalogue commands run without one: see ludora --help."
+                            << Qt::endl;
+        return CliFailed;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("LUDORA"));
-    QApplication::setApplicationDisplayName(applicationTitle());
+    // No display name: Qt would add " — Ludora" to every window title.
     QApplication::setDesktopFileName(QStringLiteral("ludora"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/ludora.svg")));
 

@@ -50,6 +50,13 @@ bool runStartup(AppContext& ctx, CatalogueDatabase& db, SettingsStore& settings,
         return false;
     }
 
+    if (!firstRun && QFileInfo(path).isFile() && QFileInfo(path).size() == 0) {
+        // SQLite would take an empty file for an empty database and write to it.
+        if (failure)
+            failure->message = QStringLiteral("The file '%1' is empty: it is not a Ludora catalogue.").arg(path);
+        return false;
+    }
+
     DbError error;
     if (!db.open(path, &error, firstRun)) {
         if (failure)

@@ -94,8 +94,10 @@ int runCrc(CliContext& cli)
 
 int runScan(CliContext& cli)
 {
+    // --vpx: this scan also takes .vpx files, whatever the setting says.
+    const bool vpxToo = cli.takeFlag(QStringLiteral("--vpx"));
     if (cli.args.size() != 1) {
-        cli.err << "usage: ludora scan DIR" << Qt::endl;
+        cli.err << "usage: ludora scan DIR [--vpx]" << Qt::endl;
         return CliUsage;
     }
     QString folder = cli.args.first();
@@ -106,8 +108,10 @@ int runScan(CliContext& cli)
     // Stored paths are absolute, whatever the command line gave.
     folder = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
 
-    const QStringList extensions =
+    QStringList extensions =
         cli.app.settings ? tableExtensions(*cli.app.settings) : QStringList{QStringLiteral(".vpt")};
+    if (vpxToo && !extensions.contains(QStringLiteral(".vpx")))
+        extensions.append(QStringLiteral(".vpx"));
     TableScanner scan(*cli.app.catalogue, cli.app.now().date(), extensions);
     QObject::connect(&scan, &TableScanner::folderStarted, [&](const QString& dir) {
         cli.err << "Searching . . . " << dir << Qt::endl;
@@ -209,7 +213,7 @@ void registerScanCommands(CliRegistry& registry)
 {
     registry.add({QStringLiteral("crc"), QStringLiteral("crc FILE..."),
                   QStringLiteral("print each file's catalogue CRC text"), false, runCrc});
-    registry.add({QStringLiteral("scan"), QStringLiteral("scan DIR"),
+    registry.add({QStringLiteral("scan"), QStringLiteral("scan DIR [--vpx]"),
                   QStringLiteral("add the new table files under DIR, then read their TableInfo"), true, runScan});
     registry.add({QStringLiteral("update-crcs"), QStringLiteral("update-crcs [--yes]"),
                   QStringLiteral("recompute the CRC of every catalogued table file"), true, runUpdateCrcs});

@@ -49,7 +49,8 @@ QList<SimulatorPreset> simulatorPresets()
     return {
         {QStringLiteral("Visual Pinball X standalone"), std::nullopt, QStringLiteral("-play %TABLE%")},
         {QStringLiteral("Visual Pinball X under Wine"), wine,
-         QStringLiteral("C:\\Program Files\\Visual Pinball\\VPinballX.exe -play %WINTABLE%")},
+         // Quoted: the template is split at blanks, and the Windows path has some.
+         QStringLiteral("\"C:\\Program Files\\Visual Pinball\\VPinballX.exe\" -play %WINTABLE%")},
         {QStringLiteral("Default (from the program's name)"), std::nullopt, QString()},
     };
 }

@@ -30,6 +30,7 @@ PromptAnswer QtPrompts::message(QWidget* parent, const QString& text, const QStr
         break;
     }
     switch (box.exec()) {
+    case QMessageBox::Ok: return PromptAnswer::Ok;
     case QMessageBox::Yes: return PromptAnswer::Yes;
     case QMessageBox::No: return PromptAnswer::No;
     case QMessageBox::Cancel: return PromptAnswer::Cancel;

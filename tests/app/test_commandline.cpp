@@ -43,6 +43,7 @@ private Q_SLOTS:
         const QString config = env.path(QStringLiteral("config"));
         QCOMPARE(runLudora({QStringLiteral("frobnicate")}, config).exitCode, 2);
         QCOMPARE(runLudora({QStringLiteral("--data-dir")}, config).exitCode, 2);
+        QCOMPARE(runLudora({QStringLiteral("--json"), QStringLiteral("list")}, config).exitCode, 2);
         const LudoraRun missing = runLudora({QStringLiteral("--data-dir"), env.path(QStringLiteral("nowhere")),
                                     QStringLiteral("list")},
                                    config);

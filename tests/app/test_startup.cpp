@@ -98,6 +98,7 @@ private Q_SLOTS:
         QTest::newRow("corrupt file") << "corrupt" << "not a database";
         QTest::newRow("access file") << "access" << "Microsoft Access database";
         QTest::newRow("sqlite without Tables") << "empty-sqlite" << "no table named Tables";
+        QTest::newRow("zero-byte file") << "zero-bytes" << "is empty";
     }
     void refusesWhatIsNotACatalogue()
     {
@@ -112,7 +113,7 @@ private Q_SLOTS:
         } else if (setup == QLatin1String("access")) {
             original = QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) + QByteArray(2048, '\0');
         }
-        if (!original.isEmpty())
+        if (!original.isEmpty() || setup == QLatin1String("zero-bytes"))
             env.writeFile(QStringLiteral("pinball.mdb"), original);
         if (setup == QLatin1String("empty-sqlite")) {
             CatalogueDatabase other(QStringLiteral("other"));
@@ -125,7 +126,7 @@ private Q_SLOTS:
         QVERIFY(!runStartup(env.ctx, db, *env.settings, false, &failure));
         QVERIFY2(failure.message.contains(expectedPart), qPrintable(failure.message));
         QVERIFY(!db.isOpen());
-        if (!original.isEmpty()) {
+        if (!original.isEmpty() || setup == QLatin1String("zero-bytes")) {
             QFile f(env.path(QStringLiteral("pinball.mdb")));
             QVERIFY(f.open(QIODevice::ReadOnly));
             QCOMPARE(f.readAll(), original);   // nothing was written to it

@@ -399,7 +399,7 @@ void TestDetailsEditing::readRulesFile()
     const auto& call = f.env.prompts.last();
     QCOMPARE(call.kind, ScriptedPrompts::Kind::OpenFile);
     QCOMPARE(call.title, QStringLiteral("Select Rules File"));
-    QCOMPARE(call.filter, QStringLiteral("Text (*.txt)"));
+    QCOMPARE(call.filter, QStringLiteral("Text (*.txt *.TXT)"));
     QCOMPARE(call.text, QString());
     // Every line ends with CR LF; a Windows-1252 file reads as such.
     QCOMPARE(f.panel->detailText(12), QStringLiteral("Multiball:\r\nLock 3 balls\r\nCaf\u00e9 bonus\r\n"));
@@ -497,7 +497,7 @@ void TestDetailsEditing::pictureChoosers()
     const auto& call = f.env.prompts.last();
     QCOMPARE(call.kind, ScriptedPrompts::Kind::OpenFile);
     QCOMPARE(call.title, title);
-    QCOMPARE(call.filter, QStringLiteral("Pictures (*.bmp *.jpg *.gif)"));
+    QCOMPARE(call.filter, QStringLiteral("Pictures (*.bmp *.jpg *.gif *.jpeg *.png *.BMP *.JPG *.GIF *.JPEG *.PNG)"));
     QCOMPARE(call.text, before);   // preset with the box's text
     QCOMPARE(f.panel->detailText(box), cancelled ? before : f.shot);
     QCOMPARE(f.panel->isDirty(), !cancelled);

@@ -1,8 +1,10 @@
+#include "browser/ui/detailspanel.h"
 #include "browser/ui/frmpinball.h"
 #include "browser/ui/treenode.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
@@ -104,6 +106,9 @@ private Q_SLOTS:
         w.load();
         QCOMPARE(opened, (QStringList{"ludora::frmsearch", "ludora::frmSettings"}));
         QCOMPARE(w.nodeCount(), 0);
+        // No value box beside a filter that takes no value.
+        QVERIFY(w.fraFilter->isHidden());
+        QVERIFY(w.cmdOperator->isHidden());
 
         Fixture f;
         f.env.ctx.simulatorPath = QStringLiteral("/bin/true");
@@ -173,6 +178,22 @@ private Q_SLOTS:
         QCOMPARE(f.env.prompts.count(), 2);
         QCOMPARE(f.env.prompts.last().text, message);
         LUDORA_VERIFY_PROMPTS(f.env.prompts);
+    }
+
+    void f2IsIgnoredWhileARecordIsBeingEdited()
+    {
+        Fixture f;
+        auto w = f.window();
+        w->tvwDB->setCurrentItem(w->nodeAt(2));
+        QGuiApplication::clipboard()->clear();
+        w->setBrowsingEnabled(false);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_F2, Qt::NoModifier);
+        QApplication::sendEvent(w.get(), &release);
+        QCOMPARE(f.env.prompts.count(), 0);
+        w->setBrowsingEnabled(true);
+        QApplication::sendEvent(w.get(), &release);
+        QCOMPARE(f.env.prompts.count(), 1);
+        QCOMPARE(f.env.prompts.last().text, QStringLiteral("No valid Image in the clipboard"));
     }
 
     void closeIsRefusedSilentlyWhileARecordIsBeingEdited()
@@ -325,6 +346,33 @@ private Q_SLOTS:
         w->tvwDB->setCurrentItem(w->nodeAt(3));   // a detail line
         w->tvwDB_DblClick();
         QCOMPARE(f.env.column(1, QStringLiteral("TimesPlayed")).toInt(), 1);
+    }
+
+    void saveWithADetailLineSelectedKeepsUntouchedTextsExactly()
+    {
+        Fixture f;
+        const QString notes = QStringLiteral("one\rtwo\u00a0three\nfour");
+        const QString rules = QStringLiteral("a\r\nc\nd");
+        QVERIFY(f.env.db->execute(QStringLiteral("UPDATE Tables SET Notes = ?, RulesText = ? WHERE ID = 1"),
+                                  {notes, rules}));
+        f.env.ctx.simulatorPath = QStringLiteral("/bin/true");
+        auto w = f.window();
+        w->tvwDB->setCurrentItem(w->nodeAt(2));   // Fav
+        w->tvwDB->setCurrentItem(w->nodeAt(4));   // its "Author: " line: the panel keeps Fav
+        QCOMPARE(w->detailText(2), QStringLiteral("Fav"));
+        w->setDetailText(4, QStringLiteral("Pat"));
+        w->cmdChange_Click();
+        QCOMPARE(f.env.prompts.count(), 0);                     // no failure after a good save
+        QCOMPARE(w->detailText(2), QStringLiteral("Fav"));     // filled again, not emptied
+        QCOMPARE(f.env.column(1, QStringLiteral("Author")).toString(), QStringLiteral("Pat"));
+        QCOMPARE(f.env.column(1, QStringLiteral("Notes")).toString(), notes);
+        QCOMPARE(f.env.column(1, QStringLiteral("RulesText")).toString(), rules);
+
+        w->setDetailText(4, QStringLiteral("Other"));
+        w->details()->cmdCancel_Click();
+        QCOMPARE(f.env.prompts.count(), 0);
+        QCOMPARE(w->detailText(4), QStringLiteral("Pat"));
+        QVERIFY(!w->details()->isDirty());
     }
 
     void writesItsSettingsAtClose()

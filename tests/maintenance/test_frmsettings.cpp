@@ -150,7 +150,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("setsProgram");
         QTest::newRow("standalone") << "Visual Pinball X standalone" << "-play %TABLE%" << false;
         QTest::newRow("wine") << "Visual Pinball X under Wine"
-                              << "C:\\Program Files\\Visual Pinball\\VPinballX.exe -play %WINTABLE%" << true;
+                              << "\"C:\\Program Files\\Visual Pinball\\VPinballX.exe\" -play %WINTABLE%" << true;
         QTest::newRow("default") << "Default (from the program's name)" << "" << false;
     }
     void presets()

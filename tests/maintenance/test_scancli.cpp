@@ -75,6 +75,11 @@ private Q_SLOTS:
         QCOMPARE(again.out, QStringLiteral("0\n"));
         QCOMPARE(env.rowCount(), 3);
 
+        // --vpx takes the .vpx table too, for this run only.
+        const LudoraRun vpx = runLudora(env, {QStringLiteral("scan"), env.path(QStringLiteral("tree")), QStringLiteral("--vpx")});
+        QCOMPARE(vpx.out, QStringLiteral("1\n"));
+        QCOMPARE(env.rowCount(), 4);
+
         QCOMPARE(runLudora(env, {QStringLiteral("scan"), env.path(QStringLiteral("no such"))}).exitCode, 1);
     }
 

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
+#include <QStandardPaths>
 #include <QFile>
 #include <QImageReader>
 #include <QLabel>
@@ -369,7 +370,10 @@ private Q_SLOTS:
         QTest::newRow("folder without separator") << "Attack" << "/pics" << "/pics/Attack.jpg";
         QTest::newRow("slash in the name") << "AC/DC" << "/pics/" << "/pics/AC-DC.jpg";
         QTest::newRow("no table name") << "" << "/pics/" << "/pics/";
-        QTest::newRow("no folder yet") << "Attack" << "" << "Attack.jpg";
+        // No folder remembered: the user's pictures folder, never the working directory.
+        QTest::newRow("no folder yet")
+            << "Attack" << ""
+            << QDir(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)).filePath(QStringLiteral("Attack.jpg"));
     }
     void proposedFileName()
     {

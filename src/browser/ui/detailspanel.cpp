@@ -33,8 +33,11 @@ namespace ludora {
 
 namespace {
 
-const QString kPictureFilter = QStringLiteral("Pictures (*.bmp *.jpg *.gif)");
-const QString kTextFilter = QStringLiteral("Text (*.txt)");
+// File names from Windows collections often have upper-case endings, which Linux
+// file dialogs tell apart.
+const QString kPictureFilter =
+    QStringLiteral("Pictures (*.bmp *.jpg *.gif *.jpeg *.png *.BMP *.JPG *.GIF *.JPEG *.PNG)");
+const QString kTextFilter = QStringLiteral("Text (*.txt *.TXT)");
 const QString kAlertText = QStringLiteral("Record Changed! Click CANCEL or SAVE to continue.");
 
 // A text the catalogue stores as empty text, never as null.
@@ -369,7 +372,12 @@ QString DetailsPanel::detailText(int index) const
     QWidget* w = txtDet[size_t(index)];
     if (auto* line = qobject_cast<QLineEdit*>(w))
         return line->text();
-    QString text = static_cast<QPlainTextEdit*>(w)->toPlainText();
+    auto* edit = static_cast<QPlainTextEdit*>(w);
+    // An untouched box gives back exactly what it was given: the editor would turn
+    // lone CRs and non-breaking spaces into something else.
+    if (!edit->document()->isModified())
+        return m_loadedText[size_t(index)];
+    QString text = edit->toPlainText();
     // Notes written on Windows keep their CR LF line ends when saved again.
     if (m_crlf[size_t(index)])
         text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
@@ -387,9 +395,12 @@ void DetailsPanel::setBox(int index, const QString& text)
         return;
     }
     m_crlf[size_t(index)] = text.contains(QLatin1String("\r\n"));
+    m_loadedText[size_t(index)] = text;
     QString shown = text;
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    static_cast<QPlainTextEdit*>(w)->setPlainText(shown);
+    auto* edit = static_cast<QPlainTextEdit*>(w);
+    edit->setPlainText(shown);
+    edit->document()->setModified(false);
 }
 
 void DetailsPanel::setDetailText(int index, const QString& text)
@@ -425,6 +436,7 @@ void DetailsPanel::showNotesPreview(const QString& fileName)
 
 void DetailsPanel::ClearDetails()
 {
+    m_shownFileName.clear();
     m_loading = true;
     for (int i = 0; i < int(txtDet.size()); ++i)
         setBox(i, QString());
@@ -444,6 +456,7 @@ void DetailsPanel::ClearDetails()
 void DetailsPanel::ShowDetails(const QString& fileName)
 {
     ClearDetails();
+    m_shownFileName = fileName;
 
     auto fail = [this](const DbError& error) {
         m_ctx.prompts->message(m_host.hostWidget(), messageOf(error, QStringLiteral(":  ")), applicationTitle(),
@@ -604,15 +617,23 @@ void DetailsPanel::cmdChange_Click()
 
     SetEditMode(false);
     m_host.setLastNodeIndex(m_host.selectedNodeIndex());
-    ShowDetails(m_host.selectedNodeTag());
+    ShowDetails(refillFileName());
+}
+
+QString DetailsPanel::refillFileName() const
+{
+    const QString tag = m_host.selectedNodeTag();
+    if (tag == QLatin1String("X") || tag == QLatin1String("X1"))
+        return m_shownFileName;
+    return tag;
 }
 
 void DetailsPanel::cmdCancel_Click()
 {
-    const QString tag = m_host.selectedNodeTag();
-    if (tag.isEmpty())
+    const QString fileName = refillFileName();
+    if (fileName.isEmpty())
         return;
-    ShowDetails(tag);
+    ShowDetails(fileName);
     SetEditMode(false);
 }
 
@@ -668,7 +689,7 @@ void DetailsPanel::cmdSaveRules_Click()
         return reportRefused(error);
     SetEditMode(false);
     m_host.setLastNodeIndex(m_host.selectedNodeIndex());
-    ShowDetails(m_host.selectedNodeTag());
+    ShowDetails(refillFileName());
 }
 
 void DetailsPanel::choosePicture(int index, const QString& title)

@@ -113,6 +113,9 @@ private:
     // False with a message when the text of the box is not a record key.
     bool shownId(qint64* id) const;
     void setCommentsText(const QString& text);
+    // The table to fill the panel from again after Save or Cancel: the selected
+    // table node, or the shown row's file when a detail line is selected.
+    QString refillFileName() const;
 
     AppContext& m_ctx;
     DetailsHost& m_host;
@@ -120,6 +123,8 @@ private:
     QPointer<QLabel> lblComments;
     QPointer<QLabel> pnlAlert;
     std::array<bool, 13> m_crlf{};   // multi-line box was filled with CR LF text
+    std::array<QString, 13> m_loadedText{};
+    QString m_shownFileName;   // what the panel was last filled for   // a multi-line box's text exactly as it was put there
     bool m_loading = false;
     bool m_dirty = false;
     bool m_hostReady = false;

@@ -91,7 +91,8 @@ void frmPinball::buildControls()
         sbrDB[size_t(i)]->setFrameShape(QFrame::StyledPanel);
         sbrDB[size_t(i)]->setFrameShadow(QFrame::Sunken);
         sbrDB[size_t(i)]->setMinimumWidth(60);
-        statusBar()->addWidget(sbrDB[size_t(i)], i == 1 ? 2 : 1);
+        // The count and the play count take what their text needs; name and last play share the rest.
+        statusBar()->addWidget(sbrDB[size_t(i)], i == 1 ? 2 : i == 3 ? 1 : 0);
     }
 
 
@@ -116,6 +117,8 @@ void frmPinball::buildControls()
     cboFilterDet->setInsertPolicy(QComboBox::NoInsert);
     cboFilterDet->setMinimumContentsLength(6);
     cboFilterDet->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    fraFilter->hide();   // shown once a kind that takes a value is chosen
+    cmdOperator->hide();
     auto* filterLayout = new QHBoxLayout(fraFilter);
     filterLayout->setContentsMargins(0, 0, 0, 0);
     filterLayout->setSpacing(4);
@@ -517,8 +520,11 @@ void frmPinball::unload()
 
 void frmPinball::keyReleaseEvent(QKeyEvent* event)
 {
+    // F2 captures a picture for the selected table; never while a record is being
+    // edited, since the capture saves through the record editor.
     if (event->key() == Qt::Key_F2) {
-        mnuClip_Click();
+        if (mnuFile->isEnabled())
+            mnuClip_Click();
         return;
     }
     QMainWindow::keyReleaseEvent(event);

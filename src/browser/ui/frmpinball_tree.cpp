@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace ludora {
@@ -153,6 +154,13 @@ void frmPinball::SelectLastNode()
     tvwDB->setCurrentItem(node);
     m_building = false;
     tvwDB->scrollToItem(node);
+    // Once the window has its real size, scroll again so the root stays in view where it can.
+    QTimer::singleShot(0, this, [this, position = m_lastNodeIndex] {
+        if (TreeNode* n = nodeAt(position); n && n == tvwDB->currentItem()) {
+            tvwDB->scrollToTop();
+            tvwDB->scrollToItem(n, QAbstractItemView::EnsureVisible);
+        }
+    });
     tvwDB_NodeClick();
 }
 

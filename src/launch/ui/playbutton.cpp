@@ -41,16 +41,19 @@ PlayButton::PlayButton(AppContext& ctx, QWidget* parent) : QPushButton(parent), 
     f.setBold(true);
     setFont(f);
     // A dark face, like a backbox, so the yellow, red and green captions stand out.
+    // Only the active and inactive looks: disabled (while a record is edited) stays grey.
     QPalette pal = palette();
-    pal.setColor(QPalette::Button, QColor(28, 32, 44));
-    pal.setColor(QPalette::ButtonText, QColor(235, 235, 235));
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+        pal.setColor(g, QPalette::Button, QColor(28, 32, 44));
+        pal.setColor(g, QPalette::ButtonText, QColor(235, 235, 235));
+    }
     setPalette(pal);
     setMinimumHeight(34);
 }
 
 QColor PlayButton::captionColour() const
 {
-    return palette().color(QPalette::ButtonText);
+    return palette().color(QPalette::Active, QPalette::ButtonText);
 }
 
 void PlayButton::setSoundPlayer(SoundPlayer* player)
@@ -61,7 +64,8 @@ void PlayButton::setSoundPlayer(SoundPlayer* player)
 void PlayButton::setCaptionColour(const QColor& colour)
 {
     QPalette pal = palette();
-    pal.setColor(QPalette::ButtonText, colour);
+    pal.setColor(QPalette::Active, QPalette::ButtonText, colour);
+    pal.setColor(QPalette::Inactive, QPalette::ButtonText, colour);
     setPalette(pal);
 }
 

@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -278,7 +279,10 @@ QString frmPicture::SavePictureAs()
 {
     if (!m_ctx.prompts)
         return {};
+    // No folder remembered yet: the user's pictures folder, not wherever the program was started.
     QString start = m_ctx.lastPictureFolder;
+    if (start.isEmpty())
+        start = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     if (!m_tableName.isEmpty()) {
         // A display name such as "AC/DC" must not turn into a folder.
         QString name = m_tableName;

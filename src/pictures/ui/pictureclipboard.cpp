@@ -15,7 +15,8 @@ bool clipboardHoldsPicture()
 {
     const QClipboard* clipboard = QGuiApplication::clipboard();
     const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
-    return data && data->hasImage();
+    // Offered and decodable: a picture in a format Qt cannot read is no picture.
+    return data && data->hasImage() && !clipboard->image().isNull();
 }
 
 std::unique_ptr<frmPicture> openPictureFromClipboard(AppContext& ctx, MainWindowApi& main, const QString& tableName)
