@@ -11,6 +11,8 @@
 #include "support/tablefilewriter.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
+#include "app/settingsstore.h"
+#include "app/usersettings.h"
 #include "vptinfo/storagetools.h"
 
 #include <QDir>
@@ -132,6 +134,8 @@ private Q_SLOTS:
     void datFiles_data();
     void datFiles();
     void datFileThatIsNoFile();
+    void hostileTablePathReachesTheSimulatorWhole_data();
+    void hostileTablePathReachesTheSimulatorWhole();
     void pictureFiles_data();
     void pictureFiles();
 };
@@ -297,6 +301,52 @@ void TestHostileFiles::datFileThatIsNoFile()
         QVERIFY2(r.err.contains(path), qPrintable(r.err));
     }
     QCOMPARE(dumpRows(*env.db), before);
+}
+
+void TestHostileFiles::hostileTablePathReachesTheSimulatorWhole_data()
+{
+    QTest::addColumn<QString>("argTemplate");
+    QTest::addColumn<QStringList>("expected");   // %P stands for the table's path
+    QTest::newRow("no template") << QString() << QStringList{"-play", "%P"};
+    QTest::newRow("template") << QStringLiteral("-minimized -play %TABLE%") << QStringList{"-minimized", "-play", "%P"};
+}
+
+void TestHostileFiles::hostileTablePathReachesTheSimulatorWhole()
+{
+    // A table file whose name is full of shell syntax is handed to the simulator
+    // as one argument, and nothing of it is ever run. (No backslash: paths split
+    // at it, as paths written on Windows need.)
+    QFETCH(QString, argTemplate);
+    QFETCH(QStringList, expected);
+    TestEnvironment env;
+    const QString table = env.writeFile(
+        QStringLiteral("tables/a'b \"c\" $(touch PWNED); `touch PWNED` | %TABLE% & 100% ;-- \u05e9 \U0001F3B1.vpt"), "table");
+    const QString argsFile = env.path(QStringLiteral("args.txt"));
+    const QString simulator = env.writeFile(QStringLiteral("sim.sh"),
+                                            "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \""
+                                                + argsFile.toUtf8() + "\"\n");
+    QFile::setPermissions(simulator, QFile::permissions(simulator) | QFileDevice::ExeOwner);
+    if (!argTemplate.isEmpty()) {
+        env.settings->write(SettingKeys::VpArgs, argTemplate);
+        env.settings->sync();
+    }
+    const qint64 id = env.insertTable({{"DisplayName", "Hostile"}, {"FileName", table}, {"DateAdded", "2024-01-01 00:00:00"}});
+    const Run r = runLudora(env.root(), {QStringLiteral("play"), QString::number(id), QStringLiteral("--simulator"), simulator});
+    QVERIFY(r.finished);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QStringList want;
+    for (const QString& e : expected)
+        want << (e == QLatin1String("%P") ? table : e);
+    QStringList got = QString::fromUtf8([&] {
+                          QFile f(argsFile);
+                          return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+                      }())
+                          .split(QLatin1Char('\n'));
+    got.removeLast();
+    QCOMPARE(got, want);
+    QVERIFY(QDir(env.root()).entryList({QStringLiteral("PWNED")}).isEmpty());
+    QVERIFY(QDir(env.path(QStringLiteral("tables"))).entryList({QStringLiteral("PWNED")}).isEmpty());
+    QCOMPARE(env.column(id, QStringLiteral("TimesPlayed")).toInt(), 1);
 }
 
 void TestHostileFiles::pictureFiles_data()
