@@ -4,6 +4,10 @@
 #include "app/cli.h"
 #include "browser/filterkinds.h"
 #include "catalogue/cataloguedatabase.h"
+#include "catalogue/rowset.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace ludora {
 
@@ -41,27 +45,68 @@ int runList(CliContext& cli)
             return CliUsage;
         }
     }
+    // A listing of the whole catalogue can run to 100,000 rows: the JSON form is
+    // written row by row as the rows come, and the text form reads only the
+    // columns it shows, so memory stays small whatever the catalogue's size.
+    static const QStringList textColumns = {QStringLiteral("ID"),      QStringLiteral("DisplayName"),
+                                            QStringLiteral("Author"),  QStringLiteral("Company"),
+                                            QStringLiteral("Year"),    QStringLiteral("TimesPlayed"),
+                                            QStringLiteral("FileName")};
     DbError error;
-    const auto statement = buildFilterStatement(key, value, op, &error);
+    const auto statement = buildFilterStatement(key, value, op, &error,
+                                                json ? QStringLiteral("*") : textColumns.join(QStringLiteral(", ")));
     const auto clause = statement ? buildOrderClause(order, desc ? QStringLiteral("Desc") : QStringLiteral("Asc"), &error)
                                   : std::nullopt;
     if (!statement || !clause) {
         cli.err << "ludora list: " << error.description << Qt::endl;
         return CliUsage;
     }
-    const auto rows = cli.app.catalogue->query(statement->sql + *clause, statement->values, &error);
-    if (!rows) {
-        cli.err << "ludora list: " << error.number << ": " << error.description << Qt::endl;
-        return CliFailed;
+    qint64 count = 0;
+    if (json) {
+        // Each row through the same conversion as a whole listing, so the output
+        // is the same array, just never held whole.
+        QStringList columns;
+        QString pending = QStringLiteral("[\n");
+        const bool ok = cli.app.catalogue->forEachRow(
+            statement->sql + *clause, statement->values, [&](const QSqlQuery& q) {
+                const QSqlRecord record = q.record();
+                if (columns.isEmpty())
+                    for (int c = 0; c < record.count(); ++c)
+                        columns << record.fieldName(c);
+                QList<QVariant> values;
+                values.reserve(record.count());
+                for (int c = 0; c < record.count(); ++c)
+                    values << q.value(c);
+                QString one = rowsToJson(RowSet(columns, values));   // "[\n    {...}\n]\n"
+                one = one.mid(2, one.size() - 5);
+                if (count > 0)
+                    pending += QStringLiteral(",\n");
+                pending += one;
+                ++count;
+                if (pending.size() > 1 << 16) {
+                    cli.out << pending;
+                    pending.clear();
+                }
+                return true;
+            },
+            &error);
+        if (!ok) {
+            cli.out.flush();
+            cli.err << "ludora list: " << error.number << ": " << error.description << Qt::endl;
+            return CliFailed;
+        }
+        cli.out << pending << (count > 0 ? QStringLiteral("\n]\n") : QStringLiteral("]\n"));
+    } else {
+        const auto rows = cli.app.catalogue->query(statement->sql + *clause, statement->values, &error);
+        if (!rows) {
+            cli.err << "ludora list: " << error.number << ": " << error.description << Qt::endl;
+            return CliFailed;
+        }
+        cli.out << rowsToText(*rows, textColumns);
+        count = rows->rowCount();
     }
-    if (json)
-        cli.out << rowsToJson(*rows);
-    else
-        cli.out << rowsToText(*rows, {QStringLiteral("ID"), QStringLiteral("DisplayName"), QStringLiteral("Author"),
-                                      QStringLiteral("Company"), QStringLiteral("Year"), QStringLiteral("TimesPlayed"),
-                                      QStringLiteral("FileName")});
     cli.out.flush();
-    cli.err << rows->rowCount() << " Tables in list." << Qt::endl;
+    cli.err << count << " Tables in list." << Qt::endl;
     return CliOk;
 }
 

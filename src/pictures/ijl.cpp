@@ -32,6 +32,12 @@ QString codecText(tjhandle h)
     return Helpers::CStringToText(tjGetErrorStr2(h));
 }
 
+// The largest picture memory a JPEG may ask for: the limit Qt's own image
+// readers keep to. A few bytes of file can claim 65,535 x 65,535 pixels; without
+// a limit such a file takes gigabytes and seconds before the codec finds the
+// data missing.
+constexpr qint64 kMaxPictureBytes = qint64(256) * 1024 * 1024;
+
 int knownScale(int scale)
 {
     return scale == 2 || scale == 4 || scale == 8 ? scale : 1;
@@ -98,6 +104,11 @@ bool ReadJPEGBuffer(cDIBSection& dib, const std::uint8_t* data, std::size_t size
 
     const int outWidth = scaledSize(width, scale);
     const int outHeight = scaledSize(height, scale);
+    if (qint64(outWidth) * 3 * outHeight > kMaxPictureBytes) {
+        ReportCodecError(QStringLiteral("FAILED TO READ IMAGE PARAMS - "), -1,
+                         QStringLiteral("The picture is too large (%1 x %2 pixels)").arg(width).arg(height), messages);
+        return false;
+    }
     if (!dib.Create(outWidth, outHeight, 3))
         return false;
 

@@ -183,7 +183,9 @@ GsfInput* openTableFileInput(const QString& path)
     if (path.isEmpty())
         return nullptr;
     const QByteArray name = QFile::encodeName(path);
-    const int fd = open(name.constData(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a FIFO waits for a writer that never comes;
+    // with it, the open returns at once and the check below turns it away.
+    const int fd = open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return nullptr;
     struct stat st;
@@ -191,6 +193,7 @@ GsfInput* openTableFileInput(const QString& path)
         close(fd);
         return nullptr;
     }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     auto* file = new SharedFile;
     file->fd = fd;
     return GSF_INPUT(ludora_table_input_new(file, gsf_off_t(st.st_size), name.constData()));

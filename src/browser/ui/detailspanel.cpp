@@ -26,6 +26,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <sys/stat.h>
 
 namespace ludora {
@@ -156,6 +157,9 @@ QLineEdit* DetailsPanel::lineBox(int index)
 {
     auto* box = new QLineEdit;
     box->setObjectName(QStringLiteral("txtDet%1").arg(index));
+    // A line box cuts its text at 32,767 characters unless told otherwise, and
+    // the save would then store the cut text over the whole one.
+    box->setMaxLength(std::numeric_limits<int>::max());
     txtDet[size_t(index)] = box;
     connect(box, &QLineEdit::textChanged, this, &DetailsPanel::onEdited);
     return box;

@@ -1,0 +1,399 @@
+// Faults from outside: another copy of the program holding the catalogue's
+// write lock, table files vanishing or turning into folders while a scan or
+// the CRC update runs, and a full disk while the backup or a JPEG picture is
+// written. The program waits or reports, and nothing is half written.
+
+#include "catalogue/cataloguedatabase.h"
+#include "catalogue/dberror.h"
+#include "browser/ui/detailshost.h"
+#include "browser/ui/detailspanel.h"
+#include "maintenance/tablescan.h"
+#include "maintenance/ui/maintenancemenu.h"
+#include "maintenance/updatecrcs.h"
+#include "pictures/cdibsection.h"
+#include "pictures/ijl.h"
+#include "reliability/reliabilitysupport.h"
+#include "support/cataloguegenerator.h"
+#include "support/fakemainwindow.h"
+#include "support/testenv.h"
+#include "support/testmain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+#include <QTimer>
+#include <QUuid>
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace ludora;
+using namespace ludora::test;
+
+namespace {
+
+// Another copy of the program in the middle of a write: a connection of its
+// own with a write transaction open.
+class WriteLock {
+public:
+    explicit WriteLock(const QString& path) : m_name(QStringLiteral("lock-") + QUuid::createUuid().toString())
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(path);
+        m_ok = db.open() && QSqlQuery(db).exec(QStringLiteral("BEGIN IMMEDIATE"))
+               && QSqlQuery(db).exec(QStringLiteral("UPDATE Tables SET TimesPlayed = TimesPlayed"));
+    }
+    ~WriteLock()
+    {
+        release();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    bool ok() const { return m_ok; }
+    void release()
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        if (db.isOpen()) {
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            db.close();
+        }
+    }
+
+private:
+    QString m_name;
+    bool m_ok = false;
+};
+
+class FakeHost : public DetailsHost {
+public:
+    bool treeHasNodes() const override { return true; }
+    QString selectedNodeTag() const override { return tag; }
+    QString selectedNodeText() const override { return QStringLiteral("shown"); }
+    int selectedNodeIndex() const override { return 1; }
+    void setSelectedNodeIcon(const QString&) override {}
+    void setBrowsingEnabled(bool) override {}
+    void setStatusPanel(int, const QString&) override {}
+    void setLastNodeIndex(int) override {}
+    QString selectedFilterKey() const override { return QStringLiteral("All"); }
+    void selectFilterKey(const QString&) override {}
+    void cmdGO_Click() override {}
+    QString caption() const override { return QStringLiteral("Ludora"); }
+    QWidget* hostWidget() override { return &widget; }
+    QString tag;
+    QWidget widget;
+};
+
+// Files larger than `bytes` cannot be written by this process while it lives;
+// writing past it fails with EFBIG (SIGXFSZ ignored), as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        m_ok = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+    bool m_ok = false;
+};
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList strays(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral("*.tmp"), QStringLiteral("*.BU.*")}, QDir::Files);
+}
+
+const QByteArray kDat = "Alpha\\9.9\\\\New author\\2001\\NewCo\\VPinMame\r\n";
+
+} // namespace
+
+class TestFaultsIo : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void lockedCatalogueRefusesTheImportWhole();
+    void lockReleasedWhileWaiting();
+    void lockedCatalogueRefusesTheRecordSave();
+    void tablesTurnIntoFoldersMidScan();
+    void filesVanishMidCrcUpdate();
+    void fullDiskDuringBackup();
+    void fullDiskDuringWindowBackup();
+    void fullDiskDuringJpegSave();
+};
+
+void TestFaultsIo::lockedCatalogueRefusesTheImportWhole()
+{
+    TestEnvironment env;
+    env.insertTable({{"DisplayName", "Alpha"}, {"Author", "Old"}, {"FileName", "/t/a.vpt"}, {"DateAdded", "2024-01-01 00:00:00"}});
+    env.insertTable({{"DisplayName", "Beta"}, {"Author", "Old"}, {"FileName", "/t/b.vpt"}, {"DateAdded", "2024-01-01 00:00:00"}});
+    const QStringList before = dumpRows(*env.db);
+    const QString dat = env.writeFile(QStringLiteral("vpLauncher.dat"), kDat + "Beta\\1\\\\B\\1\\C\\EM\r\n");
+
+    WriteLock lock(env.path(QStringLiteral("pinball.mdb")));
+    QVERIFY(lock.ok());
+    // The program waits for its busy timeout, then says what the engine said.
+    const Run r = runLudora(env.root(), {QStringLiteral("import-dat"), dat});
+    QVERIFY(r.finished);
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(QLatin1String("database is locked")), qPrintable(r.err));
+    qInfo() << "locked import:" << r.err.trimmed();
+    lock.release();
+    QCOMPARE(dumpRows(*env.db), before);
+    QCOMPARE(integrityCheck(*env.db), QStringLiteral("ok"));
+}
+
+void TestFaultsIo::lockReleasedWhileWaiting()
+{
+    TestEnvironment env;
+    const qint64 id = env.insertTable({{"DisplayName", "Alpha"}, {"Author", "Old"}, {"FileName", "/t/a.vpt"},
+                                       {"DateAdded", "2024-01-01 00:00:00"}});
+    const QString dat = env.writeFile(QStringLiteral("vpLauncher.dat"), kDat);
+    WriteLock lock(env.path(QStringLiteral("pinball.mdb")));
+    QVERIFY(lock.ok());
+
+    // The other copy finishes its write a moment after the import started.
+    QProcess p;
+    p.setProgram(QStringLiteral(LUDORA_EXECUTABLE));
+    p.setArguments({QStringLiteral("--data-dir"), env.root(), QStringLiteral("import-dat"), dat});
+    p.start();
+    QVERIFY(p.waitForStarted());
+    QThread::msleep(1500);
+    QCOMPARE(p.state(), QProcess::Running);
+    lock.release();
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(env.column(id, QStringLiteral("Author")).toString(), QStringLiteral("New author"));
+}
+
+void TestFaultsIo::lockedCatalogueRefusesTheRecordSave()
+{
+    TestEnvironment env;
+    const qint64 id = env.insertTable({{"DisplayName", "Alpha"}, {"Author", "Old"}, {"FileName", "/t/a.vpt"}});
+    env.insertTable({{"DisplayName", "Beta"}, {"FileName", "/t/b.vpt"}});
+    const QStringList before = dumpRows(*env.db);
+    env.db->setBusyTimeout(300);
+    FakeHost host;
+    host.tag = QStringLiteral("/t/a.vpt");
+    DetailsPanel panel(env.ctx, host);
+    panel.ShowDetails(host.tag);
+    panel.setDetailText(4, QStringLiteral("New author"));
+    panel.setDetailText(2, QStringLiteral("New name"));
+
+    {
+        WriteLock lock(env.path(QStringLiteral("pinball.mdb")));
+        QVERIFY(lock.ok());
+        env.prompts.answerMessage(PromptAnswer::Ok);
+        panel.cmdChange_Click();
+        LUDORA_VERIFY_PROMPTS(env.prompts);
+        QCOMPARE(env.prompts.calls().size(), 1);
+        QVERIFY2(env.prompts.calls().first().text.contains(QLatin1String("database is locked")),
+                 qPrintable(env.prompts.calls().first().text));
+        QCOMPARE(env.prompts.calls().first().icon, PromptIcon::Critical);
+        QVERIFY(panel.isDirty());   // what was typed is still there to save again
+        QCOMPARE(panel.detailText(4), QStringLiteral("New author"));
+    }
+    QCOMPARE(dumpRows(*env.db), before);
+    panel.cmdChange_Click();
+    QVERIFY(!panel.isDirty());
+    QCOMPARE(env.column(id, QStringLiteral("Author")).toString(), QStringLiteral("New author"));
+    QCOMPARE(env.column(id, QStringLiteral("DisplayName")).toString(), QStringLiteral("New name"));
+}
+
+void TestFaultsIo::tablesTurnIntoFoldersMidScan()
+{
+    TestEnvironment env;
+    const QString root = env.path(QStringLiteral("tables"));
+    QStringList files;
+    for (int i = 0; i < 60; ++i)
+        files << env.writeFile(QStringLiteral("tables/t%1.vpt").arg(i, 2, 10, QLatin1Char('0')), QByteArray(4096, char(i)));
+    // At the first file the scan reads, two files it has not reached yet go:
+    // one is deleted, one becomes a folder.
+    QString doomed, folder;
+    TableScanner scan(*env.db, env.clock.today(), {QStringLiteral(".vpt")});
+    scan.setBatchLimits(10, 1000);
+    scan.setFileHook([&](const QString& path) {
+        if (!doomed.isEmpty())
+            return;
+        QStringList others = files;
+        others.removeAll(path);
+        doomed = others[30];
+        folder = others[40];
+        QFile::remove(doomed);
+        QFile::remove(folder);
+        QDir().mkpath(folder);
+    });
+    QSignalSpy finished(&scan, &TableScanner::finished);
+    scan.start(root);
+    QVERIFY(finished.wait(30000));
+    const auto outcome = finished.first().first().value<TableScanner::Outcome>();
+    qInfo() << "scan:" << outcome << scan.failure();
+    // Either absorbed or stopped with the file's name; the rows before stay.
+    if (outcome == TableScanner::Outcome::Failed)
+        QVERIFY2(scan.failure().contains(doomed) || scan.failure().contains(folder), qPrintable(scan.failure()));
+    else
+        QCOMPARE(outcome, TableScanner::Outcome::Completed);
+    QCOMPARE(env.db->query(QStringLiteral("SELECT count(*) FROM Tables WHERE CRC IS NULL OR DisplayName IS NULL "
+                                          "OR DateAdded IS NULL"))->value(0, 0).toInt(),
+             0);
+    QCOMPARE(env.db->query(QStringLiteral("SELECT count(*) FROM Tables WHERE FileName = ?"), {doomed})->value(0, 0).toInt(), 0);
+    QCOMPARE(integrityCheck(*env.db), QStringLiteral("ok"));
+
+    // The next scan picks up the rest; nothing is added twice.
+    TableScanner again(*env.db, env.clock.today(), {QStringLiteral(".vpt")});
+    QSignalSpy done(&again, &TableScanner::finished);
+    again.start(root);
+    QVERIFY(done.wait(30000));
+    QCOMPARE(env.rowCount(), int(files.size()) - 2);
+    QCOMPARE(env.db->query(QStringLiteral("SELECT count(DISTINCT FileName) FROM Tables"))->value(0, 0).toInt(),
+             env.rowCount());
+}
+
+void TestFaultsIo::filesVanishMidCrcUpdate()
+{
+    TestEnvironment env;
+    QStringList files;
+    for (int i = 0; i < 120; ++i) {
+        files << env.writeFile(QStringLiteral("tables/t%1.vpt").arg(i, 3, 10, QLatin1Char('0')),
+                               QByteArray(64 * 1024, char(i)) + QByteArray::number(i));
+        QVERIFY(env.insertTable({{"DisplayName", QStringLiteral("T%1").arg(i, 3, 10, QLatin1Char('0'))},
+                                 {"FileName", files.last()},
+                                 {"CRC", "OLD"}})
+                > 0);
+    }
+    const QString doomed = files[110];
+    const QString folder = files[100];
+    CrcUpdater updater(*env.db);
+    updater.setBatchLimits(10, 1000);
+    bool struck = false;
+    connect(&updater, &CrcUpdater::rowDone, this, [&](const QString&, const QString&, qint64 done, qint64) {
+        if (done == 1 && !struck) {
+            struck = true;
+            QFile::remove(doomed);
+            QFile::remove(folder);
+            QDir().mkpath(folder);
+        }
+    });
+    QSignalSpy finished(&updater, &CrcUpdater::finished);
+    updater.start();
+    QVERIFY(finished.wait(60000));
+    const auto outcome = finished.first().first().value<CrcUpdater::Outcome>();
+    qInfo() << "CRC update:" << outcome << updater.failureMessage();
+    if (outcome == CrcUpdater::Outcome::Failed)
+        QVERIFY2(updater.failureMessage().contains(QLatin1String("Filename: ")), qPrintable(updater.failureMessage()));
+    // Every row holds its old CRC or a whole new one, and the rows before the
+    // fault have their new one.
+    const auto rows = env.db->query(QStringLiteral("SELECT DisplayName, CRC FROM Tables ORDER BY DisplayName"));
+    for (int r = 0; r < rows->rowCount(); ++r) {
+        const QString crc = rows->value(r, 1).toString();
+        QVERIFY2(crc == QLatin1String("OLD") || (crc.size() >= 1 && crc.size() <= 8), qPrintable(crc));
+        if (r < 90)
+            QVERIFY2(crc != QLatin1String("OLD"), qPrintable(rows->value(r, 0).toString()));
+    }
+    QCOMPARE(integrityCheck(*env.db), QStringLiteral("ok"));
+}
+
+void TestFaultsIo::fullDiskDuringBackup()
+{
+    TestEnvironment env;
+    bench::GeneratorOptions options;
+    options.rows = 5000;
+    QVERIFY(bench::generateCatalogue(*env.db, options));
+    env.db->close();
+    QCOMPARE(runLudora(env.root(), {QStringLiteral("backup")}).exitCode, 0);
+    const QString backup = env.path(QStringLiteral("pinball.BU"));
+    const QByteArray lastGood = readAll(backup);
+    QVERIFY(lastGood.size() > 256 * 1024);
+
+    // The next backup runs out of room a quarter of the way through.
+    QProcess p;
+    p.setProgram(QStringLiteral(LUDORA_EXECUTABLE));
+    p.setArguments({QStringLiteral("--data-dir"), env.root(), QStringLiteral("backup")});
+    const rlim_t room = rlim_t(lastGood.size() / 4);
+    p.setChildProcessModifier([room] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{room, room};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    p.start();
+    QVERIFY(p.waitForFinished(30000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 1);
+    QVERIFY2(err.startsWith(QLatin1String("ludora: ")) && err.size() > 12, qPrintable(err));
+    qInfo() << "backup:" << err.trimmed();
+
+    QCOMPARE(readAll(backup), lastGood);
+    QCOMPARE(strays(env.root()), QStringList());
+    CatalogueDatabase check(QStringLiteral("check-") + QUuid::createUuid().toString());
+    QVERIFY(check.open(backup));
+    QCOMPARE(integrityCheck(check), QStringLiteral("ok"));
+}
+
+void TestFaultsIo::fullDiskDuringWindowBackup()
+{
+    TestEnvironment env;
+    bench::GeneratorOptions options;
+    options.rows = 3000;
+    QVERIFY(bench::generateCatalogue(*env.db, options));
+    const QString backup = env.writeFile(QStringLiteral("pinball.BU"), "the last backup");
+    FakeMainWindow main;
+    env.prompts.answerMessage(PromptAnswer::Ok);
+    {
+        FileSizeLimit limit(64 * 1024);
+        QVERIFY(limit.ok());
+        backupDataCommand(env.ctx, main);
+    }
+    LUDORA_VERIFY_PROMPTS(env.prompts);
+    QCOMPARE(env.prompts.calls().size(), 1);
+    QCOMPARE(env.prompts.calls().first().icon, PromptIcon::Critical);
+    qInfo() << "window backup:" << env.prompts.calls().first().text;
+    QCOMPARE(readAll(backup), QByteArray("the last backup"));
+    QCOMPARE(strays(env.root()), QStringList());
+}
+
+void TestFaultsIo::fullDiskDuringJpegSave()
+{
+    TestEnvironment env;
+    cDIBSection picture;
+    QVERIFY(picture.Create(800, 600));
+    for (int i = 0; i < 800 * 600 * 3; i += 7)
+        picture.DIBSectionBitsPtr()[i] = std::uint8_t(i * 31);
+    const QString path = env.path(QStringLiteral("pictures/shot.jpg"));
+    QDir().mkpath(env.path(QStringLiteral("pictures")));
+    const QByteArray old = "the old picture";
+    env.writeFile(QStringLiteral("pictures/shot.jpg"), old);
+
+    QList<PictureMessage> told;
+    bool written = true;
+    {
+        FileSizeLimit limit(4096);
+        QVERIFY(limit.ok());
+        written = IJL::WriteJPEGFile(picture, path, [&](const PictureMessage& m) { told << m; });
+    }
+    QVERIFY(!written);
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().text.contains(path), qPrintable(told.first().text));
+    qInfo() << "JPEG:" << told.first().text;
+    QCOMPARE(readAll(path), old);
+    QCOMPARE(QDir(env.path(QStringLiteral("pictures"))).entryList(QDir::Files), QStringList{QStringLiteral("shot.jpg")});
+}
+
+LUDORA_TEST_MAIN(TestFaultsIo)
+#include "test_faults_io.moc"

@@ -1,0 +1,256 @@
+// The program killed (SIGKILL) in the middle of its long writes: a folder scan,
+// the bulk update from table files, a vpLauncher.dat import and a backup. The
+// real executable runs on large generated inputs and is killed part way; then
+// the catalogue passes the engine's integrity check, every row is wholly old or
+// wholly new, the last backup is still a catalogue, and running the command
+// again finishes the work.
+
+#include "catalogue/cataloguedatabase.h"
+#include "reliability/reliabilitysupport.h"
+#include "support/cataloguegenerator.h"
+#include "support/tablefilewriter.h"
+#include "support/testenv.h"
+#include "support/testmain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QSqlQuery>
+#include <QThread>
+#include <QUuid>
+
+using namespace ludora;
+using namespace ludora::test;
+
+namespace {
+
+// A connection of its own, opened after the kill, as the next run would open it.
+struct Reopened {
+    explicit Reopened(const QString& path) : db(QStringLiteral("reopened-") + QUuid::createUuid().toString())
+    {
+        DbError error;
+        ok = db.open(path, &error);
+        message = error.description;
+    }
+    CatalogueDatabase db;
+    bool ok = false;
+    QString message;
+};
+
+qint64 count(CatalogueDatabase& db, const QString& where = {})
+{
+    const auto rows = db.query(QStringLiteral("SELECT count(*) FROM Tables ") + where);
+    return rows ? rows->value(0, 0).toLongLong() : -1;
+}
+
+// Author, version, year, company and the VPinMAME flag of every row, by ID.
+QHash<qint64, QString> mergedColumns(CatalogueDatabase& db)
+{
+    QHash<qint64, QString> out;
+    db.forEachRow(QStringLiteral("SELECT ID, Author, Version, Year, Company, PinMame FROM Tables"), {},
+                  [&](const QSqlQuery& q) {
+                      out.insert(q.value(0).toLongLong(), QStringList{q.value(1).toString(), q.value(2).toString(),
+                                                                      q.value(3).toString(), q.value(4).toString(),
+                                                                      q.value(5).toString()}
+                                                              .join(QLatin1Char('|')));
+                      return true;
+                  });
+    return out;
+}
+
+} // namespace
+
+class TestFaultsKill : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void killedScan();
+    void killedBulkUpdate();
+    void killedImport();
+    void killedBackup();
+};
+
+void TestFaultsKill::killedScan()
+{
+    TestEnvironment env;
+    const QString tables = env.path(QStringLiteral("tables"));
+    const int files = 3000;
+    for (int i = 0; i < files; ++i) {
+        const QString folder = tables + QStringLiteral("/f%1").arg(i / 300);
+        QDir().mkpath(folder);
+        QFile f(folder + QStringLiteral("/Table %1.vpt").arg(i, 4, 10, QLatin1Char('0')));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(2048, char('a' + i % 26)) + QByteArray::number(i));
+    }
+    env.db->close();
+
+    // Killed after several hundred files: some batches committed, one open.
+    const bool killed = runAndKill(env.root(), {QStringLiteral("scan"), tables},
+                                   [](const QByteArray& err) { return err.count("Adding: ") >= 700; });
+    QVERIFY2(killed, "the scan was still running when killed");
+
+    {
+        Reopened r(env.path(QStringLiteral("pinball.mdb")));
+        QVERIFY2(r.ok, qPrintable(r.message));
+        QCOMPARE(integrityCheck(r.db), QStringLiteral("ok"));
+        const qint64 added = count(r.db);
+        QVERIFY(added > 0 && added < files);
+        // Every row there is whole: its name, file, CRC and date added, once.
+        QCOMPARE(count(r.db, QStringLiteral("WHERE DisplayName LIKE 'Table %' AND FileName LIKE '%.vpt' "
+                                            "AND length(CRC) > 0 AND DateAdded IS NOT NULL")),
+                 added);
+        const auto distinct = r.db.query(QStringLiteral("SELECT count(DISTINCT FileName) FROM Tables"));
+        QCOMPARE(distinct->value(0, 0).toLongLong(), added);
+    }
+
+    // The next scan adds the rest and nothing twice.
+    const Run again = runLudora(env.root(), {QStringLiteral("scan"), tables});
+    QCOMPARE(again.exitCode, 0);
+    Reopened r(env.path(QStringLiteral("pinball.mdb")));
+    QCOMPARE(count(r.db), qint64(files));
+    QCOMPARE(r.db.query(QStringLiteral("SELECT count(DISTINCT FileName) FROM Tables"))->value(0, 0).toLongLong(),
+             qint64(files));
+}
+
+void TestFaultsKill::killedBulkUpdate()
+{
+    TestEnvironment env;
+    const int files = 1500;
+    const QByteArray shot = pictureFile("PNG", QSize(16, 12), Qt::darkBlue);
+    for (int i = 0; i < files; ++i) {
+        const QString path = env.path(QStringLiteral("tables/T%1.vpt").arg(i));
+        QVERIFY(TableFileWriter()
+                    .info(QStringLiteral("TableName"), QStringLiteral("New %1").arg(i))
+                    .info(QStringLiteral("AuthorName"), QStringLiteral("New author %1").arg(i))
+                    .screenshot(shot)
+                    .write(path));
+        QVERIFY(env.insertTable({{"DisplayName", QStringLiteral("Old %1").arg(i)},
+                                 {"Author", QStringLiteral("Old author %1").arg(i)},
+                                 {"FileName", path},
+                                 {"DateAdded", "2024-01-01 00:00:00"}})
+                > 0);
+    }
+    env.db->close();
+
+    const bool killed = runAndKill(env.root(), {QStringLiteral("update-from-vpt")}, [&](const QByteArray& err) {
+        return err.contains(QByteArray("Updating from VPTs... " + QByteArray::number(files / 2) + " of"));
+    });
+    QVERIFY2(killed, "the bulk update was still running when killed");
+
+    auto check = [&](bool allNew) {
+        Reopened r(env.path(QStringLiteral("pinball.mdb")));
+        QVERIFY2(r.ok, qPrintable(r.message));
+        QCOMPARE(integrityCheck(r.db), QStringLiteral("ok"));
+        QCOMPARE(count(r.db), qint64(files));
+        qint64 fresh = 0;
+        r.db.forEachRow(QStringLiteral("SELECT FileName, DisplayName, Author FROM Tables"), {}, [&](const QSqlQuery& q) {
+            const QString n = q.value(0).toString().section(QLatin1Char('T'), -1).chopped(4);
+            const bool isOld = q.value(1).toString() == QLatin1String("Old ") + n
+                               && q.value(2).toString() == QLatin1String("Old author ") + n;
+            const bool isNew = q.value(1).toString() == QLatin1String("New ") + n
+                               && q.value(2).toString() == QLatin1String("New author ") + n;
+            if (!isOld && !isNew)
+                qWarning() << "half-written row" << q.value(0) << q.value(1) << q.value(2);
+            fresh += isNew ? 1 : 0;
+            return isOld || isNew;
+        });
+        QCOMPARE(count(r.db, QStringLiteral("WHERE DisplayName LIKE 'Old %' OR DisplayName LIKE 'New %'")),
+                 qint64(files));
+        if (allNew)
+            QCOMPARE(fresh, qint64(files));
+    };
+    check(false);
+    if (QTest::currentTestFailed())
+        return;
+    const Run again = runLudora(env.root(), {QStringLiteral("update-from-vpt")});
+    QCOMPARE(again.exitCode, 0);
+    check(true);
+}
+
+void TestFaultsKill::killedImport()
+{
+    TestEnvironment env;
+    bench::GeneratorOptions options;
+    options.rows = 20000;
+    QVERIFY(bench::generateCatalogue(*env.db, options));
+    const QHash<qint64, QString> before = mergedColumns(*env.db);
+
+    // One record per table, found by CRC where it has one and by name otherwise.
+    QByteArray dat;
+    env.db->forEachRow(QStringLiteral("SELECT DisplayName, CRC FROM Tables"), {}, [&](const QSqlQuery& q) {
+        dat += q.value(0).toString().toUtf8() + "\\9.9.9\\" + q.value(1).toString().toUtf8()
+               + "\\Importer\\2001\\NewCo\\VPinMame\r\n";
+        return true;
+    });
+    const QString datFile = env.writeFile(QStringLiteral("vpLauncher.dat"), dat);
+    const QString fresh = QStringLiteral("Importer|9.9.9|2001|NewCo|1");
+    env.db->close();
+
+    QElapsedTimer sinceStart;
+    const bool killed = runAndKill(env.root(), {QStringLiteral("import-dat"), datFile}, [&](const QByteArray& err) {
+        if (!err.contains("Importing "))
+            return false;
+        if (!sinceStart.isValid())
+            sinceStart.start();
+        return sinceStart.elapsed() >= 150;
+    });
+    QVERIFY2(killed, "the import was still running when killed");
+
+    {
+        Reopened r(env.path(QStringLiteral("pinball.mdb")));
+        QVERIFY2(r.ok, qPrintable(r.message));
+        QCOMPARE(integrityCheck(r.db), QStringLiteral("ok"));
+        const QHash<qint64, QString> after = mergedColumns(r.db);
+        QCOMPARE(after.size(), before.size());
+        for (auto it = after.begin(); it != after.end(); ++it)
+            QVERIFY2(it.value() == before.value(it.key()) || it.value() == fresh, qPrintable(it.value()));
+    }
+    const Run again = runLudora(env.root(), {QStringLiteral("import-dat"), datFile});
+    QCOMPARE(again.exitCode, 0);
+    Reopened r(env.path(QStringLiteral("pinball.mdb")));
+    const QHash<qint64, QString> done = mergedColumns(r.db);
+    QCOMPARE(done.size(), before.size());
+    for (const QString& v : done)
+        QCOMPARE(v, fresh);
+}
+
+void TestFaultsKill::killedBackup()
+{
+    TestEnvironment env;
+    bench::GeneratorOptions options;
+    options.rows = 20000;
+    QVERIFY(bench::generateCatalogue(*env.db, options));
+    env.db->close();
+    const Run first = runLudora(env.root(), {QStringLiteral("backup")});
+    QCOMPARE(first.exitCode, 0);
+    const QString backup = env.path(QStringLiteral("pinball.BU"));
+    {
+        Reopened r(env.path(QStringLiteral("pinball.mdb")));
+        QVERIFY(r.db.execute(QStringLiteral("DELETE FROM Tables WHERE ID % 10 = 0")));
+    }
+
+    // Killed while the new copy is being written beside the old one.
+    const QDir folder(env.root());
+    const bool killed = runAndKill(env.root(), {QStringLiteral("backup")}, [&](const QByteArray&) {
+        return !folder.entryList({QStringLiteral("pinball.BU.*")}, QDir::Files).isEmpty();
+    });
+    QVERIFY2(killed, "the backup was still running when killed");
+
+    Reopened b(backup);
+    QVERIFY2(b.ok, qPrintable(b.message));
+    QCOMPARE(integrityCheck(b.db), QStringLiteral("ok"));
+    const qint64 rows = count(b.db);
+    QVERIFY2(rows == 20000 || rows == 18000, qPrintable(QString::number(rows)));
+    b.db.close();
+    Reopened c(env.path(QStringLiteral("pinball.mdb")));
+    QCOMPARE(integrityCheck(c.db), QStringLiteral("ok"));
+    QCOMPARE(count(c.db), qint64(18000));
+    c.db.close();
+
+    // The next backup replaces it with the current catalogue.
+    QCOMPARE(runLudora(env.root(), {QStringLiteral("backup")}).exitCode, 0);
+    Reopened again(backup);
+    QCOMPARE(count(again.db), qint64(18000));
+}
+
+LUDORA_TEST_MAIN(TestFaultsKill)
+#include "test_faults_kill.moc"
