@@ -119,7 +119,8 @@ private:
     void fillFilterKinds();
     void unload();
     void onUtilitiesAboutToShow();
-    bool validateValueBox(bool clear);
+    // The value box holds a date or number where its kind needs one; else says so (true: valid).
+    bool validateValueBox();
     void reportFailure(const DbError& error);
     void clearTree();
     const struct FilterKind* chosenKind() const;

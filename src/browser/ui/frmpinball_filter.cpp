@@ -110,7 +110,7 @@ void frmPinball::lblDirection_Click()
     MarkSelectionChanged(true);
 }
 
-bool frmPinball::validateValueBox(bool)
+bool frmPinball::validateValueBox()
 {
     const FilterKind* kind = chosenKind();
     if (!kind)
@@ -127,7 +127,7 @@ bool frmPinball::validateValueBox(bool)
 
 bool frmPinball::closeCheckRefuses()
 {
-    return valueFrameVisible() && !validateValueBox(false);
+    return valueFrameVisible() && !validateValueBox();
 }
 
 void frmPinball::cmdGO_Click()
@@ -139,7 +139,7 @@ void frmPinball::cmdGO_Click()
     if (!chosenKind())
         selectFilterKey(QStringLiteral("All"));
 
-    if (valueFrameVisible() && !validateValueBox(true))
+    if (valueFrameVisible() && !validateValueBox())
         return;
 
     const FilterKind* kind = chosenKind();
