@@ -31,7 +31,12 @@ namespace {
 struct CompoundFile {
     QByteArray bytes;
 
-    quint32 u32(qsizetype at) const { return qFromLittleEndian<quint32>(bytes.constData() + at); }
+    quint32 u32(qsizetype at) const
+    {
+        if (at < 0 || at + 4 > bytes.size())
+            return 0xFFFFFFFF;   // past the end: reads as "no sector"
+        return qFromLittleEndian<quint32>(bytes.constData() + at);
+    }
     void setU32(qsizetype at, quint32 v) { qToLittleEndian(v, bytes.data() + at); }
     static qsizetype sector(quint32 n) { return qsizetype(n + 1) * 512; }
     quint32 fatSector(int i) const { return u32(0x4C + 4 * i); }
