@@ -66,24 +66,6 @@ private:
     bool m_ok = false;
 };
 
-class FakeHost : public DetailsHost {
-public:
-    bool treeHasNodes() const override { return true; }
-    QString selectedNodeTag() const override { return tag; }
-    QString selectedNodeText() const override { return QStringLiteral("shown"); }
-    int selectedNodeIndex() const override { return 1; }
-    void setSelectedNodeIcon(const QString&) override {}
-    void setBrowsingEnabled(bool) override {}
-    void setStatusPanel(int, const QString&) override {}
-    void setLastNodeIndex(int) override {}
-    QString selectedFilterKey() const override { return QStringLiteral("All"); }
-    void selectFilterKey(const QString&) override {}
-    void cmdGO_Click() override {}
-    QString caption() const override { return QStringLiteral("Ludora"); }
-    QWidget* hostWidget() override { return &widget; }
-    QString tag;
-    QWidget widget;
-};
 
 // Files larger than `bytes` cannot be written by this process while it lives;
 // writing past it fails with EFBIG (SIGXFSZ ignored), as on a full disk.

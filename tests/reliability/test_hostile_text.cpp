@@ -27,25 +27,6 @@ using namespace ludora::test;
 
 namespace {
 
-class FakeHost : public DetailsHost {
-public:
-    bool treeHasNodes() const override { return true; }
-    QString selectedNodeTag() const override { return tag; }
-    QString selectedNodeText() const override { return QStringLiteral("shown"); }
-    int selectedNodeIndex() const override { return 2; }
-    void setSelectedNodeIcon(const QString&) override {}
-    void setBrowsingEnabled(bool) override {}
-    void setStatusPanel(int, const QString&) override {}
-    void setLastNodeIndex(int) override {}
-    QString selectedFilterKey() const override { return QStringLiteral("All"); }
-    void selectFilterKey(const QString&) override {}
-    void cmdGO_Click() override {}
-    QString caption() const override { return QStringLiteral("Ludora"); }
-    QWidget* hostWidget() override { return &widget; }
-
-    QString tag;
-    QWidget widget;
-};
 
 // The texts every test here feeds in, by name.
 QList<QPair<const char*, QString>> hostileTexts()
@@ -197,6 +178,7 @@ void TestHostileText::recordSaveStoresAsTyped()
     QFETCH(QString, value);
     Catalogue c(QStringLiteral("old"));
     FakeHost host;
+    host.index = 2;
     host.tag = QStringLiteral("/t/target.vpt");
     DetailsPanel panel(c.env.ctx, host);
     panel.ShowDetails(host.tag);
