@@ -5,6 +5,7 @@
 
 #include "browser/ui/detailshost.h"
 #include "catalogue/cataloguedatabase.h"
+#include "support/ludoraprocess.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -36,30 +37,7 @@ public:
     QWidget widget;
 };
 
-struct Run {
-    int exitCode = -1;
-    bool finished = false;
-    QString out;
-    QString err;
-};
-
-inline Run runLudora(const QString& dataDir, const QStringList& args, int timeoutMs = 60000)
-{
-    QProcess p;
-    p.setProgram(QStringLiteral(LUDORA_EXECUTABLE));
-    p.setArguments(QStringList{QStringLiteral("--data-dir"), dataDir} + args);
-    p.start();
-    Run r;
-    r.finished = p.waitForFinished(timeoutMs);
-    if (!r.finished) {
-        p.kill();
-        p.waitForFinished();
-    }
-    r.exitCode = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
+using Run = LudoraRun;
 
 // Every row as one text (columns joined by a unit separator, null shown as such), in ID order.
 inline QStringList dumpRows(CatalogueDatabase& db, const QString& where = {})

@@ -9,6 +9,7 @@ namespace ludora::test {
 
 struct LudoraRun {
     int exitCode = -1;   // -1 when it did not finish or crashed
+    bool finished = false;
     QString out;
     QString err;
 };
@@ -28,7 +29,8 @@ inline LudoraRun runLudora(const QStringList& args, const QProcessEnvironment& e
     p.setStandardInputFile(QProcess::nullDevice());
     p.start();
     LudoraRun r;
-    if (!p.waitForFinished(timeoutMs)) {
+    r.finished = p.waitForFinished(timeoutMs);
+    if (!r.finished) {
         p.kill();
         p.waitForFinished();
         return r;
@@ -39,10 +41,15 @@ inline LudoraRun runLudora(const QStringList& args, const QProcessEnvironment& e
     return r;
 }
 
-// The same on the environment's data folder.
+// The same on a data folder.
+inline LudoraRun runLudora(const QString& dataDir, const QStringList& args, int timeoutMs = 60000)
+{
+    return runLudora(QStringList{QStringLiteral("--data-dir"), dataDir} + args, {}, timeoutMs);
+}
+
 inline LudoraRun runLudora(const TestEnvironment& env, const QStringList& args)
 {
-    return runLudora(QStringList{QStringLiteral("--data-dir"), env.root()} + args);
+    return runLudora(env.root(), args);
 }
 
 } // namespace ludora::test
