@@ -4,8 +4,8 @@
 //
 //   bench_tree [WORKDIR] [--sizes 1000,10000,100000]
 
-#include "app/appcontext.h"
-#include "app/settingsstore.h"
+#include "core/appcontext.h"
+#include "core/settingsstore.h"
 #include "browser/ui/frmpinball.h"
 #include "catalogue/cataloguedatabase.h"
 #include "support/cataloguegenerator.h"

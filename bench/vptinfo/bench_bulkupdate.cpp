@@ -3,7 +3,7 @@
 // text streams of its TableInfo. Prints both times, their ratio, and how many
 // times each file was opened per catalogue row.
 
-#include "app/appcontext.h"
+#include "core/appcontext.h"
 #include "catalogue/cataloguedatabase.h"
 #include "catalogue/schema.h"
 #include "support/tablefilewriter.h"

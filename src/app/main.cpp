@@ -1,10 +1,10 @@
 // Ludora: the entry sequence. With no command it opens the main window; with a
 // command it runs that catalogue command headless.
 
-#include "app/appcontext.h"
-#include "app/cli.h"
-#include "app/datafolder.h"
-#include "app/settingsstore.h"
+#include "core/appcontext.h"
+#include "core/cli.h"
+#include "core/datafolder.h"
+#include "core/settingsstore.h"
 #include "app/startup.h"
 #include "browser/browsercommands.h"
 #include "browser/ui/frmpinball.h"

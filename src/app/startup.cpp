@@ -1,8 +1,8 @@
 #include "app/startup.h"
 
-#include "app/appcontext.h"
-#include "app/settingsstore.h"
-#include "app/usersettings.h"
+#include "core/appcontext.h"
+#include "core/settingsstore.h"
+#include "core/usersettings.h"
 #include "catalogue/cataloguedatabase.h"
 #include "catalogue/schema.h"
 

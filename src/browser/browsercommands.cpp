@@ -1,7 +1,7 @@
 #include "browser/browsercommands.h"
 
-#include "app/appcontext.h"
-#include "app/cli.h"
+#include "core/appcontext.h"
+#include "core/cli.h"
 #include "browser/filterkinds.h"
 #include "catalogue/cataloguedatabase.h"
 #include "catalogue/rowset.h"

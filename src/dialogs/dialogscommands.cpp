@@ -1,6 +1,6 @@
 #include "dialogs/dialogscommands.h"
 
-#include "app/cli.h"
+#include "core/cli.h"
 
 namespace ludora {
 

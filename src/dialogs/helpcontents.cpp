@@ -1,6 +1,6 @@
 #include "dialogs/helpcontents.h"
 
-#include "app/datafolder.h"
+#include "core/datafolder.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 #include "import/importcommands.h"
 
-#include "app/appcontext.h"
-#include "app/cli.h"
+#include "core/appcontext.h"
+#include "core/cli.h"
 #include "catalogue/catalogdates.h"
 #include "catalogue/filesystem.h"
 #include "import/vplauncherimport.h"

@@ -1,7 +1,7 @@
 #include "launch/launchcommands.h"
 
-#include "app/appcontext.h"
-#include "app/cli.h"
+#include "core/appcontext.h"
+#include "core/cli.h"
 #include "catalogue/cataloguedatabase.h"
 #include "catalogue/dberror.h"
 #include "catalogue/filesystem.h"

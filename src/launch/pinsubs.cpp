@@ -1,6 +1,6 @@
 #include "launch/pinsubs.h"
 
-#include "app/appcontext.h"
+#include "core/appcontext.h"
 #include "catalogue/catalogdates.h"
 #include "catalogue/cataloguedatabase.h"
 #include "catalogue/dberror.h"

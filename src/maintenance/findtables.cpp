@@ -1,7 +1,7 @@
 #include "maintenance/findtables.h"
 
-#include "app/settingsstore.h"
-#include "app/usersettings.h"
+#include "core/settingsstore.h"
+#include "core/usersettings.h"
 #include "catalogue/cataloguedatabase.h"
 #include "ui/prompts.h"
 

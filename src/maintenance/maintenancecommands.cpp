@@ -1,7 +1,7 @@
 #include "maintenance/maintenancecommands.h"
 
-#include "app/appcontext.h"
-#include "app/cli.h"
+#include "core/appcontext.h"
+#include "core/cli.h"
 #include "catalogue/dberror.h"
 #include "maintenance/backup.h"
 #include "maintenance/purge.h"

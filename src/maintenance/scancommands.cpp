@@ -1,8 +1,8 @@
 #include "maintenance/scancommands.h"
 
-#include "app/appcontext.h"
-#include "app/cli.h"
-#include "app/settingsstore.h"
+#include "core/appcontext.h"
+#include "core/cli.h"
+#include "core/settingsstore.h"
 #include "catalogue/dberror.h"
 #include "catalogue/filesystem.h"
 #include "maintenance/clscrc.h"

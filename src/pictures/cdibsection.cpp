@@ -1,6 +1,6 @@
 #include "pictures/cdibsection.h"
 
-#include "app/appcontext.h"
+#include "core/appcontext.h"
 
 #include <QImageReader>
 #include <climits>

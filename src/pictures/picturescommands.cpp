@@ -1,6 +1,6 @@
 #include "pictures/picturescommands.h"
 
-#include "app/cli.h"
+#include "core/cli.h"
 #include "pictures/cdibsection.h"
 #include "pictures/ijl.h"
 

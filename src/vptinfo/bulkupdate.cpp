@@ -1,6 +1,6 @@
 #include "vptinfo/bulkupdate.h"
 
-#include "app/appcontext.h"
+#include "core/appcontext.h"
 #include "catalogue/cataloguedatabase.h"
 #include "catalogue/dberror.h"
 #include "vptinfo/storagetools.h"

@@ -1,7 +1,7 @@
 #include "vptinfo/vptinfocommands.h"
 
-#include "app/appcontext.h"
-#include "app/cli.h"
+#include "core/appcontext.h"
+#include "core/cli.h"
 #include "catalogue/dberror.h"
 #include "vptinfo/bulkupdate.h"
 #include "vptinfo/storagetools.h"

@@ -1,5 +1,5 @@
-#include "app/appcontext.h"
-#include "app/settingsstore.h"
+#include "core/appcontext.h"
+#include "core/settingsstore.h"
 #include "app/startup.h"
 #include "catalogue/cataloguedatabase.h"
 #include "catalogue/schema.h"

@@ -1,6 +1,6 @@
 // Opens Help > Contents for the data folder given, as the main window does, on
 // whatever display the environment names; used by the help test under Xvfb.
-#include "app/appcontext.h"
+#include "core/appcontext.h"
 #include "dialogs/ui/helpmenu.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
-#include "app/appcontext.h"
-#include "app/usersettings.h"
+#include "core/appcontext.h"
+#include "core/usersettings.h"
 #include "dialogs/keyvaluesource.h"
 #include "dialogs/sysinfo.h"
 #include "dialogs/ui/desktopopener.h"

@@ -1,4 +1,4 @@
-#include "app/appcontext.h"
+#include "core/appcontext.h"
 #include "dialogs/helpcontents.h"
 #include "dialogs/ui/desktopopener.h"
 #include "dialogs/ui/helpmenu.h"

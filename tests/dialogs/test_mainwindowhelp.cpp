@@ -1,4 +1,4 @@
-#include "app/appcontext.h"
+#include "core/appcontext.h"
 #include "browser/ui/frmpinball.h"
 #include "dialogs/ui/desktopopener.h"
 #include "dialogs/ui/frmabout.h"

@@ -2,8 +2,8 @@
 // as one stored text through every conversion, and as the whole settings file
 // the main window restores itself from.
 
-#include "app/settingsstore.h"
-#include "app/usersettings.h"
+#include "core/settingsstore.h"
+#include "core/usersettings.h"
 #include "fuzz/fuzzsupport.h"
 
 #include <QFile>

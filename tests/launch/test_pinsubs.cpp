@@ -1,5 +1,5 @@
-#include "app/settingsstore.h"
-#include "app/usersettings.h"
+#include "core/settingsstore.h"
+#include "core/usersettings.h"
 #include "launch/launchplan.h"
 #include "launch/pinsubs.h"
 #include "launch/simulatorcommand.h"

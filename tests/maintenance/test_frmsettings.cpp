@@ -1,5 +1,5 @@
-#include "app/settingsstore.h"
-#include "app/usersettings.h"
+#include "core/settingsstore.h"
+#include "core/usersettings.h"
 #include "maintenance/simulatorsetting.h"
 #include "maintenance/ui/frmsettings.h"
 #include "maintenance/ui/maintenancemenu.h"

@@ -1,5 +1,5 @@
-#include "app/settingsstore.h"
-#include "app/usersettings.h"
+#include "core/settingsstore.h"
+#include "core/usersettings.h"
 #include "catalogue/cataloguedatabase.h"
 #include "support/testenv.h"
 #include "support/ludoraprocess.h"

@@ -1,4 +1,4 @@
-#include "app/usersettings.h"
+#include "core/usersettings.h"
 #include "catalogue/catalogdates.h"
 #include "maintenance/findtables.h"
 #include "maintenance/tablescan.h"

@@ -1,4 +1,4 @@
-#include "app/appcontext.h"
+#include "core/appcontext.h"
 #include "maintenance/ui/crcmenu.h"
 #include "maintenance/ui/frmcrc.h"
 #include "maintenance/updatecrcs.h"

@@ -1,7 +1,7 @@
 // Usage: pictures_capture_demo SCREENSHOT.png [SCALE]
 // Run under a real display server (xvfb-run): the clipboard round trip goes
 // through the X server there.
-#include "app/appcontext.h"
+#include "core/appcontext.h"
 #include "pictures/ui/frmpicture.h"
 #include "pictures/ui/pictureclipboard.h"
 #include "support/fakemainwindow.h"

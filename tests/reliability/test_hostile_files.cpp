@@ -11,8 +11,8 @@
 #include "support/tablefilewriter.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
-#include "app/settingsstore.h"
-#include "app/usersettings.h"
+#include "core/settingsstore.h"
+#include "core/usersettings.h"
 #include "vptinfo/storagetools.h"
 
 #include <QDir>

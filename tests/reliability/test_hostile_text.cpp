@@ -3,7 +3,7 @@
 // characters, through the filter statements, the record save, the command line
 // and the import. Each is taken literally and stored as typed; no other row moves.
 
-#include "app/cli.h"
+#include "core/cli.h"
 #include "browser/filterkinds.h"
 #include "browser/ui/detailshost.h"
 #include "browser/ui/detailspanel.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/appcontext.h"
-#include "app/settingsstore.h"
+#include "core/appcontext.h"
+#include "core/settingsstore.h"
 #include "catalogue/cataloguedatabase.h"
 #include "catalogue/clock.h"
 #include "support/scriptedprompts.h"

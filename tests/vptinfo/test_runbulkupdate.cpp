@@ -1,4 +1,4 @@
-#include "app/ui/frmsplash.h"
+#include "core/ui/frmsplash.h"
 #include "support/fakemainwindow.h"
 #include "support/tablefilewriter.h"
 #include "support/testenv.h"

@@ -1,4 +1,4 @@
-#include "app/cli.h"
+#include "core/cli.h"
 #include "support/tablefilewriter.h"
 #include "support/testenv.h"
 #include "support/testmain.h"

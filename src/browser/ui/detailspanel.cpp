@@ -1,6 +1,6 @@
 #include "browser/ui/detailspanel.h"
 
-#include "app/appcontext.h"
+#include "core/appcontext.h"
 #include "browser/notespreview.h"
 #include "browser/ui/detailshost.h"
 #include "browser/ui/detailspicture.h"

@@ -1,7 +1,7 @@
 #include "browser/ui/frmpinball.h"
 
-#include "app/appcontext.h"
-#include "app/settingsstore.h"
+#include "core/appcontext.h"
+#include "core/settingsstore.h"
 #include "browser/filterkinds.h"
 #include "browser/ui/detailspanel.h"
 #include "browser/ui/treenode.h"

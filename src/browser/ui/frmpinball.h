@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/usersettings.h"
+#include "core/usersettings.h"
 #include "browser/ui/detailshost.h"
 #include "catalogue/rowset.h"
 #include "ui/mainwindowapi.h"

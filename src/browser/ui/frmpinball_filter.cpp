@@ -1,6 +1,6 @@
 // The filter and order controls and the apply command of the main window.
 
-#include "app/appcontext.h"
+#include "core/appcontext.h"
 #include "browser/filterkinds.h"
 #include "browser/ui/frmpinball.h"
 #include "catalogue/catalogdates.h"

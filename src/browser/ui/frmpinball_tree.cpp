@@ -1,6 +1,6 @@
 // The catalogue tree of the main window: building it and its events.
 
-#include "app/appcontext.h"
+#include "core/appcontext.h"
 #include "browser/filterkinds.h"
 #include "browser/ui/detailspanel.h"
 #include "browser/ui/frmpinball.h"

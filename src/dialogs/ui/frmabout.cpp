@@ -1,8 +1,8 @@
 #include "dialogs/ui/frmabout.h"
 
-#include "app/appcontext.h"
-#include "app/settingsstore.h"
-#include "app/usersettings.h"
+#include "core/appcontext.h"
+#include "core/settingsstore.h"
+#include "core/usersettings.h"
 #include "dialogs/keyvaluesource.h"
 #include "dialogs/ui/desktopopener.h"
 #include "ui/mainwindowapi.h"

@@ -1,6 +1,6 @@
 #include "dialogs/ui/helpmenu.h"
 
-#include "app/appcontext.h"
+#include "core/appcontext.h"
 #include "dialogs/helpcontents.h"
 #include "dialogs/ui/desktopopener.h"
 

@@ -1,6 +1,6 @@
 #include "import/ui/frmimport.h"
 
-#include "app/appcontext.h"
+#include "core/appcontext.h"
 #include "catalogue/catalogdates.h"
 #include "catalogue/cataloguedatabase.h"
 #include "catalogue/filesystem.h"

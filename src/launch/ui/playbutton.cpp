@@ -1,6 +1,6 @@
 #include "launch/ui/playbutton.h"
 
-#include "app/appcontext.h"
+#include "core/appcontext.h"
 #include "launch/ui/soundplayer.h"
 #include "ui/smallicons.h"
 

@@ -1,7 +1,7 @@
 #include "launch/ui/tablelauncher.h"
 
-#include "app/appcontext.h"
-#include "app/ui/frmsplash.h"
+#include "core/appcontext.h"
+#include "core/ui/frmsplash.h"
 #include "launch/launchplan.h"
 #include "launch/pinsubs.h"
 #include "launch/simulatorrun.h"

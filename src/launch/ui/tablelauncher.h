@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ui/frmsplash.h"
+#include "core/ui/frmsplash.h"
 
 #include <QList>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "maintenance/ui/crcmenu.h"
 
-#include "app/appcontext.h"
+#include "core/appcontext.h"
 #include "maintenance/ui/frmcrc.h"
 #include "maintenance/updatecrcs.h"
 #include "ui/mainwindowapi.h"

@@ -1,6 +1,6 @@
 #include "maintenance/ui/frmcrc.h"
 
-#include "app/appcontext.h"
+#include "core/appcontext.h"
 #include "maintenance/updatecrcs.h"
 #include "ui/prompts.h"
 

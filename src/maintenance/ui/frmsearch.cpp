@@ -1,7 +1,7 @@
 #include "maintenance/ui/frmsearch.h"
 
-#include "app/appcontext.h"
-#include "app/settingsstore.h"
+#include "core/appcontext.h"
+#include "core/settingsstore.h"
 #include "catalogue/cataloguedatabase.h"
 #include "maintenance/findtables.h"
 #include "maintenance/tablescan.h"

@@ -1,6 +1,6 @@
 #include "maintenance/ui/frmsettings.h"
 
-#include "app/appcontext.h"
+#include "core/appcontext.h"
 #include "maintenance/simulatorsetting.h"
 #include "ui/prompts.h"
 

@@ -1,6 +1,6 @@
 #include "maintenance/ui/frmutility.h"
 
-#include "app/appcontext.h"
+#include "core/appcontext.h"
 #include "catalogue/dberror.h"
 #include "maintenance/resetpaths.h"
 #include "ui/mainwindowapi.h"

@@ -1,6 +1,6 @@
 #include "maintenance/ui/maintenancemenu.h"
 
-#include "app/appcontext.h"
+#include "core/appcontext.h"
 #include "catalogue/dberror.h"
 #include "maintenance/backup.h"
 #include "maintenance/purge.h"
@@ -11,7 +11,7 @@
 #include "ui/mainwindowapi.h"
 #include "ui/prompts.h"
 
-#include "app/ui/frmsplash.h"
+#include "core/ui/frmsplash.h"
 
 #include <QApplication>
 #include <QEventLoop>

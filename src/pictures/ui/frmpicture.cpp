@@ -1,6 +1,6 @@
 #include "pictures/ui/frmpicture.h"
 
-#include "app/appcontext.h"
+#include "core/appcontext.h"
 #include "pictures/ijl.h"
 #include "pictures/ui/pictureview.h"
 #include "ui/mainwindowapi.h"

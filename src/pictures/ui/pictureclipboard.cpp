@@ -1,6 +1,6 @@
 #include "pictures/ui/pictureclipboard.h"
 
-#include "app/appcontext.h"
+#include "core/appcontext.h"
 #include "pictures/ui/frmpicture.h"
 #include "ui/mainwindowapi.h"
 #include "ui/prompts.h"

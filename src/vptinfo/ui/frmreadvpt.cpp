@@ -1,6 +1,6 @@
 #include "vptinfo/ui/frmreadvpt.h"
 
-#include "app/appcontext.h"
+#include "core/appcontext.h"
 #include "ui/mainwindowapi.h"
 #include "ui/picturebox.h"
 #include "ui/prompts.h"

@@ -1,7 +1,7 @@
 #include "vptinfo/ui/runbulkupdate.h"
 
-#include "app/appcontext.h"
-#include "app/ui/frmsplash.h"
+#include "core/appcontext.h"
+#include "core/ui/frmsplash.h"
 #include "catalogue/dberror.h"
 #include "ui/mainwindowapi.h"
 #include "ui/prompts.h"

@@ -1,4 +1,4 @@
-#include "app/cli.h"
+#include "core/cli.h"
 
 #include "catalogue/catalogdates.h"
 #include "catalogue/rowset.h"

@@ -1,6 +1,6 @@
-#include "app/appcontext.h"
+#include "core/appcontext.h"
 
-#include "app/datafolder.h"
+#include "core/datafolder.h"
 
 namespace ludora {
 

@@ -1,6 +1,6 @@
-#include "app/usersettings.h"
+#include "core/usersettings.h"
 
-#include "app/settingsstore.h"
+#include "core/settingsstore.h"
 
 namespace ludora {
 
