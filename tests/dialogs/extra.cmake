@@ -13,3 +13,8 @@ set_tests_properties(dialogs_test_install PROPERTIES RUN_SERIAL TRUE)
 
 # The main window's Help menu, driven for real.
 target_link_libraries(dialogs_test_mainwindowhelp PRIVATE ludora_browser_ui)
+
+# The manual page and the completion are checked against the program's filter kinds.
+target_link_libraries(dialogs_test_manpage PRIVATE ludora_browser)
+target_link_libraries(dialogs_test_completion PRIVATE ludora_browser)
+add_dependencies(dialogs_test_manpage ludora_manpage)

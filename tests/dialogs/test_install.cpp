@@ -68,6 +68,10 @@ private Q_SLOTS:
         QTest::newRow("metainfo") << "share/metainfo/io.github.ludora.Ludora.metainfo.xml";
         QTest::newRow("scalable icon") << "share/icons/hicolor/scalable/apps/ludora.svg";
         QTest::newRow("manual") << "share/ludora/manual/index.html";
+        QTest::newRow("manual page") << "share/man/man1/ludora.1.gz";
+        QTest::newRow("bash completion") << "share/bash-completion/completions/ludora";
+        QTest::newRow("copyright") << "share/doc/ludora/copyright";
+        QTest::newRow("changelog") << "share/doc/ludora/changelog.gz";
         for (int size : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
             const QString name = QStringLiteral("share/icons/hicolor/%1x%1/apps/ludora.png").arg(size);
             QTest::newRow(qPrintable(name)) << name;
@@ -124,6 +128,18 @@ private Q_SLOTS:
         const QString text = QString::fromUtf8(xml.readAll());
         QVERIFY(text.contains(QLatin1String("<launchable type=\"desktop-id\">ludora.desktop</launchable>")));
         QVERIFY(text.contains(QLatin1String("<release version=\"" LUDORA_VERSION "\"")));
+        QVERIFY(text.contains(QLatin1String("<content_rating type=\"oars-1.1\"")));
+        // The screenshots are the manual's own pictures, at their real sizes.
+        const QRegularExpression shot(QStringLiteral("<image type=\"source\" width=\"(\\d+)\" height=\"(\\d+)\">https://[^<]+/([a-z-]+\\.png)</image>"));
+        QStringList pictures;
+        for (auto m = shot.globalMatch(text); m.hasNext();) {
+            const auto match = m.next();
+            const QImage picture(QStringLiteral(LUDORA_SOURCE_DIR "/docs/manual/images/") + match.captured(3));
+            QVERIFY2(!picture.isNull(), qPrintable(match.captured(3)));
+            QCOMPARE(picture.size(), QSize(match.captured(1).toInt(), match.captured(2).toInt()));
+            pictures << match.captured(3);
+        }
+        QCOMPARE(pictures, (QStringList{QStringLiteral("main-window.png"), QStringLiteral("main-details.png")}));
     }
 
     void installedProgramPrintsItsVersion()
@@ -133,13 +149,59 @@ private Q_SLOTS:
         QCOMPARE(r.output.trimmed(), QStringLiteral("ludora " LUDORA_VERSION));
     }
 
-    // The program looks for its manual and sounds in LUDORA_SHARE_DIR: the same
-    // folder, relative to the prefix, as the files were installed to.
-    void installedWhereTheProgramLooks()
+    // The installed program finds its share folder beside its own prefix, wherever
+    // that prefix went: here the scratch folder, not /usr it was installed for, and
+    // never the source tree it was built from. The build's program, which was never
+    // installed, finds the source tree's manual.
+    void findsTheShareFolderBesideItself()
     {
-        const QString share = QStringLiteral(LUDORA_SHARE_DIR);
-        QVERIFY2(share.endsWith(QLatin1String("/share/ludora")), qPrintable(share));
-        QVERIFY(QFileInfo(installed(QStringLiteral("share/ludora/") + ludora::ManualIndexName)).isFile());
+        QTemporaryDir data;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("LUDORA_ONLY_DATA_RESOURCES"));
+        env.remove(QStringLiteral("LUDORA_SHARE_DIR"));
+        env.remove(QStringLiteral("LUDORA_HOME"));
+        const QStringList args{QStringLiteral("--data-dir"), data.path(), QStringLiteral("manual")};
+
+        const Run installedRun = run(installed(QStringLiteral("bin/ludora")), args, env);
+        QVERIFY2(installedRun.exitCode == 0, qPrintable(installedRun.output));
+        const QString expected = QFileInfo(installed(QStringLiteral("share/ludora/") + ludora::ManualIndexName)).canonicalFilePath();
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(QFileInfo(installedRun.output.trimmed()).canonicalFilePath(), expected);
+        QVERIFY(!QFileInfo::exists(installed(QStringLiteral("bin/ludora.source-tree"))));
+
+        const Run buildRun = run(QStringLiteral(LUDORA_EXECUTABLE), args, env);
+        QVERIFY2(buildRun.exitCode == 0, qPrintable(buildRun.output));
+        QCOMPARE(QFileInfo(buildRun.output.trimmed()).canonicalFilePath(),
+                 QFileInfo(QStringLiteral(LUDORA_SOURCE_DIR "/docs/") + ludora::ManualIndexName).canonicalFilePath());
+
+        // Moved elsewhere, the installed tree still finds its own share folder.
+        QTemporaryDir moved;
+        QVERIFY(QDir().rename(m_prefix, moved.filePath(QStringLiteral("opt"))));
+        const QString oldPrefix = m_prefix;
+        m_prefix = moved.filePath(QStringLiteral("opt"));
+        const Run movedRun = run(installed(QStringLiteral("bin/ludora")), args, env);
+        QCOMPARE(QFileInfo(movedRun.output.trimmed()).canonicalFilePath(),
+                 QFileInfo(installed(QStringLiteral("share/ludora/") + ludora::ManualIndexName)).canonicalFilePath());
+        QVERIFY(QDir().rename(m_prefix, oldPrefix));
+        m_prefix = oldPrefix;
+    }
+
+    // The manual page is the built page, compressed without a name or time inside
+    // (the same page gives the same file), and names this version.
+    void manualPageIsCompressedCleanly()
+    {
+        QFile gz(installed(QStringLiteral("share/man/man1/ludora.1.gz")));
+        QVERIFY(gz.open(QIODevice::ReadOnly));
+        const QByteArray header = gz.read(10);
+        QCOMPARE(header.left(2), QByteArray("\x1f\x8b"));
+        QCOMPARE(header.at(3) & 0x08, 0);            // no file name
+        QCOMPARE(header.mid(4, 4), QByteArray(4, '\0')); // no time stamp
+        const Run page = run(QStringLiteral("gzip"), {QStringLiteral("-dc"), gz.fileName()});
+        QCOMPARE(page.exitCode, 0);
+        QFile built(QStringLiteral(LUDORA_BINARY_DIR "/ludora.1"));
+        QVERIFY(built.open(QIODevice::ReadOnly));
+        QCOMPARE(page.output, QString::fromUtf8(built.readAll()));
+        QVERIFY(page.output.contains(QLatin1String("\"Ludora " LUDORA_VERSION "\"")));
     }
 
     // Every page of the installed manual links only to pages and pictures that were installed with it.
