@@ -67,8 +67,7 @@ private Q_SLOTS:
         QVERIFY(label("Label2").contains(QLatin1String("import")));
         QVERIFY(label("lblDisclaimer").contains(QLatin1String("distributed freely")));
         QVERIFY(label("lblDisclaimer").contains(QLatin1String("no responsibility")));
-        QCOMPARE(label("label1"), frmAbout::makerAddress());
-        QVERIFY(frmAbout::makerAddress().startsWith(QLatin1String("https://")));
+        QCOMPARE(label("label1"), QStringLiteral("Ludora User's Guide"));
 
         auto* picIcon = box.findChild<QLabel*>(QStringLiteral("picIcon"));
         QVERIFY(picIcon);
@@ -192,10 +191,11 @@ private Q_SLOTS:
         QCOMPARE(env.prompts.count(), 0);
     }
 
-    void linkChangesColourAndOpensTheSite()
+    void linkChangesColourAndOpensTheManual()
     {
         TestEnvironment env;
         FakeMainWindow main;
+        const QString manual = env.writeFile(QStringLiteral("manual/index.html"), "<html></html>");
         QList<QUrl> opened;
         setDesktopUrlOpener([&](const QUrl& url) {
             opened << url;
@@ -209,7 +209,8 @@ private Q_SLOTS:
         QVERIFY(opened.isEmpty());
         QTest::mouseRelease(box.label1, Qt::LeftButton);
         QCOMPARE(textColour(box.label1), QColor(0, 0, 255));
-        QCOMPARE(opened, QList<QUrl>{QUrl(frmAbout::makerAddress())});
+        QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(manual)});
+        QCOMPARE(box.label1->toolTip(), manual);
 
         // Released outside the label: no click.
         QTest::mousePress(box.label1, Qt::LeftButton);
@@ -219,6 +220,24 @@ private Q_SLOTS:
         // A desktop that cannot open it: nothing happens, no message.
         setDesktopUrlOpener([](const QUrl&) { return false; });
         box.label1_Click();
+        QCOMPARE(env.prompts.count(), 0);
+    }
+
+    // No manual anywhere: the link opens nothing and says nothing.
+    void linkWithoutAManual()
+    {
+        TestEnvironment env;
+        FakeMainWindow main;
+        QList<QUrl> opened;
+        setDesktopUrlOpener([&](const QUrl& url) {
+            opened << url;
+            return true;
+        });
+        frmAbout box(env.ctx, &main, nullptr);
+        box.show();
+        QVERIFY(box.linkAddress().isEmpty());
+        QTest::mouseClick(box.label1, Qt::LeftButton);
+        QVERIFY(opened.isEmpty());
         QCOMPARE(env.prompts.count(), 0);
     }
 };

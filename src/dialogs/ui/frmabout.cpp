@@ -1,8 +1,10 @@
 #include "dialogs/ui/frmabout.h"
 
 #include "core/appcontext.h"
+#include "core/datafolder.h"
 #include "core/settingsstore.h"
 #include "core/usersettings.h"
+#include "dialogs/helpcontents.h"
 #include "dialogs/keyvaluesource.h"
 #include "dialogs/ui/desktopopener.h"
 #include "ui/mainwindowapi.h"
@@ -104,12 +106,15 @@ frmAbout::frmAbout(AppContext& ctx, MainWindowApi* main, QWidget* parent)
     smallFont.setPointSizeF(smallFont.pointSizeF() * 0.9);
     lblDisclaimer->setFont(smallFont);
 
-    label1 = makeLabel(this, QStringLiteral("label1"), makerAddress());
+    // The project has no web site of its own yet: the link opens the manual that
+    // came with the program.
+    label1 = makeLabel(this, QStringLiteral("label1"), linkText());
     QFont linkFont = label1->font();
     linkFont.setUnderline(true);
     label1->setFont(linkFont);
     label1->setCursor(Qt::PointingHandCursor);
-    label1->setToolTip(QStringLiteral("Visit the Ludora web site"));
+    const QUrl manual = linkAddress();
+    label1->setToolTip(manual.isEmpty() ? QStringLiteral("The manual is not installed") : manual.toLocalFile());
     label1->setAutoFillBackground(false);
     label1->installEventFilter(this);
     setLinkColour(linkColour());
@@ -165,9 +170,16 @@ frmAbout::frmAbout(AppContext& ctx, MainWindowApi* main, QWidget* parent)
 
 frmAbout::~frmAbout() = default;
 
-QString frmAbout::makerAddress()
+QString frmAbout::linkText()
 {
-    return QStringLiteral("https://github.com/ludora/ludora");
+    return QStringLiteral("Ludora User's Guide");
+}
+
+QUrl frmAbout::linkAddress() const
+{
+    // Looked up at every use, like Help > Contents: the data folder's manual first.
+    const QString index = findResource(m_ctx.dataFolder, ManualIndexName);
+    return index.isEmpty() ? QUrl() : QUrl::fromLocalFile(index);
 }
 
 QString frmAbout::versionText()
@@ -246,10 +258,9 @@ void frmAbout::StartSysInfo()
 
 void frmAbout::label1_Click()
 {
-    const QUrl url(makerAddress());
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-        openWithDesktop(url);   // not openable: nothing happens
+    const QUrl url = linkAddress();
+    if (url.isLocalFile())
+        openWithDesktop(url);   // no manual, or no viewer: nothing happens
 }
 
 bool frmAbout::eventFilter(QObject* watched, QEvent* event)

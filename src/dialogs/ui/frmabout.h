@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QDialog>
+#include <QUrl>
 #include <memory>
 
 class QLabel;
@@ -15,7 +16,7 @@ struct AppContext;
 class MainWindowApi;
 class KeyValueSource;
 
-// The About box: title, version, credits, disclaimer, the maker's web address,
+// The About box: title, version, credits, disclaimer, a link to the manual,
 // and a button that starts the system information tool. It keeps nothing
 // between openings.
 class frmAbout : public QDialog {
@@ -32,8 +33,9 @@ public:
 
     bool GetKeyValue(quint32 KeyRoot, const QString& KeyName, const QString& SubKeyRef, QString& KeyVal) const;
 
-    static QString makerAddress();
-    static QString versionText();      // "Version 1.6.2"
+    static QString linkText();         // what the link label shows: the manual's title
+    QUrl linkAddress() const;          // the installed manual's first page; empty when there is none
+    static QString versionText();      // "Version " and the project's version: "Version 1.6.2"
     static QString creditsText();      // the thank-you lines of SSPanel1
     static QColor linkColour();        // the link label at rest: blue
     static QColor linkPressedColour(); // while pressed: white
@@ -54,7 +56,7 @@ public Q_SLOTS:
     void CmdSystem_Click();
     // Finds and starts the system information tool, or says it is unavailable.
     void StartSysInfo();
-    // Opens the maker's web address with the desktop.
+    // Opens the manual with the desktop.
     void label1_Click();
 
 protected:
