@@ -174,16 +174,13 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(buildRun.output.trimmed()).canonicalFilePath(),
                  QFileInfo(QStringLiteral(LUDORA_SOURCE_DIR "/docs/") + ludora::ManualIndexName).canonicalFilePath());
 
-        // Moved elsewhere, the installed tree still finds its own share folder.
-        QTemporaryDir moved;
-        QVERIFY(QDir().rename(m_prefix, moved.filePath(QStringLiteral("opt"))));
-        const QString oldPrefix = m_prefix;
-        m_prefix = moved.filePath(QStringLiteral("opt"));
-        const Run movedRun = run(installed(QStringLiteral("bin/ludora")), args, env);
-        QCOMPARE(QFileInfo(movedRun.output.trimmed()).canonicalFilePath(),
-                 QFileInfo(installed(QStringLiteral("share/ludora/") + ludora::ManualIndexName)).canonicalFilePath());
-        QVERIFY(QDir().rename(m_prefix, oldPrefix));
-        m_prefix = oldPrefix;
+        // Copied elsewhere, the installed tree finds its own share folder there.
+        QTemporaryDir elsewhere;
+        const QString copy = elsewhere.filePath(QStringLiteral("opt"));
+        QCOMPARE(run(QStringLiteral("cp"), {QStringLiteral("-a"), m_prefix, copy}).exitCode, 0);
+        const Run copyRun = run(copy + QStringLiteral("/bin/ludora"), args, env);
+        QCOMPARE(QFileInfo(copyRun.output.trimmed()).canonicalFilePath(),
+                 QFileInfo(copy + QStringLiteral("/share/ludora/") + ludora::ManualIndexName).canonicalFilePath());
     }
 
     // The manual page is the built page, compressed without a name or time inside
