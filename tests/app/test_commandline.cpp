@@ -97,6 +97,19 @@ private Q_SLOTS:
         QCOMPARE(QJsonDocument::fromJson(byAuthor.out.toUtf8()).array().size(), 1);
     }
 
+    // Commands run from the logic libraries alone: the program the user starts
+    // must not load the window or sound libraries.
+    void theCommandLineLinksNoWindowLibraries()
+    {
+        QProcess ldd;
+        ldd.start(QStringLiteral("ldd"), {QStringLiteral(LUDORA_EXECUTABLE)});
+        QVERIFY(ldd.waitForFinished(60000));
+        const QString libraries = QString::fromLocal8Bit(ldd.readAllStandardOutput());
+        QVERIFY2(libraries.contains(QLatin1String("libQt6Core")), qPrintable(libraries));
+        for (const char* library : {"libQt6Widgets", "libQt6Multimedia", "libQt6OpenGLWidgets"})
+            QVERIFY2(!libraries.contains(QLatin1String(library)), library);
+    }
+
     void theWindowStartsOnACatalogue()
     {
         TestEnvironment env;
