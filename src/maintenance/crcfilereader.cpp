@@ -1,4 +1,5 @@
 #include "maintenance/crcfilereader.h"
+#include "maintenance/usablecpus.h"
 
 #include <QFile>
 
@@ -345,10 +346,11 @@ FileReadStatus crc32OfFile(const QString& path, quint32* crc)
     quint32 c = 0;
     auto add = [&c](const char* data, std::size_t size) { c = libdeflate_crc32(c, data, size); };
     FileReadStatus status;
-    if (length <= kOverlapThreshold) {
+    // On one CPU a second thread only takes turns with this one.
+    const unsigned cpus = usableCpuCount();
+    if (length <= kOverlapThreshold || cpus == 1) {
         status = readInThisThread(fd, length, add);
     } else if (length >= kParallelThreshold && wholeFileInMemory(fd, length)) {
-        const unsigned cpus = std::max(1u, std::thread::hardware_concurrency());
         status = crc32InParts(fd, length, std::min(kMaxParts, cpus), &c);
     } else {
         status = readOverlapped(fd, length, add);
