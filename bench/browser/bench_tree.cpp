@@ -3,7 +3,7 @@
 // the least work for the same rows: a C loop over SQLite's own interface with
 // one stat() per file. Also the resident memory after a Refresh Tree.
 //
-//   bench_tree [WORKDIR] [--sizes 1000,10000,100000]
+//   bench_tree [WORKDIR] [--sizes 1000,10000,100000] [--runs 5]
 
 #include "core/appcontext.h"
 #include "core/settingsstore.h"
@@ -98,8 +98,11 @@ int main(int argc, char** argv)
     QStringList args = app.arguments();
     QString work = QDir::tempPath() + QStringLiteral("/ludora-bench-tree");
     QList<int> sizes = {1000, 10000, 100000};
+    int runs = 5;
     for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--sizes") && i + 1 < args.size()) {
+        if (args[i] == QLatin1String("--runs") && i + 1 < args.size()) {
+            runs = std::max(1, args[++i].toInt());
+        } else if (args[i] == QLatin1String("--sizes") && i + 1 < args.size()) {
             sizes.clear();
             for (const QString& s : args[++i].split(QLatin1Char(',')))
                 sizes << s.toInt();
@@ -108,7 +111,6 @@ int main(int argc, char** argv)
         }
     }
 
-    const int runs = 5;
     std::printf("%-8s  %-34s  %-34s  %-34s  %10s  %9s\n", "tables", "window start to idle", "Refresh Tree",
                 "C loop + stat()", "nodes", "RSS (MiB)");
     for (int n : sizes) {

@@ -59,7 +59,8 @@ bool generateCatalogue(CatalogueDatabase& db, const GeneratorOptions& o)
             file,
             QStringLiteral("1.%1").arg(rng() % 10),
             unit(rng) < 0.1 ? QVariant() : QVariant(pick(kAuthors)),
-            pick(kCompanies),
+            // Every 40th row one company: a filter with 2,500 rows at 100,000.
+            i % 40 == 0 ? QStringLiteral("Chicago Coin") : pick(kCompanies),
             QString::number(1960 + int(rng() % 64)),
             unit(rng) < 0.4,
             unit(rng) < 0.08,
