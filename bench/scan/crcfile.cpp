@@ -7,7 +7,6 @@
 
 #include "maintenance/clscrc.h"
 #include "maintenance/crcfilereader.h"
-#include "maintenance/usablecpus.h"
 #include "support/timing.h"
 
 #include <QByteArray>
@@ -15,6 +14,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QString>
+#include <QThread>
 #include <cstdio>
 #include <fcntl.h>
 #include <libdeflate.h>
@@ -96,7 +96,8 @@ int main(int argc, char** argv)
     const double gb = double(size) / 1e9;
     const int runs = 7;
     // The program's own choice for a file in memory: up to 4 parts, one per usable CPU.
-    const unsigned threads = std::min(4u, usableCpuCount());
+    const unsigned usable = unsigned(std::max(1, QThread::idealThreadCount()));   // affinity-aware
+    const unsigned threads = std::min(4u, usable);
 
     readFileChunkedPlain(path, [](const char*, std::size_t) {});   // warm the page cache
 
@@ -113,7 +114,7 @@ int main(int argc, char** argv)
     const Timing program = measure(runs, [&] { result = crc.CalculateFile(path); });
 
     std::printf("file: %s, %lld MiB in the page cache, %u usable CPUs, %u threads; medians of %d runs\n",
-                qPrintable(path), mib, usableCpuCount(), threads, runs);
+                qPrintable(path), mib, usable, threads, runs);
     std::printf("read() + libdeflate, one thread:  %s  %6.2f GB/s\n", describe(oneThread).c_str(), gb / oneThread.median);
     std::printf("pread() + libdeflate, %u threads:  %s  %6.2f GB/s\n", threads, describe(threaded).c_str(),
                 gb / threaded.median);

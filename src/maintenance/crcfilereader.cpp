@@ -1,7 +1,7 @@
 #include "maintenance/crcfilereader.h"
-#include "maintenance/usablecpus.h"
 
 #include <QFile>
+#include <QThread>
 
 #include <libdeflate.h>
 
@@ -346,9 +346,10 @@ FileReadStatus crc32OfFile(const QString& path, quint32* crc)
     quint32 c = 0;
     auto add = [&c](const char* data, std::size_t size) { c = libdeflate_crc32(c, data, size); };
     FileReadStatus status;
-    // On one CPU a second thread only takes turns with this one.
-    const unsigned cpus = usableCpuCount();
-    if (length <= kOverlapThreshold || cpus == 1) {
+    // The CPUs this process may run on (its affinity: taskset, a container's
+    // cpuset), not the machine's count. On one a second thread only takes turns.
+    const unsigned cpus = length <= kOverlapThreshold ? 1 : unsigned(std::max(1, QThread::idealThreadCount()));
+    if (cpus == 1) {
         status = readInThisThread(fd, length, add);
     } else if (length >= kParallelThreshold && wholeFileInMemory(fd, length)) {
         status = crc32InParts(fd, length, std::min(kMaxParts, cpus), &c);
