@@ -28,6 +28,7 @@ function(ludora_area name)
   target_include_directories(ludora_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(ludora_${name} PUBLIC ludora_common Qt6::Core ${ARG_LOGIC_DEPS})
   file(GLOB ui_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.h)
+  list(FILTER ui_sources EXCLUDE REGEX "/main\\.cpp$")
   if(NOT ui_sources)
     # An area without windows yet still offers its ui library to the ones above it.
     set(empty ${CMAKE_CURRENT_BINARY_DIR}/ludora_${name}_ui_empty.cpp)

@@ -1,8 +1,9 @@
-// Times the main window's apply command end to end (statement, row walk, file
-// tests, tree build) beside the unavoidable work alone: a plain SQLite loop that
-// reads the same rows and tests the same files, with no tree.
+// The main window's tree: from the window's construction to its first paint,
+// and Refresh Tree (statement, row walk, file tests, tree build, paint), beside
+// the least work for the same rows: a C loop over SQLite's own interface with
+// one stat() per file. Also the resident memory after a Refresh Tree.
 //
-//   bench_tree [WORKDIR] [--sizes 1000,10000,100000]
+//   bench_tree [WORKDIR] [--sizes 1000,10000,100000] [--runs 5]
 
 #include "core/appcontext.h"
 #include "core/settingsstore.h"
@@ -17,9 +18,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlQuery>
 #include <algorithm>
 #include <cstdio>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include "support/timing.h"
 
 using namespace ludora;
 
@@ -58,31 +61,32 @@ long rssKiB()
     return -1;
 }
 
-double baselineSeconds(CatalogueDatabase& db)
+// The least work for the same result: SQLite's own interface reading every
+// column of the same rows in the same order, and one stat() per table file.
+qint64 baselineLoop(const QString& catalogue)
 {
-    QElapsedTimer t;
-    t.start();
-    QSqlQuery q(db.handle());
-    q.setForwardOnly(true);
-    q.exec(QStringLiteral("SELECT * FROM Tables ORDER BY DisplayName Asc"));
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(catalogue).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        return -1;
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT * FROM Tables ORDER BY DisplayName Asc", -1, &statement, nullptr);
+    const int fileColumn = 2;
     qint64 present = 0;
-    QString sink;
-    while (q.next()) {
-        const QString file = q.value(2).toString();
-        const QFileInfo info(file);
-        if (info.exists() && !info.isDir())
+    std::size_t bytes = 0;
+    while (statement && sqlite3_step(statement) == SQLITE_ROW) {
+        const int columns = sqlite3_column_count(statement);
+        for (int c = 0; c < columns; ++c) {
+            sqlite3_column_text(statement, c);
+            bytes += std::size_t(sqlite3_column_bytes(statement, c));
+        }
+        struct stat st;
+        const char* file = reinterpret_cast<const char*>(sqlite3_column_text(statement, fileColumn));
+        if (file && ::stat(file, &st) == 0 && !S_ISDIR(st.st_mode))
             ++present;
-        for (int c = 0; c < 19; ++c)
-            sink = q.value(c).toString();
     }
-    Q_UNUSED(present);
-    return t.nsecsElapsed() / 1e9;
-}
-
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return bytes > 0 ? present : -1;
 }
 
 } // namespace
@@ -94,8 +98,11 @@ int main(int argc, char** argv)
     QStringList args = app.arguments();
     QString work = QDir::tempPath() + QStringLiteral("/ludora-bench-tree");
     QList<int> sizes = {1000, 10000, 100000};
+    int runs = 5;
     for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--sizes") && i + 1 < args.size()) {
+        if (args[i] == QLatin1String("--runs") && i + 1 < args.size()) {
+            runs = std::max(1, args[++i].toInt());
+        } else if (args[i] == QLatin1String("--sizes") && i + 1 < args.size()) {
             sizes.clear();
             for (const QString& s : args[++i].split(QLatin1Char(',')))
                 sizes << s.toInt();
@@ -104,7 +111,8 @@ int main(int argc, char** argv)
         }
     }
 
-    std::printf("%-8s %12s %12s %8s %12s\n", "tables", "apply (s)", "baseline (s)", "ratio", "nodes");
+    std::printf("%-8s  %-34s  %-34s  %-34s  %10s  %9s\n", "tables", "window start to idle", "Refresh Tree",
+                "C loop + stat()", "nodes", "RSS (MiB)");
     for (int n : sizes) {
         const QString folder = work + QStringLiteral("/%1").arg(n);
         if (!QFile::exists(folder + QStringLiteral("/pinball.mdb"))) {
@@ -116,44 +124,51 @@ int main(int argc, char** argv)
                 return 1;
             }
         }
-        CatalogueDatabase db(QStringLiteral("bench%1").arg(n));
-        db.open(folder + QStringLiteral("/pinball.mdb"));
-        SettingsStore settings(folder + QStringLiteral("/settings.ini"));
-        SilentPrompts prompts;
-        AppContext ctx;
-        fillFixedTables(ctx);
-        ctx.dataFolder = folder;
-        ctx.catalogue = &db;
-        ctx.settings = &settings;
-        ctx.prompts = &prompts;
+        const QString file = folder + QStringLiteral("/pinball.mdb");
+        baselineLoop(file);   // warm the caches
+        const bench::Timing base = bench::measure(runs, [&] { baselineLoop(file); });
 
-        QList<double> base;
-        for (int r = 0; r < 3; ++r)
-            base << baselineSeconds(db);
-
-        QList<double> apply;
-        int nodes = 0;
-        {
+        // Each window on a connection of its own: closing the main window closes it.
+        int connection = 0;
+        auto openWindow = [&](auto&& withWindow) {
+            CatalogueDatabase db(QStringLiteral("bench%1-%2").arg(n).arg(++connection));
+            db.open(file);
+            SettingsStore settings(folder + QStringLiteral("/settings.ini"));
+            SilentPrompts prompts;
+            AppContext ctx;
+            fillFixedTables(ctx);
+            ctx.dataFolder = folder;
+            ctx.catalogue = &db;
+            ctx.settings = &settings;
+            ctx.prompts = &prompts;
             frmPinball w(ctx);
             w.setModalRunner([](QDialog&) { return 0; });
             w.load();
             w.show();
-            QApplication::processEvents();
-            std::fprintf(stderr, "rss after first build: %.1f MB, peak so far %.1f MB\n", rssKiB() / 1024.0, peakKiB() / 1024.0);
-            for (int r = 0; r < 3; ++r) {
-                QElapsedTimer t;
-                t.start();
+            QApplication::processEvents();   // the first paint
+            withWindow(w);
+        };
+        // The window from opening the catalogue to its first paint, each time anew.
+        const bench::Timing start = bench::measure(runs, [&] { openWindow([](frmPinball&) {}); });
+        bench::Timing refresh;
+        int nodes = 0;
+        long rss = 0;
+        openWindow([&](frmPinball& w) {
+            refresh = bench::measure(runs, [&] {
                 w.cmdGO_Click();
                 QApplication::processEvents();   // the first paint of the new tree
-                apply << t.nsecsElapsed() / 1e9;
-            }
+            });
             nodes = w.nodeCount();
-        }
-        const double a = median(apply);
-        const double b = median(base);
-        std::printf("%-8d %12.3f %12.3f %8.2f %12d\n", n, a, b, a / b, nodes);
+            rss = rssKiB();
+        });
+        std::printf("%-8d  %-34s  %-34s  %-34s  %10d  %9.1f\n", n, bench::describe(start).c_str(),
+                    bench::describe(refresh).c_str(), bench::describe(base).c_str(), nodes, rss / 1024.0);
+        const QByteArray key = QByteArray::number(n);
+        bench::printResult(QByteArray("tree_start_" + key).constData(), start, base);
+        bench::printResult(QByteArray("tree_refresh_" + key).constData(), refresh, base);
+        std::printf("RESULT tree_rss_%d %.1f\n", n, rss / 1024.0);
         std::fflush(stdout);
     }
-    std::printf("peak memory: %.1f MB\n", peakKiB() / 1024.0);
+    std::printf("peak memory: %.1f MiB\n", peakKiB() / 1024.0);
     return 0;
 }

@@ -1,13 +1,16 @@
 // Every catalogue command on a catalogue of 100,000 tables: each runs as its
 // own `ludora` process; its wall time and peak memory (the child's maximum
 // resident set, from wait4) are printed beside a baseline run in the same
-// session: the program opening the same catalogue and listing nothing.
+// session: the median of five runs of a Qt Core program opening the same
+// catalogue (the least any command does).
 //
 //   build/bench/bench_reliability_100k [ROWS] [WORKDIR]
 //
 // Peak memory must stay under 500 MB for every command.
 
 #include "catalogue/cataloguedatabase.h"
+
+#include <algorithm>
 #include "support/cataloguegenerator.h"
 #include "support/tablefilewriter.h"
 
@@ -35,10 +38,10 @@ struct Figures {
 };
 
 // Runs the program with the arguments, output to /dev/null, and measures it.
-Figures runChild(const QStringList& args)
+Figures runChild(const QStringList& args, const char* program = LUDORA_EXECUTABLE)
 {
     std::vector<QByteArray> storage;
-    storage.push_back(QByteArray(LUDORA_EXECUTABLE));
+    storage.push_back(QByteArray(program));
     for (const QString& a : args)
         storage.push_back(a.toLocal8Bit());
     std::vector<char*> argv;
@@ -164,9 +167,19 @@ int main(int argc, char** argv)
         {"purge --yes", d + QStringList{"purge", "--yes"}},
     };
 
-    const Figures baseline = runChild(d + QStringList{"list", "--filter", "Year", "--value", "no such year"});
-    std::printf("\n%-42s %9s %8s %9s %6s\n", "command", "seconds", "x base", "peak MB", "exit");
-    std::printf("%-42s %9.2f %8s %9.1f %6d\n", "baseline: open, list nothing", baseline.seconds, "1.0",
+    // The baseline: the least a command does, a Qt Core program opening the same
+    // catalogue; the median of 5 runs. Most commands change the catalogue, so
+    // each of them runs once.
+    std::vector<double> startSeconds;
+    Figures baseline;
+    for (int r = 0; r < 5; ++r) {
+        baseline = runChild({data}, LUDORA_STARTUP_BASELINE);
+        startSeconds.push_back(baseline.seconds);
+    }
+    std::sort(startSeconds.begin(), startSeconds.end());
+    baseline.seconds = startSeconds[startSeconds.size() / 2];
+    std::printf("\n%-42s %9s %8s %9s %6s\n", "command (one run)", "seconds", "x base", "peak MB", "exit");
+    std::printf("%-42s %9.3f %8s %9.1f %6d\n", "baseline: open the catalogue (median of 5)", baseline.seconds, "1.0",
                 baseline.peakMb, baseline.status);
     double worst = baseline.peakMb;
     bool allOk = baseline.status == 0;

@@ -1,22 +1,28 @@
-// CRC-32 of a large file held in the page cache: clsCRC::CalculateFile beside a
-// plain read of the same file in the same chunks, measured in the same run, with
-// the one-thread read-then-compute and the reader-thread pipeline for comparison.
+// CRC-32 of a large file held in the page cache: clsCRC::CalculateFile beside
+// the least work for the same result with the same number of threads (each reads
+// its part with pread() and checksums it with libdeflate, then the parts' CRCs
+// are joined), and beside a one-thread read() + libdeflate loop. Medians.
 //
 //   bench_crc_file [FILE] [MiB]    default /tmp/ludora-bench-crc.bin, 1024 MiB
 
 #include "maintenance/clscrc.h"
 #include "maintenance/crcfilereader.h"
+#include "support/timing.h"
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QString>
+#include <QThread>
 #include <cstdio>
+#include <fcntl.h>
 #include <libdeflate.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace ludora;
+using namespace ludora::bench;
 
 namespace {
 
@@ -35,17 +41,45 @@ bool makeFile(const QString& path, qint64 size)
     return true;
 }
 
-template <typename F>
-double bestSeconds(int runs, F&& work)
+quint32 crcOfRange(int fd, off_t offset, std::size_t size, std::vector<char>& buffer)
 {
-    double best = 1e9;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        best = std::min(best, double(t.nsecsElapsed()) / 1e9);
+    quint32 c = 0;
+    while (size > 0) {
+        const ssize_t n = ::pread(fd, buffer.data(), std::min(size, buffer.size()), offset);
+        if (n <= 0)
+            break;
+        c = libdeflate_crc32(c, buffer.data(), std::size_t(n));
+        offset += n;
+        size -= std::size_t(n);
     }
-    return best;
+    return c;
+}
+
+// The file in `parts` equal parts on chunk boundaries, one thread each.
+quint32 crcInThreads(const QString& path, std::size_t length, unsigned parts)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const std::size_t chunks = (length + kCrcChunkSize - 1) / kCrcChunkSize;
+    const std::size_t perPart = (chunks + parts - 1) / parts * kCrcChunkSize;
+    std::vector<quint32> crcs(parts, 0);
+    std::vector<std::size_t> sizes(parts, 0);
+    std::vector<std::thread> threads;
+    for (unsigned i = 0; i < parts; ++i) {
+        const std::size_t offset = i * perPart;
+        sizes[i] = offset < length ? std::min(perPart, length - offset) : 0;
+        threads.emplace_back([&, i, offset] {
+            std::vector<char> buffer(kCrcChunkSize);
+            crcs[i] = crcOfRange(fd, off_t(offset), sizes[i], buffer);
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    ::close(fd);
+    quint32 total = crcs[0];
+    for (unsigned i = 1; i < parts; ++i)
+        if (sizes[i] > 0)
+            total = crc32Combine(total, crcs[i], sizes[i]);
+    return total;
 }
 
 } // namespace
@@ -61,39 +95,32 @@ int main(int argc, char** argv)
     }
     const double gb = double(size) / 1e9;
     const int runs = 7;
+    // The program's own choice for a file in memory: up to 4 parts, one per usable CPU.
+    const unsigned usable = unsigned(std::max(1, QThread::idealThreadCount()));   // affinity-aware
+    const unsigned threads = std::min(4u, usable);
 
-    // Warm the page cache.
-    readFileChunkedPlain(path, [](const char*, std::size_t) {});
+    readFileChunkedPlain(path, [](const char*, std::size_t) {});   // warm the page cache
 
-    volatile std::size_t sink = 0;
-    const double plain = bestSeconds(runs, [&] {
-        readFileChunkedPlain(path, [&](const char* d, std::size_t n) { sink = sink + std::size_t(d[n - 1]); });
-    });
-    quint32 serialCrc = 0;
-    const double serial = bestSeconds(runs, [&] {
+    quint32 oneThreadCrc = 0;
+    const Timing oneThread = measure(runs, [&] {
         quint32 c = 0;
         readFileChunkedPlain(path, [&](const char* d, std::size_t n) { c = libdeflate_crc32(c, d, n); });
-        serialCrc = c;
+        oneThreadCrc = c;
     });
-    quint32 pipelineCrc = 0;
-    const double pipeline = bestSeconds(runs, [&] {
-        quint32 c = 0;
-        readFileChunked(path, [&](const char* d, std::size_t n) { c = libdeflate_crc32(c, d, n); });
-        pipelineCrc = c;
-    });
+    quint32 threadedCrc = 0;
+    const Timing threaded = measure(runs, [&] { threadedCrc = crcInThreads(path, std::size_t(size), threads); });
     clsCRC crc;
     CrcFileResult result;
-    const double overlapped = bestSeconds(runs, [&] { result = crc.CalculateFile(path); });
+    const Timing program = measure(runs, [&] { result = crc.CalculateFile(path); });
 
-    std::printf("file: %s, %lld MiB, chunks of %zu KiB, best of %d runs\n", qPrintable(path), mib,
-                kCrcChunkSize / 1024, runs);
-    std::printf("plain read, no computing:     %7.3f s  %6.2f GB/s\n", plain, gb / plain);
-    std::printf("read then CRC, one thread:    %7.3f s  %6.2f GB/s  ratio %.2f\n", serial, gb / serial,
-                plain / serial);
-    std::printf("reader thread feeding CRC:    %7.3f s  %6.2f GB/s  ratio %.2f (the way for files on disk)\n",
-                pipeline, gb / pipeline, plain / pipeline);
-    std::printf("clsCRC::CalculateFile:        %7.3f s  %6.2f GB/s  ratio %.2f (goal >= 0.80)\n", overlapped,
-                gb / overlapped, plain / overlapped);
-    std::printf("CRC text %s (one thread: %08X)\n", qPrintable(CatalogueCrcText(result)), serialCrc);
-    return quint32(result.value) == serialCrc && pipelineCrc == serialCrc ? 0 : 1;
+    std::printf("file: %s, %lld MiB in the page cache, %u usable CPUs, %u threads; medians of %d runs\n",
+                qPrintable(path), mib, usable, threads, runs);
+    std::printf("read() + libdeflate, one thread:  %s  %6.2f GB/s\n", describe(oneThread).c_str(), gb / oneThread.median);
+    std::printf("pread() + libdeflate, %u threads:  %s  %6.2f GB/s\n", threads, describe(threaded).c_str(),
+                gb / threaded.median);
+    std::printf("clsCRC::CalculateFile:            %s  %6.2f GB/s  %.2fx the same threads\n", describe(program).c_str(),
+                gb / program.median, program.median / threaded.median);
+    std::printf("CRC text %s (baselines: %08X, %08X)\n", qPrintable(CatalogueCrcText(result)), oneThreadCrc, threadedCrc);
+    printResult("crc_file_threads", program, threaded);
+    return quint32(result.value) == oneThreadCrc && threadedCrc == oneThreadCrc ? 0 : 1;
 }

@@ -1,28 +1,25 @@
-// A scan of a generated tree (20,000 files in 2,000 folders, 2,000 of them small
-// table files) into an empty catalogue, beside a plain breadth-first listing of
-// the same tree with a CRC of the 2,000 table files, measured in the same run.
+// `ludora scan` of a generated tree (20,000 files in 2,000 folders, 2,000 of them
+// table files of 16-64 KB with a TableInfo storage) into an empty catalogue,
+// timed as the whole process with its TableInfo pass, beside the least work
+// for the same bytes: find listing the tree and a C program checksumming the
+// table files (read() + libdeflate, one thread). Medians of the runs.
 //
-//   bench_scan_tree [WORKDIR]    default /tmp/ludora-bench-scan
+//   bench_scan_tree LUDORA CRC_PROGRAM [WORKDIR] [RUNS]
+//     default WORKDIR /tmp/ludora-bench-scan, 5 runs
 
-#include "catalogue/cataloguedatabase.h"
-#include "catalogue/schema.h"
-#include "maintenance/tablescan.h"
+#include "support/tablefilewriter.h"
+#include "support/timing.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <cstdio>
-#include <dirent.h>
-#include <fcntl.h>
-#include <libdeflate.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <vector>
 
 using namespace ludora;
+using namespace ludora::bench;
 
 namespace {
 
@@ -40,9 +37,17 @@ QString folderPath(const QString& root, int i)
     return parts.isEmpty() ? root : root + QLatin1Char('/') + parts.join(QLatin1Char('/'));
 }
 
+QByteArray randomBytes(QRandomGenerator& gen, int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char& c : bytes)
+        c = char(gen.generate());
+    return bytes;
+}
+
 bool makeTree(const QString& root)
 {
-    const QString marker = root + QStringLiteral("/.complete");
+    const QString marker = root + QStringLiteral("/.complete-v2");
     if (QFile::exists(marker))
         return true;
     QDir(root).removeRecursively();
@@ -52,13 +57,21 @@ bool makeTree(const QString& root)
         if (!QDir().mkpath(dir))
             return false;
         for (int f = 0; f < kFilesPerFolder; ++f) {
-            const bool table = f == 0;
-            const QString name = table ? QStringLiteral("Table %1.vpt").arg(i)
-                                       : QStringLiteral("other %1-%2.%3").arg(i).arg(f).arg(f % 2 ? "txt" : "jpg");
-            QByteArray bytes(table ? 16 * 1024 + int(gen.bounded(48 * 1024)) : 512, Qt::Uninitialized);
-            for (char& c : bytes)
-                c = char(gen.generate());
-            QFile out(dir + QLatin1Char('/') + name);
+            if (f == 0) {
+                // A table: its TableInfo and game data filling it to 16-64 KB.
+                const int size = 16 * 1024 + int(gen.bounded(48 * 1024));
+                const bool written = test::TableFileWriter::typicalTable()
+                                         .info(QStringLiteral("TableName"), QStringLiteral("Table number %1").arg(i))
+                                         .info(QStringLiteral("AuthorName"), QStringLiteral("Author %1").arg(i % 97))
+                                         .info(QStringLiteral("TableVersion"), QStringLiteral("1.%1").arg(i % 10))
+                                         .stream(QStringLiteral("GameStg/GameItem1"), randomBytes(gen, size - 6000))
+                                         .write(dir + QStringLiteral("/Table %1.vpt").arg(i));
+                if (!written)
+                    return false;
+                continue;
+            }
+            QFile out(dir + QStringLiteral("/other %1-%2.%3").arg(i).arg(f).arg(f % 2 ? "txt" : "jpg"));
+            const QByteArray bytes = randomBytes(gen, 512);
             if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
                 return false;
         }
@@ -67,62 +80,29 @@ bool makeTree(const QString& root)
     return m.open(QIODevice::WriteOnly);
 }
 
-// The baseline: the same tree listed breadth-first with readdir, each table
-// file read and checksummed, in one thread.
-int plainListing(const QString& root, std::vector<char>& buffer)
+bool makeEmptyCatalogue(const QString& ludora, const QString& folder)
 {
-    std::vector<QByteArray> queue{QFile::encodeName(root)};
-    int tables = 0;
-    for (std::size_t head = 0; head < queue.size(); ++head) {
-        const QByteArray dir = queue[head];
-        DIR* d = ::opendir(dir.constData());
-        if (!d)
-            continue;
-        while (const dirent* e = ::readdir(d)) {
-            if (e->d_name[0] == '.')
-                continue;
-            const QByteArray path = dir + '/' + e->d_name;
-            if (e->d_type == DT_DIR) {
-                queue.push_back(path);
-                continue;
-            }
-            const std::size_t len = std::strlen(e->d_name);
-            if (len < 4 || strcasecmp(e->d_name + len - 4, ".vpt") != 0)
-                continue;
-            const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-            if (fd < 0)
-                continue;
-            quint32 crc = 0;
-            ssize_t n;
-            while ((n = ::read(fd, buffer.data(), buffer.size())) > 0)
-                crc = libdeflate_crc32(crc, buffer.data(), std::size_t(n));
-            ::close(fd);
-            tables += crc != 0 || n == 0;
-        }
-        ::closedir(d);
-    }
-    return tables;
+    // The program's own first run writes the empty catalogue it starts from.
+    QDir(folder).removeRecursively();
+    qputenv("XDG_DATA_HOME", QFile::encodeName(folder));
+    const int rc = runProcess({ludora.toStdString(), "list"});
+    return rc == 0 && QFile::exists(folder + QStringLiteral("/ludora/pinball.mdb"));
 }
 
-qint64 scanOnce(const QString& work, const QString& root, double* seconds)
+qint64 rowCount(const QString& file)
 {
-    const QString file = work + QStringLiteral("/pinball.mdb");
-    for (const char* suffix : {"", "-wal", "-shm"})
-        QFile::remove(file + QLatin1String(suffix));
-    CatalogueDatabase db(QStringLiteral("bench"));
-    if (!db.open(file, nullptr, true) || !createInstalledCatalogue(db))
-        return -1;
-    upgradeSchema(db);
-    TableScanner scan(db, QDate::currentDate(), {QStringLiteral(".vpt")});
-    QEventLoop loop;
-    QObject::connect(&scan, &TableScanner::finished, &loop, &QEventLoop::quit);
-    QElapsedTimer t;
-    t.start();
-    scan.start(root);
-    loop.exec();
-    *seconds = double(t.nsecsElapsed()) / 1e9;
-    const auto rows = db.query(QStringLiteral("SELECT count(*) FROM Tables"));
-    return rows ? rows->value(0, 0).toLongLong() : -1;
+    qint64 rows = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("count"));
+        db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("SELECT count(*) FROM Tables")) && q.next())
+                rows = q.value(0).toLongLong();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("count"));
+    return rows;
 }
 
 } // namespace
@@ -130,34 +110,61 @@ qint64 scanOnce(const QString& work, const QString& root, double* seconds)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QString work = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/ludora-bench-scan");
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: bench_scan_tree LUDORA CRC_PROGRAM [WORKDIR] [RUNS]\n");
+        return 2;
+    }
+    const QString ludora = QString::fromLocal8Bit(argv[1]);
+    const std::string crcProgram = argv[2];
+    const QString work = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("/tmp/ludora-bench-scan");
+    const int runs = argc > 4 ? std::max(1, atoi(argv[4])) : 5;
     const QString root = work + QStringLiteral("/tree");
     QDir().mkpath(work);
     if (!makeTree(root)) {
         std::fprintf(stderr, "cannot write the tree under %s\n", qPrintable(root));
         return 1;
     }
-    std::vector<char> buffer(1 << 20);
-    plainListing(root, buffer);   // warm the caches
-
-    const int runs = 5;
-    double bestPlain = 1e9;
-    double bestScan = 1e9;
-    int tables = 0;
-    qint64 rows = 0;
-    for (int r = 0; r < runs; ++r) {
-        QElapsedTimer t;
-        t.start();
-        tables = plainListing(root, buffer);
-        bestPlain = std::min(bestPlain, double(t.nsecsElapsed()) / 1e9);
-        double s = 0;
-        rows = scanOnce(work, root, &s);
-        bestScan = std::min(bestScan, s);
+    const QString emptyHome = work + QStringLiteral("/empty");
+    if (!makeEmptyCatalogue(ludora, emptyHome)) {
+        std::fprintf(stderr, "%s could not write an empty catalogue\n", qPrintable(ludora));
+        return 1;
     }
-    std::printf("tree: %s, %d folders, %d files, %d table files; best of %d runs\n", qPrintable(root), kFolders,
-                kFolders * kFilesPerFolder, tables, runs);
-    std::printf("plain listing + CRC of the tables: %7.3f s\n", bestPlain);
-    std::printf("scan into an empty catalogue:      %7.3f s  (%lld rows)  ratio %.2f (goal <= 2.00)\n", bestScan,
-                rows, bestScan / bestPlain);
-    return rows == tables ? 0 : 1;
+    const QString empty = emptyHome + QStringLiteral("/ludora/pinball.mdb");
+    const qint64 rowsBefore = rowCount(empty);
+    const QString data = work + QStringLiteral("/data");
+    QDir().mkpath(data);
+    const QString catalogue = data + QStringLiteral("/pinball.mdb");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(work + QStringLiteral("/config")));
+
+    // find prints the table files, the C program checksums each.
+    const std::string baselineScript = "find '" + root.toStdString() + "' -type f -iname '*.vpt' -print0 | xargs -0 '"
+                                       + crcProgram + "'";
+    runProcess({"sh", "-c", baselineScript});   // warm the caches
+    std::vector<double> scanSeconds;
+    std::vector<double> baseSeconds;
+    qint64 rows = 0;
+    bool ok = true;
+    for (int r = 0; r < runs; ++r) {
+        baseSeconds.push_back(measure(1, [&] { ok = runProcess({"sh", "-c", baselineScript}) == 0 && ok; }).median);
+        for (const char* suffix : {"-wal", "-shm", "-journal"})
+            QFile::remove(catalogue + QLatin1String(suffix));
+        QFile::remove(catalogue);
+        QFile::copy(empty, catalogue);
+        scanSeconds.push_back(measure(1, [&] {
+                                  ok = runProcess({ludora.toStdString(), "--data-dir", data.toStdString(), "scan",
+                                                   root.toStdString()})
+                                           == 0
+                                       && ok;
+                              }).median);
+        rows = rowCount(catalogue) - rowsBefore;
+    }
+    const Timing scan = summarise(scanSeconds);
+    const Timing base = summarise(baseSeconds);
+    std::printf("tree: %s, %d folders, %d files, %d table files of 16-64 KB; medians of %d runs\n", qPrintable(root),
+                kFolders, kFolders * kFilesPerFolder, kFolders, runs);
+    std::printf("find + C CRC of the table files: %s\n", describe(base).c_str());
+    std::printf("ludora scan (whole process):     %s  (%lld rows added)  %.2fx\n", describe(scan).c_str(), rows,
+                scan.median / base.median);
+    printResult("scan_tree", scan, base);
+    return ok && rows == kFolders ? 0 : 1;
 }

@@ -59,7 +59,12 @@ bool generateCatalogue(CatalogueDatabase& db, const GeneratorOptions& o)
             file,
             QStringLiteral("1.%1").arg(rng() % 10),
             unit(rng) < 0.1 ? QVariant() : QVariant(pick(kAuthors)),
-            pick(kCompanies),
+            // Every 40th row one company, a filter of 2,500 rows at 100,000 (the
+            // random draw is still made, so every other column stays as it was).
+            [&] {
+                const QString drawn = pick(kCompanies);
+                return i % 40 == 0 ? QStringLiteral("Chicago Coin") : drawn;
+            }(),
             QString::number(1960 + int(rng() % 64)),
             unit(rng) < 0.4,
             unit(rng) < 0.08,

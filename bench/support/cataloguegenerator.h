@@ -16,6 +16,7 @@ struct GeneratorOptions {
 };
 
 // Fills an open, current catalogue with synthetic tables: realistic names,
+// every 40th row of the company "Chicago Coin" (a filter of known size),
 // authors, companies, years and dates, some favourites and ROM tables, and
 // (with a tables folder) an empty file for every row but the missing ones.
 bool generateCatalogue(CatalogueDatabase& db, const GeneratorOptions& options);

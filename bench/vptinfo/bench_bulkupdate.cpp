@@ -1,6 +1,6 @@
 // The bulk update from table files over a generated library of 2,000 tables,
-// against the least any such pass must do: open each file and read the nine
-// text streams of its TableInfo. Prints both times, their ratio, and how many
+// against the least any such pass must do: open each file through the same
+// input and read the same seven text streams of its TableInfo. Prints both times, their ratio, and how many
 // times each file was opened per catalogue row.
 
 #include "core/appcontext.h"
@@ -9,6 +9,7 @@
 #include "support/tablefilewriter.h"
 #include "vptinfo/bulkupdate.h"
 #include "vptinfo/storagetools.h"
+#include "vptinfo/tablefileinput.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -96,25 +97,26 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-const char* const kNine[] = {"TableName",   "AuthorName",   "TableBlurb",   "TableRules",      "AuthorEmail",
-                             "ReleaseDate", "TableVersion", "AuthorWebSite", "TableDescription"};
+// The TableInfo streams the pass reads, in its order.
+const char* const kSeven[] = {"TableName",  "AuthorName",  "TableRules", "TableVersion",
+                              "TableBlurb", "CompanyName", "CompanyYear"};
 
-// Opens the file and reads the nine streams: nothing decoded, nothing stored.
-qint64 readNineStreams(const QString& path)
+// Opens the file through the same input as the pass (positioned reads into a
+// page cache) and reads the same seven streams: nothing decoded, nothing stored.
+qint64 readSevenStreams(const QString& path)
 {
     qint64 bytes = 0;
-    GError* error = nullptr;
-    GsfInput* input = gsf_input_stdio_new(QFile::encodeName(path).constData(), &error);
-    g_clear_error(&error);
+    GsfInput* input = openTableFileInput(path);
     if (!input)
         return 0;
+    GError* error = nullptr;
     GsfInfile* root = gsf_infile_msole_new(input, &error);
     g_clear_error(&error);
     g_object_unref(input);
     if (!root)
         return 0;
     if (GsfInput* info = gsf_infile_child_by_name(root, "TableInfo")) {
-        for (const char* name : kNine) {
+        for (const char* name : kSeven) {
             if (GsfInput* s = gsf_infile_child_by_name(GSF_INFILE(info), name)) {
                 const gsf_off_t size = gsf_input_size(s);
                 QByteArray buffer(qsizetype(size), Qt::Uninitialized);
@@ -132,13 +134,11 @@ qint64 readNineStreams(const QString& path)
 // What the pass does per file, without the catalogue.
 qint64 readThroughTableInfoFile(const QString& path)
 {
-    static const char* const seven[] = {"TableName",    "AuthorName", "TableRules", "TableVersion",
-                                        "TableBlurb",   "CompanyName", "CompanyYear"};
     const TableInfoFile file(path);
     if (!file.hasTableInfo())
         return 0;
     qint64 chars = 0;
-    for (const char* name : seven)
+    for (const char* name : kSeven)
         chars += file.readText(QLatin1String(name)).size();
     return chars;
 }
@@ -216,7 +216,7 @@ int main(int argc, char** argv)
 
     // Warm the page cache and the libraries once, untimed.
     for (const QString& f : std::as_const(files))
-        readNineStreams(f);
+        readSevenStreams(f);
 
     // Each round times the baseline and the passes back to back; the medians
     // (and the median of the rounds' ratios) hold up on a busy machine.
@@ -229,7 +229,7 @@ int main(int argc, char** argv)
         t.start();
         qint64 read = 0;
         for (const QString& f : std::as_const(files))
-            read += readNineStreams(f);
+            read += readSevenStreams(f);
         baseline.push_back(t.nsecsElapsed() / 1e6);
         if (read == 0)
             return 1;
@@ -258,13 +258,14 @@ int main(int argc, char** argv)
     }
 
     std::printf("medians of %d rounds\n", kRepeats);
-    std::printf("baseline: open + read nine streams      %8.1f ms  (%.3f ms per file)\n", median(baseline),
+    std::printf("baseline: open + read the seven streams %8.1f ms  (%.3f ms per file)\n", median(baseline),
                 median(baseline) / kTables);
     std::printf("reader alone: open, test, seven texts   %8.1f ms\n", median(readerAlone));
     std::printf("bulk update, %d rows changed          %8.1f ms  (%.3f ms per row)\n", changedFirst,
                 median(firstPass), median(firstPass) / kTables);
     std::printf("bulk update again, 0 rows changed       %8.1f ms\n", median(repeatPass));
-    std::printf("ratio bulk update / baseline            %8.2f  (goal <= 1.50)\n", median(ratio));
+    std::printf("ratio bulk update / baseline            %8.2f  (goal <= 1.50; rounds %.2f-%.2f)\n", median(ratio),
+                *std::min_element(ratio.begin(), ratio.end()), *std::max_element(ratio.begin(), ratio.end()));
     std::printf("ratio second run / baseline             %8.2f\n", median(repeatRatio));
     std::printf("file opens per row                      %8.2f  (goal <= 1)\n", double(opensFirst) / kTables);
     return 0;

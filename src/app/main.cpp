@@ -1,13 +1,15 @@
-// Ludora: the entry sequence. With no command it opens the main window; with a
-// command it runs that catalogue command headless.
+// Ludora: the command-line program the user starts. With a command it runs that
+// catalogue command headless, linking only the logic libraries; without one it
+// becomes the window program (ludora-window) with the same arguments.
 
+#include "app/entry.h"
+#include "app/startup.h"
+#include "app/windowprogram.h"
 #include "core/appcontext.h"
 #include "core/cli.h"
 #include "core/datafolder.h"
 #include "core/settingsstore.h"
-#include "app/startup.h"
 #include "browser/browsercommands.h"
-#include "browser/ui/frmpinball.h"
 #include "catalogue/cataloguedatabase.h"
 #include "dialogs/dialogscommands.h"
 #include "import/importcommands.h"
@@ -15,65 +17,19 @@
 #include "maintenance/maintenancecommands.h"
 #include "maintenance/scancommands.h"
 #include "pictures/picturescommands.h"
-#include "ui/prompts.h"
 #include "vptinfo/vptinfocommands.h"
 
-#include <QApplication>
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QTextStream>
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 using namespace ludora;
 
 namespace {
 
-struct GlobalOptions {
-    QString dataDir;
-    bool help = false;
-    bool version = false;
-    bool yes = false;
-    QString command;
-    QStringList commandArgs;
-    QString error;
-};
-
-GlobalOptions parseOptions(int argc, char** argv)
-{
-    GlobalOptions o;
-    for (int i = 1; i < argc; ++i) {
-        const QString a = QString::fromLocal8Bit(argv[i]);
-        if (a == QLatin1String("--data-dir")) {
-            if (i + 1 >= argc) {
-                o.error = QStringLiteral("--data-dir needs a folder");
-                return o;
-            }
-            o.dataDir = QString::fromLocal8Bit(argv[++i]);
-        } else if (a.startsWith(QLatin1String("--data-dir="))) {
-            o.dataDir = a.mid(11);
-        } else if (a == QLatin1String("--yes") || a == QLatin1String("-y")) {
-            o.yes = true;
-        } else if (o.command.isEmpty() && (a == QLatin1String("--help") || a == QLatin1String("-h"))) {
-            o.help = true;
-        } else if (o.command.isEmpty() && (a == QLatin1String("--version") || a == QLatin1String("-v"))) {
-            o.version = true;
-        } else if (o.command.isEmpty() && a.startsWith(QLatin1String("--"))) {
-            o.error = QStringLiteral("unknown option %1 (see ludora --help)").arg(a);
-            return o;
-        } else if (o.command.isEmpty() && a.startsWith(QLatin1Char('-'))) {
-            // Qt's own options (-platform, -style ...) belong to the window.
-            if (a == QLatin1String("-platform") || a == QLatin1String("-style") || a == QLatin1String("-display"))
-                ++i;
-        } else if (o.command.isEmpty()) {
-            o.command = a;
-        } else {
-            o.commandArgs.append(a);
-        }
-    }
-    return o;
-}
-
+// Every command of the program, in the order --help lists them.
 CliRegistry makeRegistry()
 {
     CliRegistry r;
@@ -112,24 +68,6 @@ void printHelp(QTextStream& out, const CliRegistry& registry)
     out << "\nExit status: 0 success, 1 a reported failure, 2 a usage error.\n";
 }
 
-QString executableDir(const char* argv0)
-{
-    const QFileInfo self(QStringLiteral("/proc/self/exe"));
-    const QString target = self.symLinkTarget();
-    return QFileInfo(target.isEmpty() ? QString::fromLocal8Bit(argv0) : target).absolutePath();
-}
-
-AppContext makeContext(const DataFolder& folder, SettingsStore& settings, const Clock& clock, Prompts* prompts)
-{
-    AppContext ctx;
-    ctx.dataFolder = folder.path;
-    ctx.settings = &settings;
-    ctx.clock = &clock;
-    ctx.prompts = prompts;
-    fillFixedTables(ctx);
-    return ctx;
-}
-
 int runCommand(const GlobalOptions& o, const CliRegistry& registry, int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -142,7 +80,7 @@ int runCommand(const GlobalOptions& o, const CliRegistry& registry, int argc, ch
         return CliUsage;
     }
 
-    const DataFolder folder = resolveDataFolder(o.dataDir, executableDir(argv[0]));
+    const DataFolder folder = resolveDataFolder(o.dataDir, programDir(argv[0]));
     SettingsStore settings;
     CatalogueDatabase db;
     Clock clock;
@@ -165,44 +103,26 @@ int runCommand(const GlobalOptions& o, const CliRegistry& registry, int argc, ch
     return rc;
 }
 
-// Without a display Qt would abort; say what to do instead.
-bool hasDisplay()
-{
-    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
-           || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
-}
-
-int runWindow(const GlobalOptions& o, int argc, char** argv)
+// The window lives in its own program so that commands never load the window
+// libraries. It gets the same arguments and this program's folder.
+int startWindow(char** argv)
 {
     if (!hasDisplay()) {
-        QTextStream(stderr) << "ludora: the main window needs a display (DISPLAY or WAYLAND_DISPLAY is not set).\n"
-                               "Catalogue commands run without one: see ludora --help."
-                            << Qt::endl;
+        QTextStream(stderr) << noDisplayMessage() << Qt::endl;
         return CliFailed;
     }
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("LUDORA"));
-    // No display name: Qt would add " — Ludora" to every window title.
-    QApplication::setDesktopFileName(QStringLiteral("ludora"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/ludora.svg")));
-
-    QtPrompts prompts;
-    const DataFolder folder = resolveDataFolder(o.dataDir, executableDir(argv[0]));
-    SettingsStore settings;
-    CatalogueDatabase db;
-    Clock clock;
-    AppContext ctx = makeContext(folder, settings, clock, &prompts);
-
-    StartupFailure failure;
-    if (!runStartup(ctx, db, settings, folder.isDefault, &failure)) {
-        prompts.message(nullptr, failure.message, applicationTitle(), PromptIcon::None, PromptButtons::Ok);
-        return 1;
+    const QByteArray window = windowProgramPath().toLocal8Bit();
+    if (window.isEmpty()) {
+        QTextStream(stderr) << "ludora: the main window's program (" << WindowProgramName
+                            << ") is not installed beside ludora." << Qt::endl;
+        return CliFailed;
     }
-
-    frmPinball window(ctx);
-    window.load();
-    window.show();
-    return app.exec();
+    setenv(ProgramDirVariable, programDir(argv[0]).toLocal8Bit().constData(), 1);
+    execv(window.constData(), argv);
+    const int error = errno;
+    QTextStream(stderr) << "ludora: could not start " << QString::fromLocal8Bit(window) << ": "
+                        << QString::fromLocal8Bit(std::strerror(error)) << Qt::endl;
+    return CliFailed;
 }
 
 } // namespace
@@ -220,12 +140,11 @@ int main(int argc, char** argv)
         out << "ludora " << LUDORA_VERSION << Qt::endl;
         return CliOk;
     }
-    const CliRegistry registry = makeRegistry();
     if (o.help) {
-        printHelp(out, registry);
+        printHelp(out, makeRegistry());
         return CliOk;
     }
-    if (!o.command.isEmpty())
-        return runCommand(o, registry, argc, argv);
-    return runWindow(o, argc, argv);
+    if (o.command.isEmpty())
+        return startWindow(argv);
+    return runCommand(o, makeRegistry(), argc, argv);
 }

@@ -61,19 +61,6 @@ QString GetBaseName(const QString& path)
     return dot < 0 ? name : name.left(dot);
 }
 
-QString GetParentFolderName(const QString& path)
-{
-    QString trimmed = path;
-    while (trimmed.size() > 1 && (trimmed.endsWith(QLatin1Char('/')) || trimmed.endsWith(QLatin1Char('\\'))))
-        trimmed.chop(1);
-    const qsizetype sep = lastSeparator(trimmed);
-    if (sep < 0)
-        return {};
-    if (sep == 0)
-        return trimmed.left(1);
-    return trimmed.left(sep);
-}
-
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, DbError* error)
 {
     QSaveFile file(path);
@@ -88,39 +75,6 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, DbError* 
     }
     if (!file.commit()) {
         setError(error, static_cast<int>(file.error()), file.errorString());
-        return false;
-    }
-    return true;
-}
-
-bool CopyFile(const QString& source, const QString& destination, DbError* error)
-{
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        setError(error, static_cast<int>(in.error()), in.errorString());
-        return false;
-    }
-    QSaveFile out(destination);
-    if (!out.open(QIODevice::WriteOnly)) {
-        setError(error, static_cast<int>(out.error()), out.errorString());
-        return false;
-    }
-    QByteArray chunk;
-    while (!in.atEnd()) {
-        chunk = in.read(1 << 20);
-        if (chunk.isEmpty() && in.error() != QFileDevice::NoError) {
-            setError(error, static_cast<int>(in.error()), in.errorString());
-            out.cancelWriting();
-            return false;
-        }
-        if (out.write(chunk) != chunk.size()) {
-            setError(error, static_cast<int>(out.error()), out.errorString());
-            out.cancelWriting();
-            return false;
-        }
-    }
-    if (!out.commit()) {
-        setError(error, static_cast<int>(out.error()), out.errorString());
         return false;
     }
     return true;

@@ -16,11 +16,7 @@ bool FolderExists(const QString& path);
 // The file's last-modified time; false with the error when there is no such file.
 bool DateLastModified(const QString& path, QDateTime* when, DbError* error);
 QString GetBaseName(const QString& path);             // last element without its last extension
-QString GetParentFolderName(const QString& path);     // folder that holds the element
 QString GetFileName(const QString& path);             // last element, empty when none
-// Copies, replacing the destination. The copy is written beside the destination
-// and renamed into place, so a failed copy leaves the old file whole.
-bool CopyFile(const QString& source, const QString& destination, DbError* error);
 // Writes bytes through a temporary file in the same folder, renamed into place.
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, DbError* error);
 

@@ -14,11 +14,6 @@ QString MemoryKeyValueSource::keyId(quint32 root, const QString& keyPath)
     return QString::number(root, 16) + QLatin1Char('\\') + path.toCaseFolded();
 }
 
-void MemoryKeyValueSource::addKey(quint32 root, const QString& keyPath)
-{
-    m_keys[keyId(root, keyPath)];
-}
-
 void MemoryKeyValueSource::setValue(quint32 root, const QString& keyPath, const QString& name, const KeyValue& value)
 {
     m_keys[keyId(root, keyPath)].insert(name.toCaseFolded(), value);

@@ -45,7 +45,6 @@ public:
     void setValue(quint32 root, const QString& keyPath, const QString& name, const KeyValue& value);
     // Stores text the way the registry does: its bytes followed by one NUL.
     void setText(quint32 root, const QString& keyPath, const QString& name, const QString& text);
-    void addKey(quint32 root, const QString& keyPath);
 
     bool hasKey(quint32 root, const QString& keyPath) const override;
     std::optional<KeyValue> value(quint32 root, const QString& keyPath, const QString& name) const override;

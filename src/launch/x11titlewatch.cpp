@@ -80,11 +80,6 @@ bool X11TitleWatch::isConnected() const
     return m_x != nullptr;
 }
 
-bool X11TitleWatch::busyWindowSeen() const
-{
-    return m_seenBusy;
-}
-
 bool X11TitleWatch::isFinished() const
 {
     return m_finished;

@@ -21,7 +21,6 @@ public:
 
     // False when the display could not be reached; the watch then never reports.
     bool isConnected() const;
-    bool busyWindowSeen() const;
     bool isFinished() const;
 
     // The titles of the top-level windows as the watch sees them (for tests and logs).

@@ -19,7 +19,6 @@ struct CrcFileResult {
     qint32 value = 0;   // the checksum's bit pattern, when kind is Value
 
     static CrcFileResult ofValue(qint32 v) { return {Kind::Value, v}; }
-    bool hasValue() const { return kind == Kind::Value; }
     // The read-failure text "00000000"; empty for the other kinds.
     QString failureText() const;
 };

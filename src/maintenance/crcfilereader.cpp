@@ -1,6 +1,7 @@
 #include "maintenance/crcfilereader.h"
 
 #include <QFile>
+#include <QThread>
 
 #include <libdeflate.h>
 
@@ -345,10 +346,12 @@ FileReadStatus crc32OfFile(const QString& path, quint32* crc)
     quint32 c = 0;
     auto add = [&c](const char* data, std::size_t size) { c = libdeflate_crc32(c, data, size); };
     FileReadStatus status;
-    if (length <= kOverlapThreshold) {
+    // The CPUs this process may run on (its affinity: taskset, a container's
+    // cpuset), not the machine's count. On one a second thread only takes turns.
+    const unsigned cpus = length <= kOverlapThreshold ? 1 : unsigned(std::max(1, QThread::idealThreadCount()));
+    if (cpus == 1) {
         status = readInThisThread(fd, length, add);
     } else if (length >= kParallelThreshold && wholeFileInMemory(fd, length)) {
-        const unsigned cpus = std::max(1u, std::thread::hardware_concurrency());
         status = crc32InParts(fd, length, std::min(kMaxParts, cpus), &c);
     } else {
         status = readOverlapped(fd, length, add);

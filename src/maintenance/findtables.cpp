@@ -3,7 +3,6 @@
 #include "core/settingsstore.h"
 #include "core/usersettings.h"
 #include "catalogue/cataloguedatabase.h"
-#include "ui/prompts.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,10 +54,9 @@ std::optional<bool> FileInCatalogue(CatalogueDatabase& db, const QString& path, 
     return db.hasRows(QStringLiteral("Select FileName from Tables where filename = ?"), {path}, error);
 }
 
-QString BrowseForFolder(Prompts& prompts, QWidget* parent, const QString& title)
+QString scanFolderFromChooser(const QString& answer)
 {
-    QString chosen = prompts.chooseFolder(parent, title, QDir::homePath());
-    // A chooser answer may come with a final separator; the scan adds its own.
+    QString chosen = answer;
     while (chosen.size() > 1 && chosen.endsWith(QLatin1Char('/')))
         chosen.chop(1);
     return chosen;

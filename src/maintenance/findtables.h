@@ -5,12 +5,9 @@
 #include <QStringList>
 #include <optional>
 
-class QWidget;
-
 namespace ludora {
 
 class CatalogueDatabase;
-class Prompts;
 class SettingsStore;
 struct DbError;
 
@@ -18,10 +15,9 @@ struct DbError;
 // error when the catalogue refused the query.
 std::optional<bool> FileInCatalogue(CatalogueDatabase& db, const QString& path, DbError* error = nullptr);
 
-// The folder chooser of the scan: the chosen folder, or empty text when the user
-// cancelled.
-QString BrowseForFolder(Prompts& prompts, QWidget* parent,
-                        const QString& title = QStringLiteral("Select a folder."));
+// The folder the scan's chooser answered, without a final separator (the scan
+// adds its own); empty when the user cancelled.
+QString scanFolderFromChooser(const QString& answer);
 
 // The table file endings the scan accepts (setting EXTENSIONS, ".vpt" when unset),
 // lower case, each with its dot. Endings are separated by ";", "," or blanks.

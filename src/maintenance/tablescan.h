@@ -39,7 +39,6 @@ public:
     // Stops after the file being worked on; the rows so far stay.
     void cancel();
     bool isRunning() const { return m_running; }
-    bool isCancelled() const { return m_cancelled; }
 
     qint64 addedCount() const { return m_added; }
     // The folders still to search; the first is the one being searched.

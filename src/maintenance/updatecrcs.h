@@ -38,7 +38,6 @@ public:
     // The failure and the path last taken from a row, and the text the window
     // shows: number ":" description, CR, "Filename: " path.
     DbError error() const { return m_error; }
-    QString lastPath() const { return m_lastPath; }
     QString failureMessage() const;
 
     void setBatchLimits(int rows, int milliseconds);

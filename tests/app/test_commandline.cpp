@@ -2,6 +2,7 @@
 #include "support/ludoraprocess.h"
 #include "support/testmain.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -95,6 +96,59 @@ private Q_SLOTS:
                                      QStringLiteral("O'Neill | \"Q\""), QStringLiteral("--json")},
                                     env.path(QStringLiteral("config")));
         QCOMPARE(QJsonDocument::fromJson(byAuthor.out.toUtf8()).array().size(), 1);
+    }
+
+    // Commands run from the logic libraries alone: the program the user starts
+    // must not load the window or sound libraries.
+    void theCommandLineLinksNoWindowLibraries()
+    {
+        QProcess ldd;
+        ldd.start(QStringLiteral("ldd"), {QStringLiteral(LUDORA_EXECUTABLE)});
+        QVERIFY(ldd.waitForFinished(60000));
+        const QString libraries = QString::fromLocal8Bit(ldd.readAllStandardOutput());
+        QVERIFY2(libraries.contains(QLatin1String("libQt6Core")), qPrintable(libraries));
+        for (const char* library : {"libQt6Widgets", "libQt6Multimedia", "libQt6OpenGLWidgets"})
+            QVERIFY2(!libraries.contains(QLatin1String(library)), library);
+    }
+
+    // A portable install: the catalogue beside the program the user started,
+    // found with no --data-dir, whatever folder the command runs in.
+    void aCatalogueBesideTheProgramIsUsed()
+    {
+        TestEnvironment env;
+        QVariantMap a;
+        a.insert(QStringLiteral("DisplayName"), QStringLiteral("Beside The Program"));
+        env.insertTable(a);
+        env.db->close();
+        const QString copy = env.path(QStringLiteral("ludora"));
+        QVERIFY(QFile::copy(QStringLiteral(LUDORA_EXECUTABLE), copy));
+        QVERIFY(QFile::setPermissions(copy, QFile::permissions(copy) | QFileDevice::ExeOwner));
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.remove(QStringLiteral("LUDORA_HOME"));
+        e.insert(QStringLiteral("XDG_DATA_HOME"), env.path(QStringLiteral("elsewhere")));
+        const LudoraRun r = runProgram(copy, {QStringLiteral("list"), QStringLiteral("--json")}, e);
+        QCOMPARE(r.exitCode, 0);
+        const QJsonArray rows = QJsonDocument::fromJson(r.out.toUtf8()).array();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].toObject().value(QStringLiteral("DisplayName")).toString(), QStringLiteral("Beside The Program"));
+    }
+
+    // Without a display the window's program is not started: the user is told
+    // what to do instead. Started on its own, the window's program reads no command.
+    void theWindowNeedsADisplay()
+    {
+        TestEnvironment env;
+        const LudoraRun r = ludora::test::runLudora(
+            {QStringLiteral("--data-dir"), env.root()}, {}, 60000,
+            {QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("QT_QPA_PLATFORM")});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QLatin1String("the main window needs a display")), qPrintable(r.err));
+        QVERIFY(r.out.isEmpty());
+
+        const QString window = QFileInfo(QStringLiteral(LUDORA_EXECUTABLE)).absolutePath() + QStringLiteral("/ludora-window");
+        const LudoraRun direct = runProgram(window, {QStringLiteral("list")});
+        QCOMPARE(direct.exitCode, 2);
+        QVERIFY2(direct.err.contains(QLatin1String("read by ludora")), qPrintable(direct.err));
     }
 
     void theWindowStartsOnACatalogue()

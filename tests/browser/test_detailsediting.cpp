@@ -1,5 +1,5 @@
-#include "browser/ui/detailshost.h"
 #include "browser/ui/detailspanel.h"
+#include "support/fakedetailshost.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
 
@@ -18,36 +18,9 @@ using namespace ludora::test;
 namespace {
 
 // The main window as the panel sees it: one selected table node.
-class FakeHost : public DetailsHost {
-public:
-    bool treeHasNodes() const override { return hasNodes; }
-    QString selectedNodeTag() const override { return tag; }
-    QString selectedNodeText() const override { return text; }
-    int selectedNodeIndex() const override { return index; }
-    void setSelectedNodeIcon(const QString& key) override { icons << key; }
-    void setBrowsingEnabled(bool enabled) override { browsing = enabled; }
-    void setStatusPanel(int, const QString&) override {}
-    void setLastNodeIndex(int i) override { lastNode = i; }
-    QString selectedFilterKey() const override { return filter; }
-    void selectFilterKey(const QString& key) override { filter = key; }
-    void cmdGO_Click() override
-    {
-        ++goClicks;
-        if (onGo)
-            onGo();
-    }
-    QString caption() const override { return QStringLiteral("Ludora -    v. 1.6 - RC 1"); }
-    QWidget* hostWidget() override { return &widget; }
-
-    bool hasNodes = true;
-    QString tag, text, filter = QStringLiteral("All");
-    int index = 9;
-    bool browsing = true;
-    int lastNode = 0;
-    int goClicks = 0;
-    QStringList icons;
-    std::function<void()> onGo;
-    QWidget widget;
+// The shared host, on the tenth node.
+struct FakeHost : FakeDetailsHost {
+    FakeHost() { index = 9; }
 };
 
 // A catalogue with one shown table, the panel and its host.

@@ -1,6 +1,6 @@
-#include "browser/ui/detailshost.h"
 #include "browser/ui/detailspanel.h"
 #include "browser/ui/detailspicture.h"
+#include "support/fakedetailshost.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
 #include "ui/picturebox.h"
@@ -25,33 +25,15 @@ namespace {
 
 // Stands in for the main window: a tree column with the notes label, and the
 // panel with the alert above it, at the main window's first-run size.
-class LookHost : public DetailsHost {
-public:
-    bool treeHasNodes() const override { return true; }
-    QString selectedNodeTag() const override { return tag; }
-    QString selectedNodeText() const override { return QStringLiteral("Attack from Mars"); }
-    int selectedNodeIndex() const override { return 2; }
-    void setSelectedNodeIcon(const QString&) override {}
-    void setBrowsingEnabled(bool enabled) override
+// The shared host on a shown table, locking a real tree and filling a real
+// status bar, with no owner for the panel's dialogs.
+struct LookHost : FakeDetailsHost {
+    LookHost()
     {
-        if (tree)
-            tree->setEnabled(enabled);
+        text = QStringLiteral("Attack from Mars");
+        index = 2;
+        owner = nullptr;
     }
-    void setStatusPanel(int panel, const QString& text) override
-    {
-        if (status)
-            status->showMessage(text + QStringLiteral(" (panel %1)").arg(panel));
-    }
-    void setLastNodeIndex(int) override {}
-    QString selectedFilterKey() const override { return QStringLiteral("All"); }
-    void selectFilterKey(const QString&) override {}
-    void cmdGO_Click() override {}
-    QString caption() const override { return QStringLiteral("Ludora -    v. 1.6 - RC 1"); }
-    QWidget* hostWidget() override { return nullptr; }
-
-    QString tag;
-    QTreeWidget* tree = nullptr;
-    QStatusBar* status = nullptr;
 };
 
 // A picture that looks like something: a gradient with a title, so the
@@ -112,7 +94,7 @@ void TestDetailsLook::detailsPageFitsTheDefaultWindow()
     root->setExpanded(true);
     host.tree = tree;
     auto* status = new QStatusBar;
-    host.status = status;
+    host.statusBar = status;
 
     DetailsPanel panel(env.ctx, host, nullptr);
     auto* left = new QVBoxLayout;

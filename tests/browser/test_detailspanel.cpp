@@ -1,8 +1,8 @@
 #include "browser/notespreview.h"
-#include "browser/ui/detailshost.h"
 #include "browser/ui/detailspanel.h"
 #include "browser/ui/detailspicture.h"
 #include "catalogue/catalogdates.h"
+#include "support/fakedetailshost.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
 #include "ui/picturebox.h"
@@ -19,39 +19,9 @@ using namespace ludora::test;
 namespace {
 
 // The main window as the panel sees it; every call is written to a log.
-class FakeHost : public DetailsHost {
-public:
+// The shared host; the tree has nodes while a node is selected.
+struct FakeHost : FakeDetailsHost {
     bool treeHasNodes() const override { return !tag.isEmpty(); }
-    QString selectedNodeTag() const override { return tag; }
-    QString selectedNodeText() const override { return text; }
-    int selectedNodeIndex() const override { return index; }
-    void setSelectedNodeIcon(const QString& key) override { icons << key; }
-    void setBrowsingEnabled(bool enabled) override
-    {
-        browsing = enabled;
-        log << QStringLiteral("browsing %1").arg(enabled);
-    }
-    void setStatusPanel(int panel, const QString& t) override
-    {
-        status[panel] = t;
-        log << QStringLiteral("status %1").arg(panel);
-    }
-    void setLastNodeIndex(int i) override { lastNode = i; }
-    QString selectedFilterKey() const override { return filter; }
-    void selectFilterKey(const QString& key) override { filter = key; }
-    void cmdGO_Click() override { ++goClicks; }
-    QString caption() const override { return QStringLiteral("Ludora -    v. 1.6 - RC 1"); }
-    QWidget* hostWidget() override { return &widget; }
-
-    QString tag, text, filter = QStringLiteral("All");
-    int index = 0;
-    bool browsing = true;
-    int lastNode = 0;
-    int goClicks = 0;
-    QMap<int, QString> status;
-    QStringList icons;
-    QStringList log;
-    QWidget widget;
 };
 
 QImage filled(const QColor& colour, const QSize& size = {40, 30})

@@ -165,6 +165,7 @@ private Q_SLOTS:
         chooseFilter(*w, key);
         QVERIFY(!w->fraFilter->isHidden());
         w->cboFilterDet->setEditText(QStringLiteral("abc"));
+        f.env.prompts.answerMessage(PromptAnswer::Ok);
         w->cmdGO_Click();
         QCOMPARE(w->nodeCount(), 0);
         QVERIFY(w->selectionChangedMarked());
@@ -174,6 +175,7 @@ private Q_SLOTS:
         QCOMPARE(f.env.prompts.last().buttons, PromptButtons::Ok);
         QCOMPARE(w->cboFilterDet->lineEdit()->selectedText(), QStringLiteral("abc"));
 
+        f.env.prompts.answerMessage(PromptAnswer::Ok);
         QVERIFY(!w->close());
         QCOMPARE(f.env.prompts.count(), 2);
         QCOMPARE(f.env.prompts.last().text, message);
@@ -190,6 +192,7 @@ private Q_SLOTS:
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_F2, Qt::NoModifier);
         QApplication::sendEvent(w.get(), &release);
         QCOMPARE(f.env.prompts.count(), 0);
+        f.env.prompts.answerMessage(PromptAnswer::Ok);
         w->setBrowsingEnabled(true);
         QApplication::sendEvent(w.get(), &release);
         QCOMPARE(f.env.prompts.count(), 1);
@@ -214,6 +217,7 @@ private Q_SLOTS:
         const QString applied = w->appliedFilter();
         chooseFilter(*w, QStringLiteral("Company"));
         w->cboFilterDet->setEditText(QStringLiteral("Nobody"));
+        f.env.prompts.answerMessage(PromptAnswer::Ok);
         w->cmdGO_Click();
         QCOMPARE(f.env.prompts.last().text, QStringLiteral("No matching records found"));
         QCOMPARE(f.env.prompts.last().icon, PromptIcon::Information);
@@ -235,6 +239,7 @@ private Q_SLOTS:
         QCOMPARE(items, (QStringList{"Bally", "Stern", "Williams"}));
         QVERIFY(!w->cmdOperator->isHidden());
 
+        f.env.prompts.answerMessage(PromptAnswer::Ok);
         chooseFilter(*w, QStringLiteral("Author"));   // every author is null
         QCOMPARE(f.env.prompts.last().text, QStringLiteral("The database contains no values for Author"));
         QCOMPARE(f.env.prompts.last().icon, PromptIcon::Information);
@@ -284,6 +289,7 @@ private Q_SLOTS:
         Fixture f;
         auto w = f.window();
         w->cboOrder->setEditText(QStringLiteral("Colour"));
+        f.env.prompts.answerMessage(PromptAnswer::Ok);
         w->cmdGO_Click();
         QCOMPARE(f.env.prompts.last().icon, PromptIcon::Critical);
         QVERIFY(f.env.prompts.last().text.startsWith(QStringLiteral("3075:")));

@@ -1,4 +1,5 @@
 #include "dialogs/helpcontents.h"
+#include "support/ludoraprocess.h"
 #include "support/testmain.h"
 
 #include <QDir>
@@ -13,25 +14,13 @@
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QString output;
-};
+using ludora::test::LudoraRun;
+using ludora::test::runProgram;
 
-Run run(const QString& program, const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+// What a program wrote, for a failure's message and for checking a tool's verdict.
+QString output(const LudoraRun& r)
 {
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, args);
-    Run r;
-    if (!p.waitForFinished(120000)) {
-        r.output = QStringLiteral("did not finish: ") + p.errorString();
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.output = QString::fromLocal8Bit(p.readAll());
-    return r;
+    return r.finished ? r.out + r.err : QStringLiteral("did not finish: ") + r.err;
 }
 
 } // namespace
@@ -52,11 +41,11 @@ private Q_SLOTS:
         QVERIFY(m_dest.isValid());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DESTDIR"), m_dest.path());
-        const Run r = run(QStringLiteral(LUDORA_CMAKE_COMMAND),
-                          {QStringLiteral("--install"), QStringLiteral(LUDORA_BINARY_DIR), QStringLiteral("--prefix"),
-                           QStringLiteral("/usr")},
-                          env);
-        QVERIFY2(r.exitCode == 0, qPrintable(r.output));
+        const LudoraRun r = runProgram(QStringLiteral(LUDORA_CMAKE_COMMAND),
+                                       {QStringLiteral("--install"), QStringLiteral(LUDORA_BINARY_DIR),
+                                        QStringLiteral("--prefix"), QStringLiteral("/usr")},
+                                       env, 120000);
+        QVERIFY2(r.exitCode == 0, qPrintable(output(r)));
         m_prefix = m_dest.path() + QStringLiteral("/usr");
     }
 
@@ -64,6 +53,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("file");
         QTest::newRow("binary") << "bin/ludora";
+        QTest::newRow("window program") << "libexec/ludora/ludora-window";
         QTest::newRow("desktop entry") << "share/applications/ludora.desktop";
         QTest::newRow("metainfo") << "share/metainfo/io.github.ludora.Ludora.metainfo.xml";
         QTest::newRow("scalable icon") << "share/icons/hicolor/scalable/apps/ludora.svg";
@@ -103,8 +93,8 @@ private Q_SLOTS:
         const QString tool = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
         QVERIFY2(!tool.isEmpty(), "desktop-file-validate is missing: run scripts/install-deps");
         const QString file = installed(QStringLiteral("share/applications/ludora.desktop"));
-        const Run r = run(tool, {file});
-        QVERIFY2(r.exitCode == 0 && r.output.trimmed().isEmpty(), qPrintable(r.output));
+        const LudoraRun r = runProgram(tool, {file});
+        QVERIFY2(r.exitCode == 0 && output(r).trimmed().isEmpty(), qPrintable(output(r)));
 
         // It starts what was installed and shows the icon that was installed.
         QSettings entry(file, QSettings::IniFormat);
@@ -119,9 +109,9 @@ private Q_SLOTS:
         const QString tool = QStandardPaths::findExecutable(QStringLiteral("appstreamcli"));
         QVERIFY2(!tool.isEmpty(), "appstreamcli is missing: run scripts/install-deps");
         const QString file = installed(QStringLiteral("share/metainfo/io.github.ludora.Ludora.metainfo.xml"));
-        const Run r = run(tool, {QStringLiteral("validate"), QStringLiteral("--no-net"), file});
-        QVERIFY2(r.exitCode == 0, qPrintable(r.output));
-        QVERIFY2(!r.output.contains(QLatin1String("E: ")) && !r.output.contains(QLatin1String("W: ")), qPrintable(r.output));
+        const LudoraRun r = runProgram(tool, {QStringLiteral("validate"), QStringLiteral("--no-net"), file});
+        QVERIFY2(r.exitCode == 0, qPrintable(output(r)));
+        QVERIFY2(!output(r).contains(QLatin1String("E: ")) && !output(r).contains(QLatin1String("W: ")), qPrintable(output(r)));
 
         QFile xml(file);
         QVERIFY(xml.open(QIODevice::ReadOnly));
@@ -144,9 +134,9 @@ private Q_SLOTS:
 
     void installedProgramPrintsItsVersion()
     {
-        const Run r = run(installed(QStringLiteral("bin/ludora")), {QStringLiteral("--version")});
+        const LudoraRun r = runProgram(installed(QStringLiteral("bin/ludora")), {QStringLiteral("--version")});
         QCOMPARE(r.exitCode, 0);
-        QCOMPARE(r.output.trimmed(), QStringLiteral("ludora " LUDORA_VERSION));
+        QCOMPARE(output(r).trimmed(), QStringLiteral("ludora " LUDORA_VERSION));
     }
 
     // The installed program finds its share folder beside its own prefix, wherever

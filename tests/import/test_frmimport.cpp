@@ -138,6 +138,7 @@ private Q_SLOTS:
 
         // Another run can start at once; closing refreshes nothing.
         env.prompts.answerFile(QString());
+        env.prompts.answerMessage(PromptAnswer::Ok);
         w.cmdImport_Click();
         QCOMPARE(env.prompts.last().text, QStringLiteral("The selected File is not a valid VPLauncher.dat file"));
         QVERIFY(w.close());
@@ -190,6 +191,7 @@ private Q_SLOTS:
         frmImport w(env.ctx, &main, main.mainWidget());
         w.optImport[1]->setChecked(true);
         w.Combo1->setEditText(typed);
+        env.prompts.answerMessage(PromptAnswer::Ok);
         w.cmdImport_Click();
         LUDORA_VERIFY_PROMPTS(env.prompts);   // no file chooser came
         QCOMPARE(env.prompts.count(), 1);
@@ -217,6 +219,7 @@ private Q_SLOTS:
         FakeMainWindow main;
         frmImport w(env.ctx, &main, main.mainWidget());
         env.prompts.answerFile(answer.isEmpty() ? QString() : env.path(answer));
+        env.prompts.answerMessage(PromptAnswer::Ok);
         w.cmdImport_Click();
         LUDORA_VERIFY_PROMPTS(env.prompts);
         QCOMPARE(env.prompts.count(), 2);
@@ -239,6 +242,7 @@ private Q_SLOTS:
         FakeMainWindow main;
         frmImport w(env.ctx, &main, main.mainWidget());
         env.prompts.answerFile(file);
+        env.prompts.answerMessage(PromptAnswer::Ok);
         w.cmdImport_Click();
         other.rollback();
         LUDORA_VERIFY_PROMPTS(env.prompts);

@@ -1,4 +1,5 @@
 #include "launchfixture.h"
+#include "support/ludoraprocess.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
 
@@ -9,31 +10,14 @@ using namespace ludora::test;
 
 namespace {
 
-struct CliResult {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-// Runs "ludora --data-dir <sandbox> ARGS" without an X display.
-CliResult runLudora(TestEnvironment& env, const QStringList& args, const QString& display = {})
+// Runs "ludora --data-dir <sandbox> ARGS" without an X display, or on the given one.
+LudoraRun runLudora(TestEnvironment& env, const QStringList& args, const QString& display = {})
 {
-    QProcess p;
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    e.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    if (display.isEmpty())
-        e.remove(QStringLiteral("DISPLAY"));
-    else
-        e.insert(QStringLiteral("DISPLAY"), display);
-    p.setProcessEnvironment(e);
-    p.start(QStringLiteral(LUDORA_EXECUTABLE), QStringList{QStringLiteral("--data-dir"), env.root()} + args);
-    CliResult r;
-    if (!p.waitForFinished(60000))
-        return r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    QProcessEnvironment extra;
+    if (!display.isEmpty())
+        extra.insert(QStringLiteral("DISPLAY"), display);
+    return ludora::test::runLudora(QStringList{QStringLiteral("--data-dir"), env.root()} + args, extra, 60000,
+                                   {QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("DISPLAY")});
 }
 
 } // namespace
@@ -57,7 +41,7 @@ private Q_SLOTS:
                                          {QStringLiteral("exit %1").arg(status)});
         const qint64 id = env.insertTable({{"DisplayName", "Eight Ball"}, {"FileName", table}, {"TimesPlayed", 1}});
 
-        const CliResult r = runLudora(env, {QStringLiteral("play"), QString::number(id), QStringLiteral("--simulator"), fakeSimulator()});
+        const LudoraRun r = runLudora(env, {QStringLiteral("play"), QString::number(id), QStringLiteral("--simulator"), fakeSimulator()});
         QCOMPARE(r.exitCode, status);
         QCOMPARE(readLog(logs, QStringLiteral("Eight Ball")).mid(1), (QStringList{QStringLiteral("-play"), table}));
         QCOMPARE(env.column(id, QStringLiteral("TimesPlayed")).toInt(), 2);
@@ -92,7 +76,7 @@ private Q_SLOTS:
         const qint64 id = env.insertTable({{"DisplayName", "Gorgar"}, {"FileName", table}, {"TimesPlayed", 5}});
 
         args[1] = QString::number(id);
-        const CliResult r = runLudora(env, args);
+        const LudoraRun r = runLudora(env, args);
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
         QCOMPARE(env.column(id, QStringLiteral("TimesPlayed")).toInt(), counted ? 6 : 5);
@@ -114,7 +98,7 @@ private Q_SLOTS:
         QFETCH(int, exitCode);
         TestEnvironment env;
         const qint64 id = env.insertTable({{"DisplayName", "A"}, {"TimesPlayed", 0}});
-        const CliResult r = runLudora(env, args);
+        const LudoraRun r = runLudora(env, args);
         QCOMPARE(r.exitCode, exitCode);
         QCOMPARE(env.column(id, QStringLiteral("TimesPlayed")).toInt(), 0);
     }
@@ -135,7 +119,7 @@ private Q_SLOTS:
         // while the command waits.
         QVERIFY(makeHold(logs, QStringLiteral("Xenon")));
         std::thread releaser([&] { releaseWhenHeld(logs, QStringLiteral("Xenon")); });
-        const CliResult r = runLudora(env, {QStringLiteral("play"), QString::number(id), QStringLiteral("--simulator"), fakeSimulator()}, display);
+        const LudoraRun r = runLudora(env, {QStringLiteral("play"), QString::number(id), QStringLiteral("--simulator"), fakeSimulator()}, display);
         releaser.join();
         QCOMPARE(r.exitCode, 4);
         QCOMPARE(readLog(logs, QStringLiteral("Xenon")).last(), QStringLiteral("closed"));

@@ -55,6 +55,7 @@ private Q_SLOTS:
         TestEnvironment env;
         FakeMainWindow main;
         env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Firepower")}});
+        env.prompts.answerMessage(PromptAnswer::Ok);
         backupDataCommand(env.ctx, main);
 
         const QString bu = env.path(QStringLiteral("pinball.BU"));
@@ -70,6 +71,7 @@ private Q_SLOTS:
         QVERIFY(ok);
 
         env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Gorgar")}});
+        env.prompts.answerMessage(PromptAnswer::Ok);
         backupDataCommand(env.ctx, main);
         QCOMPARE(env.prompts.count(), 2);
         QCOMPARE(env.prompts.last().icon, PromptIcon::Information);
@@ -96,6 +98,7 @@ private Q_SLOTS:
         // The engine takes no snapshot inside an open transaction.
         QVERIFY(env.db->beginTransaction());
         env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Gorgar")}});
+        env.prompts.answerMessage(PromptAnswer::Ok);
         backupDataCommand(env.ctx, main);
         QVERIFY(env.db->rollback());
 

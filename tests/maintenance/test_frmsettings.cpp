@@ -59,6 +59,7 @@ private Q_SLOTS:
         frmSettings w(env.ctx, &main, main.mainWidget());
         const QString text = relative.isEmpty() ? QString() : env.path(relative);
         w.txtDet[0]->setText(text);
+        env.prompts.answerMessage(PromptAnswer::Ok);
         w.OKButton_Click();
         QCOMPARE(env.prompts.count(), 1);
         QCOMPARE(env.prompts.last().text, kInvalid);

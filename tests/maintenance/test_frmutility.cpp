@@ -62,6 +62,7 @@ private Q_SLOTS:
         frmUtility w(env.ctx, &main, main.mainWidget());
         w.txtExisting->setText(existing);
         w.txtNew->setText(newPath);
+        env.prompts.answerMessage(PromptAnswer::Ok);
         w.OKButton_Click();
         QCOMPARE(env.prompts.count(), 1);
         QCOMPARE(env.prompts.last().text, QStringLiteral("Both EXISTING and NEW paths are required!"));
@@ -91,6 +92,7 @@ private Q_SLOTS:
         frmUtility w(env.ctx, &main, main.mainWidget());
         w.txtExisting->setText(existing);
         w.txtNew->setText(QStringLiteral("/home/pin/tables"));
+        env.prompts.answerMessage(PromptAnswer::Ok);
         w.OKButton_Click();
         QCOMPARE(env.column(id, QStringLiteral("FileName")).toString(), expected);
         QCOMPARE(env.prompts.count(), 1);
@@ -142,6 +144,7 @@ private Q_SLOTS:
         frmUtility w(env.ctx, &main, main.mainWidget());
         w.txtExisting->setText(QStringLiteral("/old"));
         w.txtNew->setText(QStringLiteral("/new"));
+        env.prompts.answerMessage(PromptAnswer::Ok);
         w.OKButton_Click();
         QCOMPARE(env.prompts.count(), 1);
         QVERIFY(env.prompts.last().text.contains(QLatin1String("catalogue is read-only")));

@@ -209,6 +209,7 @@ private Q_SLOTS:
         const QString before = snapshot(*env.db);
         FakeMainWindow main;
         env.prompts.answerMessage(PromptAnswer::Yes);
+        env.prompts.answerMessage(PromptAnswer::Ok);
         if (command == 0)
             purgeMissingTablesCommand(env.ctx, main);
         else
@@ -258,6 +259,7 @@ private Q_SLOTS:
             "BEGIN SELECT RAISE(ABORT, 'disk is tired'); END")));
         FakeMainWindow main;
         env.prompts.answerMessage(PromptAnswer::Yes);
+        env.prompts.answerMessage(PromptAnswer::Ok);
         resetFileDatesCommand(env.ctx, main);
         QCOMPARE(env.db->query(QStringLiteral("SELECT count(*) FROM Tables WHERE FileDate IS NOT NULL"))->value(0, 0).toInt(), 0);
         QCOMPARE(env.prompts.count(), 2);

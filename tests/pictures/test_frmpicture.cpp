@@ -77,6 +77,7 @@ private Q_SLOTS:
         TestEnvironment env;
         FakeMainWindow main;
         QGuiApplication::clipboard()->setText(QStringLiteral("just text"));
+        env.prompts.answerMessage(PromptAnswer::Ok);
         QVERIFY(!openPictureFromClipboard(env.ctx, main, QStringLiteral("Attack")));
         QCOMPARE(env.prompts.count(), 1);
         const auto& call = env.prompts.last();
@@ -170,6 +171,7 @@ private Q_SLOTS:
         Capture c;
         QVERIFY(c.window);
         const QString bad = c.env.writeFile(QStringLiteral("bad.jpg"), QByteArray("not a jpeg at all"));
+        c.env.prompts.answerMessage(PromptAnswer::Ok);
         QVERIFY(!c.window->DisplayJPEGFile(bad));
         QCOMPARE(c.env.prompts.count(), 1);
         QVERIFY(c.env.prompts.last().text.contains(QLatin1String("FAILED TO READ IMAGE PARAMS")));
@@ -192,6 +194,7 @@ private Q_SLOTS:
         Capture c;
         QVERIFY(c.window);
         c.env.writeFile(QStringLiteral("temp.jpg"), QByteArray("damaged"));
+        c.env.prompts.answerMessage(PromptAnswer::Ok);
         c.action("MENU_8")->trigger();
         QCOMPARE(c.env.prompts.messages().size(), 1);
         QVERIFY(c.env.prompts.last().text.startsWith(QLatin1String("IJL ERROR: [")));
@@ -219,6 +222,7 @@ private Q_SLOTS:
         FakeMainWindow main;
         QVERIFY(QDir(env.root()).mkdir(blocked));   // a folder where the work file should go
         QGuiApplication::clipboard()->setImage(clipboardPicture(200, 100));
+        env.prompts.answerMessage(PromptAnswer::Ok);
         auto window = openPictureFromClipboard(env.ctx, main, QStringLiteral("Attack"));
         QVERIFY(window);
         QCOMPARE(env.prompts.messages().size(), 1);
@@ -319,6 +323,7 @@ private Q_SLOTS:
         QVERIFY(c.window);
         c.env.ctx.lastPictureFolder = QStringLiteral("/kept/");
         c.env.prompts.answerFile(c.env.path(QStringLiteral("missing/folder/x.jpg")));
+        c.env.prompts.answerMessage(PromptAnswer::Ok);
         c.window->mnuSet_Click();
         QCOMPARE(c.env.prompts.messages().size(), 1);
         QCOMPARE(c.env.prompts.messages().first().icon, PromptIcon::Warning);

@@ -3,8 +3,8 @@
 // What the hostile-input and fault tests share: running the real program, and
 // the whole catalogue as text to compare before and after.
 
-#include "browser/ui/detailshost.h"
 #include "catalogue/cataloguedatabase.h"
+#include "support/fakedetailshost.h"
 #include "support/ludoraprocess.h"
 
 #include <QElapsedTimer>
@@ -16,25 +16,14 @@
 namespace ludora::test {
 
 // The main window as the details panel sees it: one selected node with this tag.
-class FakeHost : public DetailsHost {
-public:
-    bool treeHasNodes() const override { return true; }
-    QString selectedNodeTag() const override { return tag; }
-    QString selectedNodeText() const override { return QStringLiteral("shown"); }
-    int selectedNodeIndex() const override { return index; }
-    void setSelectedNodeIcon(const QString&) override {}
-    void setBrowsingEnabled(bool) override {}
-    void setStatusPanel(int, const QString&) override {}
-    void setLastNodeIndex(int) override {}
-    QString selectedFilterKey() const override { return QStringLiteral("All"); }
-    void selectFilterKey(const QString&) override {}
-    void cmdGO_Click() override {}
-    QString caption() const override { return QStringLiteral("Ludora"); }
-    QWidget* hostWidget() override { return &widget; }
-
-    QString tag;
-    int index = 1;
-    QWidget widget;
+// The shared host, on a shown table.
+struct FakeHost : FakeDetailsHost {
+    FakeHost()
+    {
+        text = QStringLiteral("shown");
+        index = 1;
+        captionText = QStringLiteral("Ludora");
+    }
 };
 
 using Run = LudoraRun;

@@ -14,23 +14,22 @@ struct LudoraRun {
     QString err;
 };
 
-// Runs the real program. Standard input is empty and not a terminal, so nothing
-// is confirmed without --yes. The environment is the test's own (TestEnvironment
-// points XDG_CONFIG_HOME and XDG_DATA_HOME into its folder) plus `extra`.
-inline LudoraRun runLudora(const QStringList& args, const QProcessEnvironment& extra = {}, int timeoutMs = 60000)
+// Runs a program to its end with the given environment. Standard input is
+// empty and not a terminal.
+inline LudoraRun runProgram(const QString& program, const QStringList& args,
+                            const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+                            int timeoutMs = 60000)
 {
     QProcess p;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const QString& key : extra.keys())
-        environment.insert(key, extra.value(key));
     p.setProcessEnvironment(environment);
-    p.setProgram(QStringLiteral(LUDORA_EXECUTABLE));
+    p.setProgram(program);
     p.setArguments(args);
     p.setStandardInputFile(QProcess::nullDevice());
     p.start();
     LudoraRun r;
     r.finished = p.waitForFinished(timeoutMs);
     if (!r.finished) {
+        r.err = p.errorString();
         p.kill();
         p.waitForFinished();
         return r;
@@ -39,6 +38,20 @@ inline LudoraRun runLudora(const QStringList& args, const QProcessEnvironment& e
     r.out = QString::fromUtf8(p.readAllStandardOutput());
     r.err = QString::fromUtf8(p.readAllStandardError());
     return r;
+}
+
+// Runs the real program, so nothing is confirmed without --yes. The environment
+// is the test's own (TestEnvironment points XDG_CONFIG_HOME and XDG_DATA_HOME
+// into its folder) plus `extra`, less the variables named in `remove`.
+inline LudoraRun runLudora(const QStringList& args, const QProcessEnvironment& extra = {}, int timeoutMs = 60000,
+                           const QStringList& remove = {})
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString& key : remove)
+        environment.remove(key);
+    for (const QString& key : extra.keys())
+        environment.insert(key, extra.value(key));
+    return runProgram(QStringLiteral(LUDORA_EXECUTABLE), args, environment, timeoutMs);
 }
 
 // The same on a data folder.

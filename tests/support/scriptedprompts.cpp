@@ -1,6 +1,20 @@
 #include "support/scriptedprompts.h"
 
+#include <QTest>
+
 namespace ludora::test {
+
+ScriptedPrompts::~ScriptedPrompts()
+{
+    const QString p = problems();
+    if (p.isEmpty())
+        return;
+    // The first failure of a test is the one worth reading.
+    if (QTest::currentTestFunction() && !QTest::currentTestFailed())
+        QTest::qFail(qPrintable(QStringLiteral("scripted prompts: ") + p), __FILE__, __LINE__);
+    else if (!QTest::currentTestFunction())
+        qWarning("scripted prompts: %s", qPrintable(p));
+}
 
 QList<ScriptedPrompts::Call> ScriptedPrompts::messages() const
 {
@@ -38,8 +52,10 @@ PromptAnswer ScriptedPrompts::message(QWidget*, const QString& text, const QStri
     m_calls.append({Kind::Message, text, title, icon, buttons, {}});
     if (!m_messageAnswers.isEmpty())
         return m_messageAnswers.dequeue();
-    if (buttons != PromptButtons::Ok && !m_lenient)
-        m_unexpected << QStringLiteral("unexpected question: \"%1\"").arg(text);
+    if (!m_lenient)
+        m_unexpected << (buttons == PromptButtons::Ok ? QStringLiteral("unexpected message: \"%1\"")
+                                                      : QStringLiteral("unexpected question: \"%1\""))
+                            .arg(text);
     switch (buttons) {
     case PromptButtons::Ok: return PromptAnswer::Ok;
     case PromptButtons::OkCancel: return PromptAnswer::Cancel;

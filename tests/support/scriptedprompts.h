@@ -9,10 +9,17 @@
 namespace ludora::test {
 
 // Prompts for tests: records every call and answers from a queue. A prompt that
-// comes with no answer queued is recorded as unexpected and answered with the
-// safe default (OK / Cancel / No / empty); verify() reports it, and answers left over.
+// comes with no answer queued, an OK-only message too, is unexpected: it is
+// answered with the safe default (OK / Cancel / No / empty) and fails the test
+// when the prompts go out of scope, and so do answers left over. A test that
+// expects a message queues its answer (answerMessage(PromptAnswer::Ok)).
 class ScriptedPrompts : public Prompts {
 public:
+    ScriptedPrompts() = default;
+    ScriptedPrompts(const ScriptedPrompts&) = delete;
+    ScriptedPrompts& operator=(const ScriptedPrompts&) = delete;
+    ~ScriptedPrompts() override;
+
     enum class Kind { Message, OpenFile, SaveFile, ChooseFolder };
     struct Call {
         Kind kind;
@@ -27,7 +34,7 @@ public:
     void answerMessage(PromptAnswer a) { m_messageAnswers.enqueue(a); }
     void answerFile(const QString& path) { m_fileAnswers.enqueue(path); }      // open and save
     void answerFolder(const QString& path) { m_folderAnswers.enqueue(path); }
-    // Answers every message that comes with no queued answer by its default, silently.
+    // Answers every prompt that comes with no queued answer by its default, silently.
     void setLenient(bool on) { m_lenient = on; }
 
     const QList<Call>& calls() const { return m_calls; }
@@ -57,5 +64,6 @@ private:
 
 } // namespace ludora::test
 
-// Fails the test when a prompt came unasked or a queued answer was not used.
+// Fails the test here (and not only when the prompts go out of scope) when a
+// prompt came unasked or a queued answer was not used.
 #define LUDORA_VERIFY_PROMPTS(p) QVERIFY2((p).problems().isEmpty(), qPrintable((p).problems()))

@@ -73,12 +73,10 @@ public:
     void SelectLastNode();
     TreeNode* nodeAt(int position) const;   // 1-based, null when none
     int nodeCount() const { return int(m_nodes.size()); }
-    int lastNodeIndex() const { return m_lastNodeIndex; }
 
     // The filter's applied state.
     QString appliedFilter() const { return m_appliedFilter; }
     QString appliedValue() const { return m_appliedValue; }
-    QString appliedOperator() const { return m_appliedOperator; }
     bool selectionChangedMarked() const { return m_selectionChanged; }
     QString statusText(int panel) const;
 

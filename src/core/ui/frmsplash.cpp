@@ -80,11 +80,6 @@ void frmSplash::setProgress(int done, int total)
     prgBusy->repaint();
 }
 
-void frmSplash::hideProgress()
-{
-    prgBusy->hide();
-}
-
 void frmSplash::showAndPaint()
 {
     if (parentWidget()) {

@@ -20,7 +20,6 @@ public:
     void setStatusHighlighted(bool on);
     // The count of a long pass; hidden until first called.
     void setProgress(int done, int total);
-    void hideProgress();
     // Shows the window and lets it paint at once.
     void showAndPaint();
 

@@ -9,6 +9,7 @@
 #include "ui/prompts.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -123,7 +124,10 @@ void frmsearch::cmdgo_Click()
     m_idle = false;
     ++m_scanStarted;
     cmdgo->setVisible(false);
-    const QString folder = m_ctx.prompts ? BrowseForFolder(*m_ctx.prompts, this) : QString();
+    const QString folder =
+        m_ctx.prompts ? scanFolderFromChooser(m_ctx.prompts->chooseFolder(this, QStringLiteral("Select a folder."),
+                                                                          QDir::homePath()))
+                      : QString();
     cmdCancel->setVisible(true);
     cmdCancel->setEnabled(true);
     prgFolders->setTextVisible(!folder.isEmpty());

@@ -1,0 +1,3 @@
+# Start-up: a Qt Core program that opens the catalogue, the least any command does.
+add_executable(bench_startup_baseline ${CMAKE_CURRENT_LIST_DIR}/startup/catalogueopen.cpp)
+target_link_libraries(bench_startup_baseline PRIVATE Qt6::Core Qt6::Sql)

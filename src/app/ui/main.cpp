@@ -1,0 +1,58 @@
+// Ludora's main window program. `ludora` starts it (same arguments) when no
+// command is given; it is the only program that loads the window libraries.
+
+#include "app/entry.h"
+#include "app/startup.h"
+#include "core/appcontext.h"
+#include "core/cli.h"
+#include "core/datafolder.h"
+#include "core/settingsstore.h"
+#include "browser/ui/frmpinball.h"
+#include "catalogue/cataloguedatabase.h"
+#include "ui/prompts.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QTextStream>
+
+using namespace ludora;
+
+int main(int argc, char** argv)
+{
+    const GlobalOptions o = parseOptions(argc, argv);
+    // Read once, then kept away from the programs the window starts.
+    const QString startedFrom = programDir(argv[0]);
+    qunsetenv(ProgramDirVariable);
+    if (!o.error.isEmpty() || !o.command.isEmpty() || o.help || o.version) {
+        QTextStream(stderr) << "ludora-window: options and commands are read by ludora (see ludora --help)"
+                            << Qt::endl;
+        return CliUsage;
+    }
+    if (!hasDisplay()) {
+        QTextStream(stderr) << noDisplayMessage() << Qt::endl;
+        return CliFailed;
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("LUDORA"));
+    // No display name: Qt would add " — Ludora" to every window title.
+    QApplication::setDesktopFileName(QStringLiteral("ludora"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/ludora.svg")));
+
+    QtPrompts prompts;
+    const DataFolder folder = resolveDataFolder(o.dataDir, startedFrom);
+    SettingsStore settings;
+    CatalogueDatabase db;
+    Clock clock;
+    AppContext ctx = makeContext(folder, settings, clock, &prompts);
+
+    StartupFailure failure;
+    if (!runStartup(ctx, db, settings, folder.isDefault, &failure)) {
+        prompts.message(nullptr, failure.message, applicationTitle(), PromptIcon::None, PromptButtons::Ok);
+        return 1;
+    }
+
+    frmPinball window(ctx);
+    window.load();
+    window.show();
+    return app.exec();
+}
