@@ -152,24 +152,24 @@ private Q_SLOTS:
         env.remove(QStringLiteral("LUDORA_HOME"));
         const QStringList args{QStringLiteral("--data-dir"), data.path(), QStringLiteral("manual")};
 
-        const Run installedRun = run(installed(QStringLiteral("bin/ludora")), args, env);
-        QVERIFY2(installedRun.exitCode == 0, qPrintable(installedRun.output));
+        const LudoraRun installedRun = runProgram(installed(QStringLiteral("bin/ludora")), args, env);
+        QVERIFY2(installedRun.exitCode == 0, qPrintable(output(installedRun)));
         const QString expected = QFileInfo(installed(QStringLiteral("share/ludora/") + ludora::ManualIndexName)).canonicalFilePath();
         QVERIFY(!expected.isEmpty());
-        QCOMPARE(QFileInfo(installedRun.output.trimmed()).canonicalFilePath(), expected);
+        QCOMPARE(QFileInfo(installedRun.out.trimmed()).canonicalFilePath(), expected);
         QVERIFY(!QFileInfo::exists(installed(QStringLiteral("bin/ludora.source-tree"))));
 
-        const Run buildRun = run(QStringLiteral(LUDORA_EXECUTABLE), args, env);
-        QVERIFY2(buildRun.exitCode == 0, qPrintable(buildRun.output));
-        QCOMPARE(QFileInfo(buildRun.output.trimmed()).canonicalFilePath(),
+        const LudoraRun buildRun = runProgram(QStringLiteral(LUDORA_EXECUTABLE), args, env);
+        QVERIFY2(buildRun.exitCode == 0, qPrintable(output(buildRun)));
+        QCOMPARE(QFileInfo(buildRun.out.trimmed()).canonicalFilePath(),
                  QFileInfo(QStringLiteral(LUDORA_SOURCE_DIR "/docs/") + ludora::ManualIndexName).canonicalFilePath());
 
         // Copied elsewhere, the installed tree finds its own share folder there.
         QTemporaryDir elsewhere;
         const QString copy = elsewhere.filePath(QStringLiteral("opt"));
-        QCOMPARE(run(QStringLiteral("cp"), {QStringLiteral("-a"), m_prefix, copy}).exitCode, 0);
-        const Run copyRun = run(copy + QStringLiteral("/bin/ludora"), args, env);
-        QCOMPARE(QFileInfo(copyRun.output.trimmed()).canonicalFilePath(),
+        QCOMPARE(runProgram(QStringLiteral("cp"), {QStringLiteral("-a"), m_prefix, copy}).exitCode, 0);
+        const LudoraRun copyRun = runProgram(copy + QStringLiteral("/bin/ludora"), args, env);
+        QCOMPARE(QFileInfo(copyRun.out.trimmed()).canonicalFilePath(),
                  QFileInfo(copy + QStringLiteral("/share/ludora/") + ludora::ManualIndexName).canonicalFilePath());
     }
 
@@ -183,12 +183,12 @@ private Q_SLOTS:
         QCOMPARE(header.left(2), QByteArray("\x1f\x8b"));
         QCOMPARE(header.at(3) & 0x08, 0);            // no file name
         QCOMPARE(header.mid(4, 4), QByteArray(4, '\0')); // no time stamp
-        const Run page = run(QStringLiteral("gzip"), {QStringLiteral("-dc"), gz.fileName()});
+        const LudoraRun page = runProgram(QStringLiteral("gzip"), {QStringLiteral("-dc"), gz.fileName()});
         QCOMPARE(page.exitCode, 0);
         QFile built(QStringLiteral(LUDORA_BINARY_DIR "/ludora.1"));
         QVERIFY(built.open(QIODevice::ReadOnly));
-        QCOMPARE(page.output, QString::fromUtf8(built.readAll()));
-        QVERIFY(page.output.contains(QLatin1String("\"Ludora " LUDORA_VERSION "\"")));
+        QCOMPARE(page.out, QString::fromUtf8(built.readAll()));
+        QVERIFY(page.out.contains(QLatin1String("\"Ludora " LUDORA_VERSION "\"")));
     }
 
     // Every page of the installed manual links only to pages and pictures that were installed with it.
