@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTextStream>
 
 namespace ludora {
 
@@ -20,6 +21,44 @@ QString accessFileMessage(const QString& path)
                "Ludora keeps its catalogue in SQLite and cannot read Access files; the file was left untouched.\r"
                "Start Ludora with another data folder (--data-dir) and scan your tables again.")
         .arg(path);
+}
+
+constexpr int kSqliteBusy = 5;   // SQLITE_BUSY
+constexpr int kBusyTimeoutMs = 5000;
+
+bool isBusy(const DbError& error)
+{
+    return (error.number & 0xff) == kSqliteBusy;
+}
+
+// Brings an older catalogue up to date. What is missing is found by reading, so an
+// up-to-date catalogue never asks for the write lock and a second copy of the
+// program starts at once while another one writes. When there is work and another
+// copy holds the lock, the start waits for it, saying so, rather than going on
+// without the columns for the whole run.
+void upgradeCatalogue(CatalogueDatabase& db, const QDate& today)
+{
+    if (db.isReadOnly() || pendingUpgrade(db).isEmpty())
+        return;
+    DbError error;
+    db.setBusyTimeout(0);
+    bool locked = db.beginTransaction(&error);
+    if (!locked && isBusy(error)) {
+        QTextStream(stderr) << QStringLiteral("Another copy of Ludora is writing to the catalogue %1; waiting for it "
+                                              "to finish before bringing the catalogue up to date...")
+                                   .arg(db.path())
+                            << Qt::endl;
+        db.setBusyTimeout(kBusyTimeoutMs);
+        do
+            locked = db.beginTransaction(&error);
+        while (!locked && isBusy(error));
+    }
+    db.setBusyTimeout(kBusyTimeoutMs);
+    if (!locked)
+        return;   // as before: a failing upgrade is not the start's failure
+    // Inside the lock: another copy may have done part of it meanwhile.
+    applyUpgrade(db, pendingUpgrade(db), today);
+    db.commit();
 }
 
 } // namespace
@@ -81,8 +120,7 @@ bool runStartup(AppContext& ctx, CatalogueDatabase& db, SettingsStore& settings,
         return false;
     }
 
-    upgradeSchema(db);
-    backfillDateAdded(db, ctx.now().date());
+    upgradeCatalogue(db, ctx.now().date());
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "catalogue/catalogdates.h"
 #include "catalogue/rowset.h"
+#include "catalogue/yesno.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -75,7 +76,7 @@ QJsonValue jsonValue(const QString& column, const QVariant& v)
         return QJsonValue::Null;
     if (column.compare(QLatin1String("PinMame"), Qt::CaseInsensitive) == 0
         || column.compare(QLatin1String("Favorite"), Qt::CaseInsensitive) == 0)
-        return v.toBool();
+        return isYes(v);
     if (column.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0
         || column.compare(QLatin1String("TimesPlayed"), Qt::CaseInsensitive) == 0)
         return v.toLongLong();
