@@ -34,6 +34,7 @@ bool SimulatorRun::watchTitles(const QString& display, const QString& baseName)
     }
     // Only this launch's windows count, even before its process is known.
     m_watch->setOwner(0, m_mark);
+    connect(m_watch, &X11TitleWatch::busyWindowAppeared, this, &SimulatorRun::tableShown);
     connect(m_watch, &X11TitleWatch::finished, this, [this](bool closed) {
         m_closeRequested = closed;
         endWait();

@@ -48,6 +48,8 @@ public:
     void waitForProcessEnd();
 
 Q_SIGNALS:
+    // The watch saw the table's busy window of this launch.
+    void tableShown();
     // Once per run: the process ended, or the table's window came and went.
     void waitEnded();
     void processEnded(int exitCode, bool crashed);
