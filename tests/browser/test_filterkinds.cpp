@@ -1,8 +1,13 @@
 #include "browser/filterkinds.h"
 #include "catalogue/cataloguedatabase.h"
 #include "catalogue/schema.h"
+#include "core/cli.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 using namespace ludora;
 using namespace ludora::test;
@@ -229,6 +234,34 @@ private Q_SLOTS:
         for (int r = 0; r < rows->rowCount(); ++r)
             names << rows->value(r, QStringLiteral("DisplayName")).toString();
         QCOMPARE(names, expected);
+    }
+
+    // --json (and the tree's icon, through the same isYes) reads a yes/no value as
+    // the filters select it.
+    void jsonReadsYesNoAsTheFiltersDo()
+    {
+        TestEnvironment env(false);
+        CatalogueDatabase db(QStringLiteral("handmade"));
+        QVERIFY(fillHandMade(db, env.path(QStringLiteral("pinball.mdb"))));
+        const auto all = db.query(QStringLiteral("SELECT * FROM Tables"));
+        QVERIFY(all);
+        const QJsonArray listed = QJsonDocument::fromJson(rowsToJson(*all).toUtf8()).array();
+        QCOMPARE(listed.size(), 5);
+        for (const auto& [key, column] : {std::pair{"PinMame", "PinMame"}, std::pair{"Favorites", "Favorite"}}) {
+            DbError error;
+            const auto st = buildFilterStatement(QString::fromLatin1(key), {}, QStringLiteral("="), &error);
+            QVERIFY(st);
+            const auto selected = db.query(st->sql, st->values);
+            QVERIFY(selected);
+            QStringList names;
+            for (int r = 0; r < selected->rowCount(); ++r)
+                names << selected->value(r, QStringLiteral("DisplayName")).toString();
+            for (const QJsonValue& row : listed) {
+                const QJsonObject o = row.toObject();
+                QCOMPARE(o.value(QLatin1String(column)).toBool(), names.contains(o.value(u"DisplayName").toString()));
+                QVERIFY(o.value(QLatin1String(column)).isBool());
+            }
+        }
     }
 
     void distinctValuesFoldCase()
