@@ -40,6 +40,7 @@ void setError(DbError* error, int number, const QString& description)
     }
 }
 
+constexpr int kSqliteBusy = 5;       // SQLITE_BUSY
 constexpr int kSqliteReadOnly = 8;   // SQLITE_READONLY
 
 int collateText(void*, int aLength, const void* a, int bLength, const void* b)
@@ -191,16 +192,23 @@ bool CatalogueDatabase::open(const QString& path, DbError* error, bool createIfM
         catalogueOrEmpty = q.value(0).toBool();
     q.finish();
     if (!m_readOnly && catalogueOrEmpty) {
+        // The switch needs the file to itself for a moment: while another program
+        // writes to a catalogue still in the old journal mode, it is read as it is
+        // and switched at a later start.
+        setBusyTimeout(0);
         if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
             DbError e;
             fromSqlError(q.lastError(), &e);
-            q = QSqlQuery();
-            close();
-            if (error)
-                *error = e;
-            return false;
+            if ((e.number & 0xff) != kSqliteBusy) {
+                q = QSqlQuery();
+                close();
+                if (error)
+                    *error = e;
+                return false;
+            }
         }
         q.finish();
+        setBusyTimeout(kDefaultBusyTimeoutMs);
         q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
     }
     q.exec(QStringLiteral("PRAGMA foreign_keys=ON"));

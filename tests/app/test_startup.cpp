@@ -10,6 +10,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStandardPaths>
 
@@ -189,33 +191,50 @@ private Q_SLOTS:
     }
 
     // Another copy holds the write lock: an upgrade that must write says so and waits
-    // for it rather than going on without the columns.
+    // for it rather than going on without the columns. A catalogue still in the old
+    // journal mode is read as it is meanwhile.
+    void upgradeWaitsForAnotherCopysWrite_data()
+    {
+        QTest::addColumn<QString>("journalMode");
+        QTest::newRow("wal") << "WAL";
+        QTest::newRow("rollback journal") << "DELETE";
+    }
     void upgradeWaitsForAnotherCopysWrite()
     {
+        QFETCH(QString, journalMode);
         TestEnvironment env(false);
         const QString file = env.path(QStringLiteral("pinball.mdb"));
         QVERIFY(writeInstalledCatalogue(file));
-        CatalogueDatabase other(QStringLiteral("other-copy"));
-        QVERIFY(other.open(file));
-        QVERIFY(other.beginTransaction());
-        QVERIFY(other.execute(QStringLiteral("INSERT INTO Tables (DisplayName) VALUES ('Meanwhile')")));
+        {
+            // Another program's connection: plain SQLite, no switch of its own.
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other-copy"));
+            other.setDatabaseName(file);
+            QVERIFY(other.open());
+            QSqlQuery q(other);
+            QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode=") + journalMode));
+            QVERIFY(q.exec(QStringLiteral("BEGIN IMMEDIATE")));
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO Tables (DisplayName) VALUES ('Meanwhile')")));
 
-        QProcess ludora;
-        ludora.setProgram(QStringLiteral(LUDORA_EXECUTABLE));
-        ludora.setArguments({QStringLiteral("--data-dir"), env.root(), QStringLiteral("list")});
-        ludora.setStandardInputFile(QProcess::nullDevice());
-        ludora.setReadChannel(QProcess::StandardError);
-        ludora.start();
-        QByteArray err;
-        while (!err.contains("waiting") && ludora.waitForReadyRead(60000))
+            QProcess ludora;
+            ludora.setProgram(QStringLiteral(LUDORA_EXECUTABLE));
+            ludora.setArguments({QStringLiteral("--data-dir"), env.root(), QStringLiteral("list")});
+            ludora.setStandardInputFile(QProcess::nullDevice());
+            ludora.setReadChannel(QProcess::StandardError);
+            ludora.start();
+            QByteArray err;
+            while (!err.contains("waiting") && ludora.waitForReadyRead(60000))
+                err += ludora.readAllStandardError();
+            QVERIFY2(err.contains("Another copy of Ludora is writing"), err.constData());
+            QVERIFY(q.exec(QStringLiteral("COMMIT")));
+            QVERIFY(ludora.waitForFinished(60000));
             err += ludora.readAllStandardError();
-        QVERIFY2(err.contains("Another copy of Ludora is writing"), err.constData());
-        QVERIFY(other.commit());
-        QVERIFY(ludora.waitForFinished(60000));
-        QCOMPARE(ludora.exitCode(), 0);
-        const QString out = QString::fromUtf8(ludora.readAllStandardOutput());
-        QVERIFY2(out.contains(QLatin1String("Gorgar")) && out.contains(QLatin1String("Meanwhile")), qPrintable(out));
-        other.close();
+            QVERIFY2(ludora.exitCode() == 0, err.constData());
+            const QString out = QString::fromUtf8(ludora.readAllStandardOutput());
+            QVERIFY2(out.contains(QLatin1String("Gorgar")) && out.contains(QLatin1String("Meanwhile")), qPrintable(out));
+            q = QSqlQuery();
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other-copy"));
         CatalogueDatabase db(QStringLiteral("after"));
         QVERIFY(db.open(file));
         QCOMPARE(columnsOf(db), tablesColumns());
