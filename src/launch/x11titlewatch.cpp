@@ -193,8 +193,9 @@ void X11TitleWatch::onReadable()
                 relevant = true;
             } else if (type == XCB_PROPERTY_NOTIFY) {
                 const auto* p = reinterpret_cast<xcb_property_notify_event_t*>(ev);
+                // A window's owner may be told after its title.
                 if (p->atom == XCB_ATOM_WM_NAME || p->atom == m_x->ewmh._NET_WM_NAME
-                    || p->atom == m_x->ewmh._NET_CLIENT_LIST)
+                    || p->atom == m_x->ewmh._NET_CLIENT_LIST || p->atom == m_x->ewmh._NET_WM_PID)
                     relevant = true;
             }
             std::free(ev);
