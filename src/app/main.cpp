@@ -5,6 +5,7 @@
 #include "core/cli.h"
 #include "core/datafolder.h"
 #include "core/settingsstore.h"
+#include "core/ui/frmsplash.h"
 #include "app/startup.h"
 #include "browser/browsercommands.h"
 #include "browser/ui/frmpinball.h"
@@ -23,6 +24,7 @@
 #include <QFileInfo>
 #include <QTextStream>
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
 
 using namespace ludora;
@@ -194,7 +196,19 @@ int runWindow(const GlobalOptions& o, int argc, char** argv)
     AppContext ctx = makeContext(folder, settings, clock, &prompts);
 
     StartupFailure failure;
-    if (!runStartup(ctx, db, settings, folder.isDefault, &failure)) {
+    // While another copy holds the catalogue for an upgrade, the busy window says so.
+    std::unique_ptr<frmSplash> waitWindow;
+    const auto waiting = [&waitWindow](const QString& message) {
+        if (!waitWindow) {
+            waitWindow = std::make_unique<frmSplash>();
+            waitWindow->setStatus(message);
+            waitWindow->showAndPaint();
+        }
+        QApplication::processEvents();
+    };
+    const bool started = runStartup(ctx, db, settings, folder.isDefault, &failure, waiting);
+    waitWindow.reset();
+    if (!started) {
         prompts.message(nullptr, failure.message, applicationTitle(), PromptIcon::None, PromptButtons::Ok);
         return 1;
     }

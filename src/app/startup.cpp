@@ -25,6 +25,7 @@ QString accessFileMessage(const QString& path)
 
 constexpr int kSqliteBusy = 5;   // SQLITE_BUSY
 constexpr int kBusyTimeoutMs = 5000;
+constexpr int kWaitStepMs = 200;
 
 bool isBusy(const DbError& error)
 {
@@ -36,7 +37,7 @@ bool isBusy(const DbError& error)
 // program starts at once while another one writes. When there is work and another
 // copy holds the lock, the start waits for it, saying so, rather than going on
 // without the columns for the whole run.
-void upgradeCatalogue(CatalogueDatabase& db, const QDate& today)
+void upgradeCatalogue(CatalogueDatabase& db, const QDate& today, const StartupWaiting& waiting)
 {
     if (db.isReadOnly() || pendingUpgrade(db).isEmpty())
         return;
@@ -44,14 +45,18 @@ void upgradeCatalogue(CatalogueDatabase& db, const QDate& today)
     db.setBusyTimeout(0);
     bool locked = db.beginTransaction(&error);
     if (!locked && isBusy(error)) {
-        QTextStream(stderr) << QStringLiteral("Another copy of Ludora is writing to the catalogue %1; waiting for it "
-                                              "to finish before bringing the catalogue up to date...")
-                                   .arg(db.path())
-                            << Qt::endl;
-        db.setBusyTimeout(kBusyTimeoutMs);
-        do
+        const QString message = QStringLiteral("Another copy of Ludora is writing to the catalogue %1; waiting for it "
+                                               "to finish before bringing the catalogue up to date...")
+                                    .arg(db.path());
+        if (!waiting)
+            QTextStream(stderr) << message << Qt::endl;
+        // Short tries, so a window that waits keeps painting between them.
+        db.setBusyTimeout(kWaitStepMs);
+        do {
+            if (waiting)
+                waiting(message);
             locked = db.beginTransaction(&error);
-        while (!locked && isBusy(error));
+        } while (!locked && isBusy(error));
     }
     db.setBusyTimeout(kBusyTimeoutMs);
     if (!locked)
@@ -64,7 +69,7 @@ void upgradeCatalogue(CatalogueDatabase& db, const QDate& today)
 } // namespace
 
 bool runStartup(AppContext& ctx, CatalogueDatabase& db, SettingsStore& settings, bool isDefaultFolder,
-                StartupFailure* failure)
+                StartupFailure* failure, const StartupWaiting& waiting)
 {
     fillFixedTables(ctx);
     ctx.settings = &settings;
@@ -120,7 +125,7 @@ bool runStartup(AppContext& ctx, CatalogueDatabase& db, SettingsStore& settings,
         return false;
     }
 
-    upgradeCatalogue(db, ctx.now().date());
+    upgradeCatalogue(db, ctx.now().date(), waiting);
     return true;
 }
 

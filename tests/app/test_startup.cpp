@@ -240,6 +240,33 @@ private Q_SLOTS:
         QCOMPARE(columnsOf(db), tablesColumns());
     }
 
+    // The window's start shows the wait and keeps its events going: it is told until
+    // the lock is free (here the test lets it go at the first word).
+    void waitIsToldToTheWindow()
+    {
+        TestEnvironment env(false);
+        const QString file = env.path(QStringLiteral("pinball.mdb"));
+        QVERIFY(writeInstalledCatalogue(file));
+        CatalogueDatabase other(QStringLiteral("other-copy"));
+        QVERIFY(other.open(file));
+        QVERIFY(other.beginTransaction());
+        QVERIFY(other.execute(QStringLiteral("INSERT INTO Tables (DisplayName) VALUES ('Meanwhile')")));
+        QStringList told;
+        CatalogueDatabase db(QStringLiteral("window"));
+        StartupFailure failure;
+        QVERIFY(runStartup(env.ctx, db, *env.settings, false, &failure, [&](const QString& message) {
+            told << message;
+            if (other.inTransaction())
+                QVERIFY(other.commit());
+        }));
+        QVERIFY(!told.isEmpty());
+        QVERIFY2(told.first().startsWith(QLatin1String("Another copy of Ludora is writing to the catalogue")),
+                 qPrintable(told.first()));
+        QCOMPARE(columnsOf(db), tablesColumns());
+        const auto rows = db.query(QStringLiteral("SELECT count(*) FROM Tables WHERE datetime(DateAdded) IS NOT NULL"));
+        QCOMPARE(rows->value(0, 0).toInt(), 2);
+    }
+
     // An up-to-date catalogue is only read at start: a second copy lists at once
     // while another one holds the write lock (the test never lets it go).
     void upToDateCatalogueNeedsNoWriteLock()
