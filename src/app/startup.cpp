@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTextStream>
 
 namespace ludora {
 
@@ -22,10 +23,53 @@ QString accessFileMessage(const QString& path)
         .arg(path);
 }
 
+constexpr int kSqliteBusy = 5;   // SQLITE_BUSY
+constexpr int kBusyTimeoutMs = 5000;
+constexpr int kWaitStepMs = 200;
+
+bool isBusy(const DbError& error)
+{
+    return (error.number & 0xff) == kSqliteBusy;
+}
+
+// Brings an older catalogue up to date. What is missing is found by reading, so an
+// up-to-date catalogue never asks for the write lock and a second copy of the
+// program starts at once while another one writes. When there is work and another
+// copy holds the lock, the start waits for it, saying so, rather than going on
+// without the columns for the whole run.
+void upgradeCatalogue(CatalogueDatabase& db, const QDate& today, const StartupWaiting& waiting)
+{
+    if (db.isReadOnly() || pendingUpgrade(db).isEmpty())
+        return;
+    DbError error;
+    db.setBusyTimeout(0);
+    bool locked = db.beginTransaction(&error);
+    if (!locked && isBusy(error)) {
+        const QString message = QStringLiteral("Another copy of Ludora is writing to the catalogue %1; waiting for it "
+                                               "to finish before bringing the catalogue up to date...")
+                                    .arg(db.path());
+        if (!waiting)
+            QTextStream(stderr) << message << Qt::endl;
+        // Short tries, so a window that waits keeps painting between them.
+        db.setBusyTimeout(kWaitStepMs);
+        do {
+            if (waiting)
+                waiting(message);
+            locked = db.beginTransaction(&error);
+        } while (!locked && isBusy(error));
+    }
+    db.setBusyTimeout(kBusyTimeoutMs);
+    if (!locked)
+        return;   // as before: a failing upgrade is not the start's failure
+    // Inside the lock: another copy may have done part of it meanwhile.
+    applyUpgrade(db, pendingUpgrade(db), today);
+    db.commit();
+}
+
 } // namespace
 
 bool runStartup(AppContext& ctx, CatalogueDatabase& db, SettingsStore& settings, bool isDefaultFolder,
-                StartupFailure* failure)
+                StartupFailure* failure, const StartupWaiting& waiting)
 {
     fillFixedTables(ctx);
     ctx.settings = &settings;
@@ -81,8 +125,7 @@ bool runStartup(AppContext& ctx, CatalogueDatabase& db, SettingsStore& settings,
         return false;
     }
 
-    upgradeSchema(db);
-    backfillDateAdded(db, ctx.now().date());
+    upgradeCatalogue(db, ctx.now().date(), waiting);
     return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include "catalogue/catalogdates.h"
 #include "catalogue/dberror.h"
+#include "catalogue/textcollation.h"
+#include "catalogue/yesno.h"
 
 namespace ludora {
 
@@ -86,18 +88,21 @@ std::optional<BoundStatement> buildFilterStatement(const QString& key, const QSt
     const QString base = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM Tables");
     if (key == QLatin1String("All"))
         return BoundStatement{base, {}};
+    // Yes/no columns read as the tree and --json read them (-1, 1, 'True': yes).
     if (key == QLatin1String("PinMame"))
-        return BoundStatement{base + QStringLiteral(" WHERE PinMame = 1"), {}};
+        return BoundStatement{base + QStringLiteral(" WHERE ") + yesCondition(QStringLiteral("PinMame")), {}};
     if (key == QLatin1String("Favorites"))
-        return BoundStatement{base + QStringLiteral(" WHERE Favorite = 1"), {}};
+        return BoundStatement{base + QStringLiteral(" WHERE ") + yesCondition(QStringLiteral("Favorite")), {}};
     if (key == QLatin1String("VP Only"))
-        return BoundStatement{base + QStringLiteral(" WHERE PinMame = 0"), {}};
+        return BoundStatement{base + QStringLiteral(" WHERE NOT ") + yesCondition(QStringLiteral("PinMame")), {}};
 
     if (!isOperator(op))
         return fail(QStringLiteral("'%1' is not a comparison operator.").arg(op));
     switch (kind->value) {
     case FilterKind::Value::Text:
-        return BoundStatement{base + QStringLiteral(" WHERE ") + key + QLatin1Char(' ') + op + QStringLiteral(" ?"),
+        // Without case for every letter, whatever the column was declared with.
+        return BoundStatement{base + QStringLiteral(" WHERE ") + collated(key) + QLatin1Char(' ') + op
+                                  + QStringLiteral(" ?"),
                               {value}};
     case FilterKind::Value::Date: {
         const auto when = parseUserDate(value);
@@ -132,14 +137,18 @@ std::optional<QString> buildOrderClause(const QString& orderText, const QString&
         return std::nullopt;
     }
     const QString dir = direction == QLatin1String("Desc") ? QStringLiteral("Desc") : QStringLiteral("Asc");
-    return QStringLiteral(" Order By ") + column + QLatin1Char(' ') + dir;
+    // Names sort as people read them; ties keep the order the tables were added in,
+    // so a remembered tree position means the same table on every build.
+    const bool text = column != QLatin1String("DateAdded") && column != QLatin1String("TimesPlayed");
+    return QStringLiteral(" Order By ") + (text ? collated(column) : column) + QLatin1Char(' ') + dir
+           + QStringLiteral(", ID Asc");
 }
 
 QString distinctValuesStatement(const FilterKind& kind)
 {
-    if (kind.value == FilterKind::Value::Text)
-        return QStringLiteral("SELECT DISTINCT %1 FROM Tables WHERE %1 IS NOT NULL AND %1 <> '' ORDER BY %1")
-            .arg(kind.key);
+    if (kind.value == FilterKind::Value::Text)   // "MÜLLER" and "Müller" are one value
+        return QStringLiteral("SELECT DISTINCT %1 FROM Tables WHERE %1 IS NOT NULL AND %1 <> '' ORDER BY 1")
+            .arg(collated(kind.key));
     return QStringLiteral("SELECT DISTINCT %1 FROM Tables ORDER BY %1").arg(kind.key);
 }
 

@@ -119,13 +119,81 @@ QString generalDateText(const QVariant& stored)
 
 namespace {
 
-// Qt reads a two-digit year as 19xx; people typing 06/04/02 mean 2002.
-QDate withCenturyWindow(QDate d, const QString& format)
+// The numeric fields of a date format (d, dd, M, MM, yy, yyyy) in order; a month
+// or day name is no numeric field. Index of the two-digit year among them, or -1.
+int twoDigitYearField(const QString& format)
 {
-    if (d.isValid() && !format.contains(QLatin1String("yyyy")) && format.contains(QLatin1String("yy"))
-        && d.year() < 1930)
-        d = d.addYears(100);
-    return d;
+    int field = 0;
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format[i];
+        if (c == QLatin1Char('\'')) {   // a quoted literal
+            const qsizetype close = format.indexOf(QLatin1Char('\''), i + 1);
+            i = close < 0 ? format.size() : close + 1;
+            continue;
+        }
+        qsizetype run = 1;
+        while (i + run < format.size() && format[i + run] == c)
+            ++run;
+        if (c == QLatin1Char('y') && run == 2)
+            return field;
+        if ((c == QLatin1Char('d') && run <= 2) || (c == QLatin1Char('M') && run <= 2) || c == QLatin1Char('y')
+            || c == QLatin1Char('h') || c == QLatin1Char('H') || c == QLatin1Char('m') || c == QLatin1Char('s'))
+            ++field;
+        i += run;
+    }
+    return -1;
+}
+
+// Qt reads a two-digit year as 19xx, and only then checks the day: 29 Feb "00" is
+// refused because 1900 had none. People typing 2/29/00 mean 2000, so the century
+// window (00-29: 20xx, 30-99: 19xx) is applied to the text, and the format asks
+// for four digits, before Qt checks anything.
+bool widenTwoDigitYear(const QString& text, const QString& format, QString* wideText, QString* wideFormat)
+{
+    const int yearField = twoDigitYearField(format);
+    if (yearField < 0)
+        return false;
+    int field = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        if (!text[i].isDigit()) {
+            ++i;
+            continue;
+        }
+        qsizetype run = 1;
+        while (i + run < text.size() && text[i + run].isDigit())
+            ++run;
+        if (field == yearField) {
+            if (run != 2)
+                return false;
+            const int yy = text.mid(i, 2).toInt();
+            *wideText = text.left(i) + (yy < 30 ? QStringLiteral("20") : QStringLiteral("19")) + text.mid(i);
+            *wideFormat = format;
+            wideFormat->replace(QLatin1String("yy"), QLatin1String("yyyy"));
+            return true;
+        }
+        ++field;
+        i += run;
+    }
+    return false;
+}
+
+// One format, with the century window for a two-digit year.
+QDateTime parseWith(const QLocale& locale, const QString& text, const QString& format)
+{
+    QString wideText;
+    QString wideFormat;
+    if (widenTwoDigitYear(text, format, &wideText, &wideFormat))
+        return locale.toDateTime(wideText, wideFormat);
+    return locale.toDateTime(text, format);
+}
+
+QStringList uniqueFormats(const QStringList& formats)
+{
+    QStringList out;
+    for (const QString& f : formats)
+        if (!f.isEmpty() && !out.contains(f))
+            out << f;
+    return out;
 }
 
 } // namespace
@@ -140,36 +208,49 @@ std::optional<QDateTime> parseUserDate(const QString& input)
     QString shortFourDigit = locale.dateFormat(QLocale::ShortFormat);
     if (!shortFourDigit.contains(QLatin1String("yyyy")))
         shortFourDigit.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    const QStringList dateFormats = {
+    const QStringList dateFormats = uniqueFormats({
         locale.dateFormat(QLocale::ShortFormat),
         shortFourDigit,
         locale.dateFormat(QLocale::LongFormat),
         locale.dateFormat(QLocale::NarrowFormat),
         QStringLiteral("yyyy-MM-dd"),
-    };
-    const QStringList timeFormats = {
+    });
+    const QStringList timeFormats = uniqueFormats({
         generalTimeFormat(),
         locale.timeFormat(QLocale::LongFormat),
         locale.timeFormat(QLocale::ShortFormat),
         QStringLiteral("HH:mm:ss"),
         QStringLiteral("HH:mm"),
-    };
+    });
 
-    for (const QString& df : dateFormats) {
-        QDate d = withCenturyWindow(locale.toDate(text, df), df);
-        if (!d.isValid() && df == QLatin1String("yyyy-MM-dd"))
-            d = QDate::fromString(text, Qt::ISODate);
-        if (d.isValid())
-            return QDateTime(d, QTime(0, 0));
-        for (const QString& tf : timeFormats) {
-            const QDateTime dt = locale.toDateTime(text, df + QLatin1Char(' ') + tf);
-            if (dt.isValid())
-                return QDateTime(withCenturyWindow(dt.date(), df), dt.time());
+    // Forms that carry a time first: a date form alone would take "2002-04-06 10:00"
+    // for its first ten characters and lose the time.
+    QStringList dateTimeFormats = {
+        QStringLiteral("yyyy-MM-dd HH:mm:ss"), QStringLiteral("yyyy-MM-ddTHH:mm:ss"),
+        QStringLiteral("yyyy-MM-dd HH:mm"),    QStringLiteral("yyyy-MM-ddTHH:mm"),
+        locale.dateTimeFormat(QLocale::ShortFormat), locale.dateTimeFormat(QLocale::LongFormat),
+    };
+    for (const QString& df : dateFormats)
+        for (const QString& tf : timeFormats)
+            dateTimeFormats << df + QLatin1Char(' ') + tf;
+    for (const QString& f : uniqueFormats(dateTimeFormats)) {
+        QDateTime dt = parseWith(locale, text, f);
+        if (dt.isValid()) {
+            dt.setTimeSpec(Qt::LocalTime);
+            return QDateTime(dt.date(), dt.time());
         }
     }
+    for (const QString& df : dateFormats) {
+        const QDateTime dt = parseWith(locale, text, df);
+        if (dt.isValid())
+            return QDateTime(dt.date(), QTime(0, 0));
+    }
+    const QDate isoDay = QDate::fromString(text, Qt::ISODate);
+    if (isoDay.isValid() && text.size() == 10)
+        return QDateTime(isoDay, QTime(0, 0));
     const QDateTime iso = QDateTime::fromString(text, Qt::ISODate);
     if (iso.isValid())
-        return iso;
+        return QDateTime(iso.date(), iso.time());
     return std::nullopt;
 }
 

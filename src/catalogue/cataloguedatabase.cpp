@@ -1,10 +1,18 @@
 #include "catalogue/cataloguedatabase.h"
 
+#include "catalogue/textcollation.h"
+#include "catalogue/yesno.h"
+
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QUrl>
+
+#include <sqlite3.h>
+#include <unistd.h>
 
 namespace ludora {
 
@@ -32,7 +40,58 @@ void setError(DbError* error, int number, const QString& description)
     }
 }
 
+constexpr int kSqliteBusy = 5;       // SQLITE_BUSY
+constexpr int kSqliteReadOnly = 8;   // SQLITE_READONLY
+
+int collateText(void*, int aLength, const void* a, int bLength, const void* b)
+{
+    return compareCatalogueText(static_cast<const char*>(a), aLength, static_cast<const char*>(b), bLength);
+}
+
+void yesFunction(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    bool yes = false;
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_INTEGER: yes = sqlite3_value_int64(argv[0]) != 0; break;
+    case SQLITE_FLOAT: yes = sqlite3_value_double(argv[0]) != 0.0; break;
+    case SQLITE_TEXT:
+        yes = isYesText(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])),
+                                          sqlite3_value_bytes(argv[0])));
+        break;
+    default: break;
+    }
+    sqlite3_result_int(context, yes ? 1 : 0);
+}
+
+// The comparison of names and the yes/no reading the statements apply.
+bool registerFunctions(const QSqlDatabase& db)
+{
+    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3* handle = *static_cast<sqlite3* const*>(v.constData());
+    if (!handle)
+        return false;
+    return sqlite3_create_collation_v2(handle, kTextCollation, SQLITE_UTF8, nullptr, collateText, nullptr) == SQLITE_OK
+           && sqlite3_create_function_v2(handle, kYesFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                         yesFunction, nullptr, nullptr, nullptr)
+                  == SQLITE_OK;
+}
+
+// access() rather than the permission bits: it also knows a read-only mount.
+bool writable(const QString& path)
+{
+    return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
+}
+
 } // namespace
+
+QString readOnlyCatalogueMessage(const QString& path)
+{
+    return QStringLiteral("The catalogue %1 is read-only (a read-only folder or another user's file): "
+                          "nothing was changed.")
+        .arg(path);
+}
 
 bool isAccessDatabaseFile(const QString& path)
 {
@@ -77,42 +136,81 @@ bool CatalogueDatabase::open(const QString& path, DbError* error, bool createIfM
         return false;
     }
 
-    {
+    // A catalogue on a read-only mount, or owned by another user, is still browsed.
+    const bool readOnly = info.exists() && (!writable(path) || !writable(info.absolutePath()));
+    auto connect = [&](bool immutable) {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kDefaultBusyTimeoutMs));
-        if (!db.open()) {
-            fromSqlError(db.lastError(), error);
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(m_connectionName);
-            return false;
+        QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kDefaultBusyTimeoutMs);
+        if (readOnly)
+            options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+        if (immutable) {
+            // A WAL catalogue in a folder we cannot write has no shared-memory file to
+            // read through; nobody can write it there either, so it is read as it stands.
+            QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
+            url.setQuery(QStringLiteral("immutable=1"));
+            db.setDatabaseName(url.toString());
+            options += QStringLiteral(";QSQLITE_OPEN_URI");
+        } else {
+            db.setDatabaseName(path);
         }
+        db.setConnectOptions(options);
+        const bool opened = db.open();
+        DbError e;
+        if (!opened)
+            fromSqlError(db.lastError(), &e);
+        QSqlQuery q(db);
+        // The first real read shows whether this is an SQLite file at all.
+        if (opened && !q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+            fromSqlError(q.lastError(), &e);
+        q = QSqlQuery();
+        if (!e.isError())
+            return DbError{};
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connectionName);
+        return e;
+    };
+    DbError failure = connect(false);
+    if (failure.isError() && readOnly && !writable(info.absolutePath()))
+        failure = connect(true);
+    if (failure.isError()) {
+        if (error)
+            *error = failure;
+        return false;
     }
     m_path = path;
+    m_readOnly = readOnly;
+    registerFunctions(handle());
 
-    // The first real read shows whether this is an SQLite file at all.
     QSqlQuery q(handle());
-    if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
-        DbError e;
-        fromSqlError(q.lastError(), &e);
-        q = QSqlQuery();
-        close();
-        if (error)
-            *error = e;
-        return false;
-    }
+    // Only a catalogue, or a new empty file, is switched to WAL: a foreign SQLite
+    // file is refused by the caller and must stay as it was.
+    bool catalogueOrEmpty = true;
+    if (q.exec(QStringLiteral("SELECT (SELECT count(*) FROM sqlite_master) = 0 OR EXISTS (SELECT 1 FROM sqlite_master "
+                              "WHERE type = 'table' AND name = 'Tables' COLLATE NOCASE)"))
+        && q.next())
+        catalogueOrEmpty = q.value(0).toBool();
     q.finish();
-    if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
-        DbError e;
-        fromSqlError(q.lastError(), &e);
-        q = QSqlQuery();
-        close();
-        if (error)
-            *error = e;
-        return false;
+    if (!m_readOnly && catalogueOrEmpty) {
+        // The switch needs the file to itself for a moment: while another program
+        // writes to a catalogue still in the old journal mode, it is read as it is
+        // and switched at a later start.
+        setBusyTimeout(0);
+        if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
+            DbError e;
+            fromSqlError(q.lastError(), &e);
+            if ((e.number & 0xff) != kSqliteBusy) {
+                q = QSqlQuery();
+                close();
+                if (error)
+                    *error = e;
+                return false;
+            }
+        }
+        q.finish();
+        setBusyTimeout(kDefaultBusyTimeoutMs);
+        q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
     }
-    q.finish();
-    q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
     q.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
     return true;
 }
@@ -128,6 +226,7 @@ void CatalogueDatabase::close()
     }
     QSqlDatabase::removeDatabase(m_connectionName);
     m_inTransaction = false;
+    m_readOnly = false;
 }
 
 void CatalogueDatabase::setBusyTimeout(int milliseconds)
@@ -151,6 +250,8 @@ bool CatalogueDatabase::prepareAndRun(QSqlQuery& q, const QString& sql, const QV
         q.addBindValue(v);
     if (!q.exec()) {
         fromSqlError(q.lastError(), error);
+        if (error && (error->number & 0xff) == kSqliteReadOnly)
+            error->description = readOnlyCatalogueMessage(m_path);
         return false;
     }
     return true;

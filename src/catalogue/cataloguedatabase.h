@@ -25,9 +25,14 @@ public:
 
     // Opens an existing catalogue file (creates it only when createIfMissing).
     // Checks that the file really is an SQLite catalogue; WAL mode, busy timeout.
+    // A file holding other tables but no Tables keeps its journal mode: nothing of
+    // a file the program then refuses is changed. A file or folder that cannot be
+    // written is opened read-only: reading works, a write fails with a message
+    // saying the catalogue is read-only.
     bool open(const QString& path, DbError* error = nullptr, bool createIfMissing = false);
     void close();
     bool isOpen() const;
+    bool isReadOnly() const { return m_readOnly; }
     QString path() const { return m_path; }
     QSqlDatabase handle() const;
     void setBusyTimeout(int milliseconds);
@@ -62,7 +67,11 @@ private:
     QString m_connectionName;
     QString m_path;
     bool m_inTransaction = false;
+    bool m_readOnly = false;
 };
+
+// The message a write to a read-only catalogue gives.
+QString readOnlyCatalogueMessage(const QString& path);
 
 // Begins a transaction and rolls it back unless commit() was called.
 class Transaction {

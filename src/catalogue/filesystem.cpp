@@ -1,6 +1,7 @@
 #include "catalogue/filesystem.h"
 
 #include "catalogue/dberror.h"
+#include "catalogue/pathparts.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,11 +10,6 @@
 namespace ludora::FileSystem {
 
 namespace {
-
-qsizetype lastSeparator(const QString& path)
-{
-    return std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-}
 
 void setError(DbError* error, int number, const QString& description)
 {
@@ -51,7 +47,7 @@ bool DateLastModified(const QString& path, QDateTime* when, DbError* error)
 
 QString GetFileName(const QString& path)
 {
-    return path.mid(lastSeparator(path) + 1);
+    return path.mid(lastPathSeparator(path) + 1);
 }
 
 QString GetBaseName(const QString& path)

@@ -7,8 +7,8 @@ namespace ludora {
 
 struct DbError;
 
-// The file-system operations the windows rely on. Paths written on Windows still
-// split: every helper here treats "\" like "/".
+// The file-system operations the windows rely on. Paths split as
+// catalogue/pathparts.h says: a path written on Windows at "\", a Linux path at "/".
 namespace FileSystem {
 
 bool FileExists(const QString& path);                 // a file, not a folder

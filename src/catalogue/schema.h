@@ -1,26 +1,53 @@
 #pragma once
 
 #include <QDate>
+#include <QList>
+#include <QPair>
 #include <QStringList>
+#include <QVariant>
 
 namespace ludora {
 
 class CatalogueDatabase;
 struct DbError;
 
+// A column the start-up upgrade adds to Tables when it is missing.
+struct UpgradeColumn {
+    const char* name;
+    const char* definition;   // what follows "ALTER TABLE Tables ADD COLUMN "
+};
+// In the order they are added (the seven of the old program's upgrade first).
+const QList<UpgradeColumn>& upgradeColumnDefinitions();
+
 // The columns of Tables in their catalogue order (the twelve installed ones first).
 const QStringList& tablesColumns();
 const QStringList& installedColumns();   // the first twelve
-const QStringList& upgradeColumns();     // the seven added at start-up
+const QStringList& upgradeColumns();     // the names of upgradeColumnDefinitions()
 
 // Creates an empty Tables with the twelve columns the program was installed with.
 bool createInstalledCatalogue(CatalogueDatabase& db, DbError* error = nullptr);
 
-// Adds whichever of the seven later columns are missing; each statement on its own,
-// failures (as a rule: the column is already there) ignored. Also the indexes.
+// What the start-up upgrade still has to do, found by reading only, so a catalogue
+// that is up to date never asks for the write lock.
+struct PendingUpgrade {
+    QStringList missingColumns;
+    QStringList missingIndexes;
+    QList<QPair<qint64, QVariant>> undatedRows;   // ID and DateAdded of rows with no date
+
+    bool isEmpty() const { return missingColumns.isEmpty() && missingIndexes.isEmpty() && undatedRows.isEmpty(); }
+};
+PendingUpgrade pendingUpgrade(CatalogueDatabase& db);
+
+// Adds whichever of the later columns and indexes are missing; each statement on
+// its own, a failure ignored. Nothing is sent when nothing is missing.
 void upgradeSchema(CatalogueDatabase& db);
 
-// Every row without a date-added gets today. Failures ignored.
+// Every row whose DateAdded holds no date (null, blank, "garbage") gets one in the
+// stored form: the date it holds when the program can read it (the old engine's
+// "04/06/2002 10:11:12"), otherwise today. Nothing is sent when no row needs it.
 void backfillDateAdded(CatalogueDatabase& db, const QDate& today);
+
+// Both steps of the upgrade for what pending lists (columns first). Failures ignored.
+void applyUpgrade(CatalogueDatabase& db, const PendingUpgrade& pending, const QDate& today);
 
 } // namespace ludora

@@ -2,6 +2,7 @@
 
 #include "catalogue/catalogdates.h"
 #include "catalogue/rowset.h"
+#include "catalogue/yesno.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -71,11 +72,12 @@ namespace {
 
 QJsonValue jsonValue(const QString& column, const QVariant& v)
 {
-    if (!v.isValid() || v.isNull())
-        return QJsonValue::Null;
+    // A yes/no column is true or false, read as the filters read it (NULL is no).
     if (column.compare(QLatin1String("PinMame"), Qt::CaseInsensitive) == 0
         || column.compare(QLatin1String("Favorite"), Qt::CaseInsensitive) == 0)
-        return v.toBool();
+        return isYes(v);
+    if (!v.isValid() || v.isNull())
+        return QJsonValue::Null;
     if (column.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0
         || column.compare(QLatin1String("TimesPlayed"), Qt::CaseInsensitive) == 0)
         return v.toLongLong();

@@ -5,12 +5,24 @@
 #include "core/usersettings.h"
 #include "launch/pinsubs.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace ludora {
 
-LaunchPlan planLaunch(const AppContext& ctx, const QString& fileName)
+QString absoluteTablePath(const QString& fileName)
 {
+    static const QRegularExpression windowsRooted(QStringLiteral("^([A-Za-z]:|\\\\)"));
+    if (fileName.isEmpty() || windowsRooted.match(fileName).hasMatch() || !QDir::isRelativePath(fileName))
+        return fileName;
+    return QDir::current().absoluteFilePath(fileName);
+}
+
+LaunchPlan planLaunch(const AppContext& ctx, const QString& stored)
+{
+    // A relative name such as "-x.vpt" would reach the simulator as an option.
+    const QString fileName = absoluteTablePath(stored);
     LaunchPlan plan;
     plan.baseName = tableBaseName(fileName);
     plan.workingDirectory = tableFolder(fileName);

@@ -22,6 +22,10 @@ struct LaunchPlan {
     SimulatorCommand command;
 };
 
+// The table's path as the simulator gets it: a relative Linux path made absolute
+// against the current folder; an absolute path or one written on Windows as it is.
+QString absoluteTablePath(const QString& fileName);
+
 // The plan for SimulatorPath, the VPARGS template and the table's path.
 LaunchPlan planLaunch(const AppContext& ctx, const QString& fileName);
 

@@ -4,30 +4,18 @@
 #include "catalogue/catalogdates.h"
 #include "catalogue/cataloguedatabase.h"
 #include "catalogue/dberror.h"
+#include "catalogue/pathparts.h"
 
 namespace ludora {
 
-namespace {
-
-qsizetype lastSeparator(const QString& path)
-{
-    return std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
-}
-
-} // namespace
-
 QString FileNamePart(const QString& path)
 {
-    if (path.trimmed().isEmpty())
-        return {};
-    return path.mid(lastSeparator(path) + 1);
+    return pathNamePart(path);
 }
 
 QString FolderPart(const QString& path)
 {
-    if (path.trimmed().isEmpty())
-        return {};
-    return path.left(path.size() - FileNamePart(path).size());
+    return pathFolderPart(path);
 }
 
 QString tableBaseName(const QString& fileName)

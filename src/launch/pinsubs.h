@@ -7,8 +7,8 @@ namespace ludora {
 struct AppContext;
 struct DbError;
 
-// Path parts of a stored table path. Paths written on Windows keep working:
-// both "\" and "/" separate folders.
+// Path parts of a stored table path (catalogue/pathparts.h): a path holding "/"
+// splits only at "/", one written on Windows at "\".
 
 // The text after the last separator: the whole path when it holds none, empty
 // when it ends with one. Empty for a path that is blank.

@@ -1,14 +1,16 @@
 #include "launch/simulatorrun.h"
 
 #include "launch/pinsubs.h"
+#include "launch/processfamily.h"
 #include "launch/x11titlewatch.h"
 
 #include <QEventLoop>
 #include <QProcess>
+#include <QProcessEnvironment>
 
 namespace ludora {
 
-SimulatorRun::SimulatorRun(QObject* parent) : QObject(parent) {}
+SimulatorRun::SimulatorRun(QObject* parent) : QObject(parent), m_mark(ProcessFamily::newMark()) {}
 
 SimulatorRun::~SimulatorRun()
 {
@@ -30,6 +32,9 @@ bool SimulatorRun::watchTitles(const QString& display, const QString& baseName)
         m_watch = nullptr;
         return false;
     }
+    // Only this launch's windows count, even before its process is known.
+    m_watch->setOwner(0, m_mark);
+    connect(m_watch, &X11TitleWatch::busyWindowAppeared, this, &SimulatorRun::tableShown);
     connect(m_watch, &X11TitleWatch::finished, this, [this](bool closed) {
         m_closeRequested = closed;
         endWait();
@@ -47,14 +52,15 @@ bool SimulatorRun::start(const SimulatorCommand& command, const QString& working
     // The simulator talks to its own terminal, if any, not to our pipes.
     m_process->setProcessChannelMode(QProcess::ForwardedChannels);
     m_process->setInputChannelMode(QProcess::ForwardedInputChannel);
+    // Every process of the launch carries the mark, also those a wrapper leaves behind.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(ProcessFamily::kMarkVariable), QString::fromLatin1(m_mark));
+    m_process->setProcessEnvironment(environment);
     connect(m_process, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
         m_ended = true;
         m_exitCode = code;
         m_crashed = status == QProcess::CrashExit;
-        if (m_watch)
-            m_watch->deleteLater();
-        m_watch = nullptr;
-        endWait();
+        onStartedProcessEnded();
         Q_EMIT processEnded(m_exitCode, m_crashed);
     });
     m_waiting = true;
@@ -70,7 +76,34 @@ bool SimulatorRun::start(const SimulatorCommand& command, const QString& working
         m_process = nullptr;
         return false;
     }
+    if (m_watch)
+        m_watch->setOwner(m_process->processId(), m_mark);
     return true;
+}
+
+void SimulatorRun::onStartedProcessEnded()
+{
+    if (!m_waiting)
+        return;
+    if (m_watch && !m_watch->isFinished()) {
+        if (m_watch->busyWindowShown())
+            return;   // the table is still played: the watch ends the wait
+        // A wrapper that ended before the simulator showed its table: wait while
+        // the processes it left behind run (or until the watch sees the table come
+        // and go).
+        auto* family = new MarkedProcessesWatch(m_mark, this);
+        if (family->start()) {
+            m_family = family;
+            connect(family, &MarkedProcessesWatch::allEnded, this, [this] {
+                if (m_watch && m_watch->busyWindowShown())
+                    return;
+                endWait();
+            });
+            return;
+        }
+        delete family;
+    }
+    endWait();
 }
 
 bool SimulatorRun::isRunning() const
@@ -88,6 +121,12 @@ void SimulatorRun::endWait()
     if (!m_waiting)
         return;
     m_waiting = false;
+    if (m_watch)
+        m_watch->deleteLater();
+    m_watch = nullptr;
+    if (m_family)
+        m_family->deleteLater();
+    m_family = nullptr;
     Q_EMIT waitEnded();
 }
 

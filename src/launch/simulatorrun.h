@@ -14,8 +14,10 @@ class X11TitleWatch;
 // One run of the simulator and the wait for it. The wait is event-driven: it ends
 // when the simulator's process ends, or, when the titles of an X11 display are
 // watched, once the table's busy window has come and gone (the table's window is
-// then asked to close). Each run has its own process and watch, so two runs at
-// once never mix up each other's state.
+// then asked to close). A started process that ends early (a wrapper script that
+// starts the simulator and exits) does not end the wait while the watch sees the
+// table's window or processes of the launch still run. Each run has its own
+// process and watch, so two runs at once never mix up each other's state.
 class SimulatorRun : public QObject {
     Q_OBJECT
 public:
@@ -46,15 +48,20 @@ public:
     void waitForProcessEnd();
 
 Q_SIGNALS:
+    // The watch saw the table's busy window of this launch.
+    void tableShown();
     // Once per run: the process ended, or the table's window came and went.
     void waitEnded();
     void processEnded(int exitCode, bool crashed);
 
 private:
     void endWait();
+    void onStartedProcessEnded();
 
     QProcess* m_process = nullptr;
     X11TitleWatch* m_watch = nullptr;
+    QObject* m_family = nullptr;   // the launch's other processes, once the started one ended
+    QByteArray m_mark;
     bool m_waiting = false;
     bool m_ended = false;
     bool m_crashed = false;

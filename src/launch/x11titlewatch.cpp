@@ -1,13 +1,17 @@
 #include "launch/x11titlewatch.h"
 
+#include "launch/processfamily.h"
+
 #include <QSet>
 #include <QSocketNotifier>
 #include <QVector>
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
+#include <xcb/res.h>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace ludora {
 
@@ -15,6 +19,9 @@ struct X11TitleWatch::Connection {
     xcb_connection_t* conn = nullptr;
     xcb_ewmh_connection_t ewmh{};
     bool ewmhReady = false;
+    bool resPresent = false;   // the X-Resource extension tells a client's process
+    xcb_atom_t wmProtocols = XCB_NONE;
+    xcb_atom_t wmDeleteWindow = XCB_NONE;
     int screenNumber = 0;
     xcb_window_t root = XCB_NONE;
     QSocketNotifier* notifier = nullptr;
@@ -44,6 +51,15 @@ QString propertyText(xcb_get_property_reply_t* reply, bool utf8)
     return utf8 ? QString::fromUtf8(bytes, length) : QString::fromLatin1(bytes, length);
 }
 
+xcb_atom_t internAtom(xcb_connection_t* c, const char* name)
+{
+    xcb_intern_atom_reply_t* r =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t a = r ? r->atom : XCB_NONE;
+    std::free(r);
+    return a;
+}
+
 } // namespace
 
 X11TitleWatch::X11TitleWatch(const QString& display, const QString& busyTitle, const QString& tableTitle,
@@ -62,6 +78,10 @@ X11TitleWatch::X11TitleWatch(const QString& display, const QString& busyTitle, c
         return;
     }
     m_x->root = m_x->ewmh.screens[m_x->screenNumber]->root;
+    m_x->wmProtocols = internAtom(m_x->conn, "WM_PROTOCOLS");
+    m_x->wmDeleteWindow = internAtom(m_x->conn, "WM_DELETE_WINDOW");
+    const xcb_query_extension_reply_t* res = xcb_get_extension_data(m_x->conn, &xcb_res_id);
+    m_x->resPresent = res && res->present;
 
     // New, destroyed and reparented top-level windows, and the window manager's client list.
     const uint32_t rootMask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
@@ -78,6 +98,77 @@ X11TitleWatch::~X11TitleWatch() = default;
 bool X11TitleWatch::isConnected() const
 {
     return m_x != nullptr;
+}
+
+void X11TitleWatch::setOwner(qint64 startedPid, const QByteArray& mark)
+{
+    m_startedPid = startedPid;
+    m_mark = mark;
+    if (!m_finished && !m_seenBusy)
+        scan();
+}
+
+bool X11TitleWatch::busyWindowShown() const
+{
+    return m_busyShown && !m_finished;
+}
+
+qint64 X11TitleWatch::windowOwner(quint32 window)
+{
+    xcb_connection_t* c = m_x->conn;
+    uint32_t pid = 0;
+    if (xcb_ewmh_get_wm_pid_reply(&m_x->ewmh, xcb_ewmh_get_wm_pid(&m_x->ewmh, window), &pid, nullptr) && pid > 0)
+        return pid;
+    if (!m_x->resPresent)
+        return 0;
+    // No _NET_WM_PID: the server knows which process the window's client is.
+    xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    xcb_res_query_client_ids_reply_t* reply =
+        xcb_res_query_client_ids_reply(c, xcb_res_query_client_ids(c, 1, &spec), nullptr);
+    if (!reply)
+        return 0;
+    for (auto it = xcb_res_query_client_ids_ids_iterator(reply); it.rem > 0; xcb_res_client_id_value_next(&it)) {
+        if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID)
+            && xcb_res_client_id_value_value_length(it.data) >= 1) {
+            pid = *xcb_res_client_id_value_value(it.data);
+            break;
+        }
+    }
+    std::free(reply);
+    return pid;
+}
+
+void X11TitleWatch::askToClose(quint32 window)
+{
+    xcb_connection_t* c = m_x->conn;
+    bool takesDelete = false;
+    if (m_x->wmProtocols != XCB_NONE) {
+        xcb_get_property_reply_t* protocols = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, window, m_x->wmProtocols, XCB_ATOM_ATOM, 0, 64), nullptr);
+        if (protocols && protocols->format == 32) {
+            const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(protocols));
+            const int n = xcb_get_property_value_length(protocols) / 4;
+            for (int i = 0; i < n; ++i)
+                takesDelete = takesDelete || atoms[i] == m_x->wmDeleteWindow;
+        }
+        std::free(protocols);
+    }
+    if (takesDelete) {
+        // What a window manager would send: no manager needs to be running.
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window;
+        event.type = m_x->wmProtocols;
+        event.data.data32[0] = m_x->wmDeleteWindow;
+        event.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+    } else {
+        xcb_ewmh_request_close_window(&m_x->ewmh, m_x->screenNumber, window, XCB_CURRENT_TIME,
+                                      XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
+    }
+    // A round trip: the server has handled the request before finished() is told.
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
 bool X11TitleWatch::isFinished() const
@@ -97,8 +188,9 @@ void X11TitleWatch::onReadable()
                 relevant = true;
             } else if (type == XCB_PROPERTY_NOTIFY) {
                 const auto* p = reinterpret_cast<xcb_property_notify_event_t*>(ev);
+                // A window's owner may be told after its title.
                 if (p->atom == XCB_ATOM_WM_NAME || p->atom == m_x->ewmh._NET_WM_NAME
-                    || p->atom == m_x->ewmh._NET_CLIENT_LIST)
+                    || p->atom == m_x->ewmh._NET_CLIENT_LIST || p->atom == m_x->ewmh._NET_WM_PID)
                     relevant = true;
             }
             std::free(ev);
@@ -184,14 +276,41 @@ void X11TitleWatch::scan()
     if (!m_x || m_finished)
         return;
     windowTitles();
+    struct Match {
+        xcb_window_t window;
+        bool busy;
+        qint64 owner;
+    };
+    QVector<Match> matches;
+    for (const auto& [window, title] : m_x->titled) {
+        if (title == m_busyTitle || title == m_tableTitle)
+            matches.append({window, title == m_busyTitle, 0});
+    }
+    // An image viewer showing "Visual Pinball - [a]" is no table of ours: with an
+    // owner set, a window counts when its process belongs to the launch. Only when
+    // no matching window tells its process do the titles decide alone.
+    bool ownersKnown = false;
+    const bool owned = m_startedPid > 0 || !m_mark.isEmpty();
+    if (owned) {
+        for (Match& m : matches) {
+            m.owner = windowOwner(m.window);
+            ownersKnown = ownersKnown || m.owner > 0;
+        }
+    }
+    auto counts = [&](const Match& m) {
+        return !owned || !ownersKnown || ProcessFamily::belongs(m.owner, m_startedPid, m_mark);
+    };
     bool busy = false;
     xcb_window_t table = XCB_NONE;
-    for (const auto& [window, title] : m_x->titled) {
-        if (title == m_busyTitle)
+    for (const Match& m : matches) {
+        if (!counts(m))
+            continue;
+        if (m.busy)
             busy = true;
-        else if (title == m_tableTitle && table == XCB_NONE)
-            table = window;
+        else if (table == XCB_NONE)
+            table = m.window;
     }
+    m_busyShown = busy;
     if (busy) {
         if (!m_seenBusy) {
             m_seenBusy = true;
@@ -203,11 +322,8 @@ void X11TitleWatch::scan()
         return;   // the table has not been shown yet
     m_finished = true;
     m_x->notifier->setEnabled(false);
-    if (table != XCB_NONE) {
-        xcb_ewmh_request_close_window(&m_x->ewmh, m_x->screenNumber, table, XCB_CURRENT_TIME,
-                                      XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
-        xcb_flush(m_x->conn);
-    }
+    if (table != XCB_NONE)
+        askToClose(table);
     Q_EMIT finished(table != XCB_NONE);
 }
 

@@ -145,10 +145,14 @@ int runSetSimulator(CliContext& cli)
         cli.err << "ludora: Please select a valid Executable (" << path << ")" << Qt::endl;
         return CliFailed;
     }
+    if (const QString problem = hasArgs ? simulatorArgumentsProblem(argumentTemplate) : QString(); !problem.isEmpty()) {
+        cli.err << "ludora: " << problem << Qt::endl;
+        return CliFailed;
+    }
     storeSimulatorPath(cli.app, path);
     if (hasArgs)
         storeSimulatorArguments(cli.app, argumentTemplate.trimmed());
-    cli.out << path << Qt::endl;
+    cli.out << cli.app.simulatorPath << Qt::endl;
     return CliOk;
 }
 

@@ -1,27 +1,19 @@
 #include "maintenance/resetpaths.h"
 
 #include "catalogue/cataloguedatabase.h"
+#include "catalogue/pathparts.h"
 
+#include <QDir>
 #include <QSqlQuery>
 
 namespace ludora {
 
 namespace {
 
-bool isSeparator(QChar c)
-{
-    return c == QLatin1Char('\\') || c == QLatin1Char('/');
-}
-
-qsizetype lastSeparator(const QString& path)
-{
-    return std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
-}
-
 // A folder without its one final separator, so "C:\Old" and "C:\Old\" compare alike.
 QString withoutFinalSeparator(const QString& folder)
 {
-    return !folder.isEmpty() && isSeparator(folder.back()) ? folder.left(folder.size() - 1) : folder;
+    return !folder.isEmpty() && isPathSeparator(folder, folder.back()) ? folder.left(folder.size() - 1) : folder;
 }
 
 // A drive letter, or backslashes without any slash: a folder written on Windows.
@@ -34,7 +26,7 @@ bool isWindowsFolder(const QString& folder)
 
 QString withFinalSeparator(const QString& folder)
 {
-    if (!folder.isEmpty() && isSeparator(folder.back()))
+    if (!folder.isEmpty() && isPathSeparator(folder, folder.back()))
         return folder;
     return folder + (isWindowsFolder(folder) ? QLatin1Char('\\') : QLatin1Char('/'));
 }
@@ -71,20 +63,6 @@ QString pathTypeColumn(PathType type)
     return {};
 }
 
-QString pathNamePart(const QString& path)
-{
-    if (path.trimmed().isEmpty())
-        return {};
-    return path.mid(lastSeparator(path) + 1);
-}
-
-QString pathFolderPart(const QString& path)
-{
-    if (path.trimmed().isEmpty())
-        return {};
-    return path.left(lastSeparator(path) + 1);
-}
-
 Qt::CaseSensitivity platformPathCaseSensitivity()
 {
 #if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
@@ -99,7 +77,12 @@ std::optional<ResetPathsResult> ResetPaths(CatalogueDatabase& db, PathType type,
 {
     const QString column = pathTypeColumn(type);   // from the fixed list above
     const QString from = withoutFinalSeparator(existing);
-    const QString to = withFinalSeparator(newFolder);
+    // A Linux folder given relative to where the command runs ("lt") is stored as
+    // the folder it names now, not as a path that later resolves somewhere else.
+    QString target = newFolder.trimmed();
+    if (!isWindowsFolder(target) && QDir::isRelativePath(target))
+        target = QDir::cleanPath(QDir::current().absoluteFilePath(target));
+    const QString to = withFinalSeparator(target);
 
     Transaction tx(db, error);
     if (!tx.ok())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogue/pathparts.h"
+
 #include <QString>
 #include <optional>
 
@@ -17,11 +19,7 @@ QString pathTypeTag(PathType type);
 // FileName, ImageFile, FlyerFile, RulesFile.
 QString pathTypeColumn(PathType type);
 
-// A stored path split at its last separator, "\" (written on Windows) or "/".
-// The name is what follows it; the folder keeps the separator. Both are empty for
-// a blank path; a path without a separator is all name.
-QString pathNamePart(const QString& path);
-QString pathFolderPart(const QString& path);
+// Stored paths are split by catalogue/pathparts.h (pathNamePart, pathFolderPart).
 
 // How this platform's file system compares names: exactly on Linux.
 Qt::CaseSensitivity platformPathCaseSensitivity();
@@ -35,7 +33,8 @@ struct ResetPathsResult {
 // into the folder newFolder, keeping its file name; paths in subfolders and null
 // values stay. The folders may be given with or without their final separator.
 // A new folder written the Linux way is joined to the name with "/", one written
-// the Windows way (C:\..., \\server\...) with "\". One transaction: on a failure
+// the Windows way (C:\..., \\server\...) with "\"; a relative Linux folder is
+// made absolute against the current folder first. One transaction: on a failure
 // no path changes. Empty result with the error on a failure.
 std::optional<ResetPathsResult> ResetPaths(CatalogueDatabase& db, PathType type, const QString& existing,
                                            const QString& newFolder, DbError* error,

@@ -5,13 +5,43 @@
 #include "core/usersettings.h"
 #include "catalogue/filesystem.h"
 
+#include <QDir>
 #include <QStandardPaths>
 
 namespace ludora {
 
+QString resolveSimulatorPath(const QString& path)
+{
+    if (path.isEmpty())
+        return {};
+    if (!path.contains(QLatin1Char('/'))) {
+        const QString found = QStandardPaths::findExecutable(path);
+        if (!found.isEmpty())
+            return found;
+    }
+    return QDir::cleanPath(QDir::current().absoluteFilePath(path));
+}
+
 bool isAcceptableSimulatorPath(const QString& path)
 {
-    return !path.isEmpty() && FileSystem::FileExists(path);
+    return !path.isEmpty() && FileSystem::FileExists(resolveSimulatorPath(path));
+}
+
+QString simulatorArgumentsProblem(const QString& argumentTemplate)
+{
+    const QString t = argumentTemplate.trimmed();
+    if (t.isEmpty())
+        return {};
+    if (t.count(QLatin1Char('"')) % 2 != 0)
+        return QStringLiteral("The argument template \"%1\" opens a double quote it never closes; "
+                              "close it, or the table's path would run into the next argument.")
+            .arg(t);
+    if (!t.contains(QLatin1String("%TABLE%"), Qt::CaseInsensitive)
+        && !t.contains(QLatin1String("%WINTABLE%"), Qt::CaseInsensitive))
+        return QStringLiteral("The argument template \"%1\" does not name the table: put %TABLE% (or %WINTABLE% "
+                              "for a simulator under Wine) where the table's path goes.")
+            .arg(t);
+    return {};
 }
 
 QString storedSimulatorPath(const SettingsStore& settings)
@@ -24,8 +54,10 @@ QString storedSimulatorArguments(const SettingsStore& settings)
     return settings.read(SettingKeys::VpArgs);
 }
 
-void storeSimulatorPath(AppContext& ctx, const QString& path)
+void storeSimulatorPath(AppContext& ctx, const QString& given)
 {
+    const QString resolved = resolveSimulatorPath(given);
+    const QString path = resolved.isEmpty() ? given : resolved;
     if (ctx.settings) {
         ctx.settings->write(SettingKeys::VpExe, path);
         ctx.settings->sync();

@@ -1,7 +1,13 @@
 #include "browser/filterkinds.h"
 #include "catalogue/cataloguedatabase.h"
+#include "catalogue/schema.h"
+#include "core/cli.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 using namespace ludora;
 using namespace ludora::test;
@@ -37,6 +43,30 @@ void fillFixture(TestEnvironment& env)
         QVariant(), QStringLiteral("2024-03-15 00:00:00"));
     add(QStringLiteral("Epsilon"), QStringLiteral("Nordle"), QStringLiteral("Sega"), QStringLiteral("1999"), false,
         false, QStringLiteral("2020-12-31 23:59:59"), 12, QStringLiteral("2023-12-31 00:00:00"));
+}
+
+// Tables as another tool makes it: plain TEXT columns, yes/no without a check.
+bool fillHandMade(CatalogueDatabase& db, const QString& file)
+{
+    if (!db.open(file, nullptr, true)
+        || !db.execute(QStringLiteral("CREATE TABLE Tables (ID INTEGER PRIMARY KEY, DisplayName TEXT, FileName TEXT, "
+                                      "Version TEXT, Author TEXT, Company TEXT, Year TEXT, ImageFile TEXT, "
+                                      "FlyerFile TEXT, Notes TEXT, PinMame, Favorite)")))
+        return false;
+    upgradeSchema(db);
+    const QList<QVariantList> rows = {
+        {QStringLiteral("Zz"), QStringLiteral("Williams"), QStringLiteral("Bally"), -1, QStringLiteral("True")},
+        {QStringLiteral("Ätna"), QStringLiteral("MÜLLER"), QStringLiteral("Stern"), QStringLiteral("True"), QVariant()},
+        {QStringLiteral("ätna"), QStringLiteral("Müller"), QStringLiteral("stern"), QVariant(), 0},
+        {QStringLiteral("Alpha"), QStringLiteral("müller"), QStringLiteral("Gottlieb"), 0, 1},
+        {QStringLiteral("Bravo"), QStringLiteral("williams"), QStringLiteral("Bally"), 1, QStringLiteral("False")},
+    };
+    for (const QVariantList& r : rows)
+        if (!db.execute(QStringLiteral("INSERT INTO Tables (DisplayName, Author, Company, PinMame, Favorite) "
+                                       "VALUES (?, ?, ?, ?, ?)"),
+                        r))
+            return false;
+    return true;
 }
 
 QStringList namesFor(TestEnvironment& env, const QString& key, const QString& op, const QString& value)
@@ -86,6 +116,12 @@ private Q_SLOTS:
         QTest::newRow("Played more than 5") << "TimesPlayed" << ">" << "5" << QStringList{"Epsilon"};
         QTest::newRow("Added on a day") << "DateAdded" << "=" << "3/15/2024" << QStringList{"Delta", "Gamma"};
         QTest::newRow("Added after a day") << "DateAdded" << ">" << "2024-02-01" << QStringList{"Delta", "Gamma"};
+        // A date typed with a time is compared with its time, as --json prints it.
+        QTest::newRow("File date at a time") << "FileDate" << "=" << "2002-04-06 10:00:00" << QStringList{"Beta"};
+        QTest::newRow("File date before a time") << "FileDate" << "<" << "2002-04-06 09:30" << QStringList{"Alpha"};
+        QTest::newRow("File date with T") << "FileDate" << ">" << "2002-04-06T09:30" << QStringList{"Beta", "Epsilon", "Gamma"};
+        QTest::newRow("File date, locale date-time") << "FileDate" << "=" << "4/6/02 10:00 AM" << QStringList{"Beta"};
+        QTest::newRow("29 Feb 00") << "FileDate" << ">" << "2/29/00" << QStringList{"Alpha", "Beta", "Epsilon", "Gamma"};
     }
     void selectsTheRightRows()
     {
@@ -109,9 +145,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("order");
         QTest::addColumn<QString>("direction");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("name asc") << "Table Name" << "Asc" << " Order By DisplayName Asc";
-        QTest::newRow("times desc") << "Times Played" << "Desc" << " Order By TimesPlayed Desc";
-        QTest::newRow("date added") << "Date Added" << "Asc" << " Order By DateAdded Asc";
+        QTest::newRow("name asc") << "Table Name" << "Asc" << " Order By DisplayName COLLATE LUDORA_TEXT Asc, ID Asc";
+        QTest::newRow("times desc") << "Times Played" << "Desc" << " Order By TimesPlayed Desc, ID Asc";
+        QTest::newRow("date added") << "Date Added" << "Asc" << " Order By DateAdded Asc, ID Asc";
         QTest::newRow("typed nonsense") << "Colour; DROP TABLE Tables" << "Asc" << "";
         QTest::newRow("wrong case") << "year" << "Asc" << "";
     }
@@ -144,6 +180,100 @@ private Q_SLOTS:
         QFETCH(QString, value);
         QFETCH(QString, message);
         QCOMPARE(filterValidationMessage(*findFilterKind(key), value), message);
+    }
+
+    // A catalogue made by another tool (or upgraded from the twelve installed
+    // columns): no NOCASE on its columns, yes/no held as -1, 'True' or NULL.
+    void handMadeCatalogue_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<QString>("direction");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("names, accents beside their letter") << "All" << "=" << "" << "Table Name" << "Asc"
+                                                            << QStringList{"Alpha", "Ätna", "ätna", "Bravo", "Zz"};
+        QTest::newRow("names descending, ties by ID") << "All" << "=" << "" << "Table Name" << "Desc"
+                                                      << QStringList{"Zz", "Bravo", "Ätna", "ätna", "Alpha"};
+        QTest::newRow("author, accented capitals") << "Author" << "=" << "müller" << "Table Name" << "Asc"
+                                                   << QStringList{"Alpha", "Ätna", "ätna"};
+        QTest::newRow("author, undeclared case") << "Author" << "=" << "williams" << "Table Name" << "Asc"
+                                                 << QStringList{"Bravo", "Zz"};
+        QTest::newRow("author after N") << "Author" << ">" << "N" << "Table Name" << "Asc"
+                                        << QStringList{"Bravo", "Zz"};
+        QTest::newRow("company any case") << "Company" << "=" << "STERN" << "Table Name" << "Asc"
+                                          << QStringList{"Ätna", "ätna"};
+        QTest::newRow("VPinMAME: -1, True and 1") << "PinMame" << "=" << "" << "Table Name" << "Asc"
+                                                  << QStringList{"Ätna", "Bravo", "Zz"};
+        QTest::newRow("VP Only: 0 and NULL") << "VP Only" << "=" << "" << "Table Name" << "Asc"
+                                             << QStringList{"Alpha", "ätna"};
+        QTest::newRow("Favorites: True and 1") << "Favorites" << "=" << "" << "Table Name" << "Asc"
+                                               << QStringList{"Alpha", "Zz"};
+        QTest::newRow("author order, ties by ID") << "All" << "=" << "" << "Author" << "Asc"
+                                                  << QStringList{"Ätna", "ätna", "Alpha", "Zz", "Bravo"};
+    }
+    void handMadeCatalogue()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, op);
+        QFETCH(QString, value);
+        QFETCH(QString, order);
+        QFETCH(QString, direction);
+        QFETCH(QStringList, expected);
+        TestEnvironment env(false);
+        CatalogueDatabase db(QStringLiteral("handmade"));
+        QVERIFY(fillHandMade(db, env.path(QStringLiteral("pinball.mdb"))));
+        DbError error;
+        const auto st = buildFilterStatement(key, value, op, &error);
+        const auto clause = buildOrderClause(order, direction, &error);
+        QVERIFY(st && clause);
+        const auto rows = db.query(st->sql + *clause, st->values, &error);
+        QVERIFY2(rows, qPrintable(error.description));
+        QStringList names;
+        for (int r = 0; r < rows->rowCount(); ++r)
+            names << rows->value(r, QStringLiteral("DisplayName")).toString();
+        QCOMPARE(names, expected);
+    }
+
+    // --json (and the tree's icon, through the same isYes) reads a yes/no value as
+    // the filters select it.
+    void jsonReadsYesNoAsTheFiltersDo()
+    {
+        TestEnvironment env(false);
+        CatalogueDatabase db(QStringLiteral("handmade"));
+        QVERIFY(fillHandMade(db, env.path(QStringLiteral("pinball.mdb"))));
+        const auto all = db.query(QStringLiteral("SELECT * FROM Tables"));
+        QVERIFY(all);
+        const QJsonArray listed = QJsonDocument::fromJson(rowsToJson(*all).toUtf8()).array();
+        QCOMPARE(listed.size(), 5);
+        for (const auto& [key, column] : {std::pair{"PinMame", "PinMame"}, std::pair{"Favorites", "Favorite"}}) {
+            DbError error;
+            const auto st = buildFilterStatement(QString::fromLatin1(key), {}, QStringLiteral("="), &error);
+            QVERIFY(st);
+            const auto selected = db.query(st->sql, st->values);
+            QVERIFY(selected);
+            QStringList names;
+            for (int r = 0; r < selected->rowCount(); ++r)
+                names << selected->value(r, QStringLiteral("DisplayName")).toString();
+            for (const QJsonValue& row : listed) {
+                const QJsonObject o = row.toObject();
+                QCOMPARE(o.value(QLatin1String(column)).toBool(), names.contains(o.value(u"DisplayName").toString()));
+                QVERIFY(o.value(QLatin1String(column)).isBool());
+            }
+        }
+    }
+
+    void distinctValuesFoldCase()
+    {
+        TestEnvironment env(false);
+        CatalogueDatabase db(QStringLiteral("handmade"));
+        QVERIFY(fillHandMade(db, env.path(QStringLiteral("pinball.mdb"))));
+        const auto rows = db.query(distinctValuesStatement(*findFilterKind(QStringLiteral("Author"))));
+        QVERIFY(rows);
+        QCOMPARE(rows->rowCount(), 2);   // one Müller, one Williams
+        QCOMPARE(rows->value(0, 0).toString().toLower(), QStringLiteral("müller"));
+        QCOMPARE(rows->value(1, 0).toString().toLower(), QStringLiteral("williams"));
     }
 
     void distinctValuesLeaveOutNullAndEmpty()

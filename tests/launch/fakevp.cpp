@@ -11,9 +11,18 @@
 //            $DISPLAY, hold while both are shown, then take the second away and wait
 //            for the EWMH close request for the first; writes "closed" to the log
 //   x11one   the same with one window whose title loses its "*" when the hold ends
+//            Either may be followed by options:
+//              kiosk     no window manager: only a WM_DELETE_WINDOW sent to the
+//                        window itself closes it (nobody listens on the root)
+//              nodelete  the window does not take WM_DELETE_WINDOW
+//              nopid     the window has no _NET_WM_PID
+//   wrap     like a wrapper script: the rest of the table's lines run in a child
+//            that outlives this process, which ends at once with the status so far
 // The x11 wait gives up after 30 seconds (an alarm ends the program).
 
 #include <xcb/xcb.h>
+
+#include <sys/types.h>
 
 #include <cerrno>
 #include <csignal>
@@ -55,8 +64,14 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name)
     return a;
 }
 
+struct WindowOptions {
+    bool kiosk = false;
+    bool takesDelete = true;
+    bool tellsPid = true;
+};
+
 xcb_window_t showWindow(xcb_connection_t* c, xcb_screen_t* s, const std::string& title, xcb_atom_t netWmName,
-                        xcb_atom_t utf8)
+                        xcb_atom_t utf8, const WindowOptions& options)
 {
     const xcb_window_t w = xcb_generate_id(c);
     const uint32_t values[] = {s->white_pixel};
@@ -67,12 +82,21 @@ xcb_window_t showWindow(xcb_connection_t* c, xcb_screen_t* s, const std::string&
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, netWmName, utf8, 8, uint32_t(title.size()), title.data());
     const char wmClass[] = "vpinball\0VPinball";
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof wmClass, wmClass);
+    if (options.tellsPid) {
+        const uint32_t pid = uint32_t(getpid());
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom(c, "_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
+    }
+    if (options.takesDelete) {
+        const xcb_atom_t deleteWindow = atom(c, "WM_DELETE_WINDOW");
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom(c, "WM_PROTOCOLS"), XCB_ATOM_ATOM, 32, 1,
+                            &deleteWindow);
+    }
     xcb_map_window(c, w);
     return w;
 }
 
 // Returns true when the close request for the table's window came.
-bool playOnX11(const std::string& table, const std::string& fifo, bool oneWindow)
+bool playOnX11(const std::string& table, const std::string& fifo, bool oneWindow, const WindowOptions& options)
 {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c))
@@ -80,15 +104,19 @@ bool playOnX11(const std::string& table, const std::string& fifo, bool oneWindow
     xcb_screen_t* s = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     // With no window manager the close request, sent to the root window, comes to
     // whoever listens there: we do, as a window manager would.
-    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    xcb_change_window_attributes(c, s->root, XCB_CW_EVENT_MASK, &mask);
+    if (!options.kiosk) {
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(c, s->root, XCB_CW_EVENT_MASK, &mask);
+    }
     const xcb_atom_t netWmName = atom(c, "_NET_WM_NAME");
     const xcb_atom_t utf8 = atom(c, "UTF8_STRING");
     const xcb_atom_t closeWindow = atom(c, "_NET_CLOSE_WINDOW");
+    const xcb_atom_t protocols = atom(c, "WM_PROTOCOLS");
+    const xcb_atom_t deleteWindow = atom(c, "WM_DELETE_WINDOW");
     const std::string plain = "Visual Pinball - [" + table + "]";
     const std::string busy = "Visual Pinball - [" + table + "*]";
-    const xcb_window_t editor = showWindow(c, s, oneWindow ? busy : plain, netWmName, utf8);
-    const xcb_window_t player = oneWindow ? XCB_NONE : showWindow(c, s, busy, netWmName, utf8);
+    const xcb_window_t editor = showWindow(c, s, oneWindow ? busy : plain, netWmName, utf8, options);
+    const xcb_window_t player = oneWindow ? XCB_NONE : showWindow(c, s, busy, netWmName, utf8, options);
     xcb_flush(c);
     holdOn(fifo);
     if (oneWindow) {
@@ -107,7 +135,9 @@ bool playOnX11(const std::string& table, const std::string& fifo, bool oneWindow
             break;
         if ((ev->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
             const auto* m = reinterpret_cast<xcb_client_message_event_t*>(ev);
-            closed = m->type == closeWindow && m->window == editor;
+            closed = m->window == editor
+                     && (m->type == closeWindow
+                         || (options.takesDelete && m->type == protocols && m->data.data32[0] == deleteWindow));
         }
         free(ev);
     }
@@ -146,9 +176,19 @@ int main(int argc, char** argv)
             words >> status;
         } else if (word == "hold") {
             holdOn(base + ".hold");
+        } else if (word == "wrap") {
+            if (fork() > 0)
+                return status;   // the child goes on with the table, as a wrapper's simulator would
         } else if (word == "x11" || word == "x11one") {
+            WindowOptions options;
+            std::string option;
+            while (words >> option) {
+                options.kiosk = options.kiosk || option == "kiosk";
+                options.takesDelete = options.takesDelete && option != "nodelete";
+                options.tellsPid = options.tellsPid && option != "nopid";
+            }
             alarm(30);
-            const bool closed = playOnX11(table, base + ".hold", word == "x11one");
+            const bool closed = playOnX11(table, base + ".hold", word == "x11one", options);
             std::ofstream(base + ".log", std::ios::app) << (closed ? "closed" : "not closed") << '\n';
         }
     }

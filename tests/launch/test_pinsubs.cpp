@@ -6,6 +6,8 @@
 #include "support/testenv.h"
 #include "support/testmain.h"
 
+#include <QDir>
+
 using namespace ludora;
 using namespace ludora::test;
 
@@ -25,6 +27,8 @@ private Q_SLOTS:
         QTest::newRow("blank") << "   " << "" << "";
         QTest::newRow("empty") << "" << "" << "";
         QTest::newRow("blanks kept inside") << "/t/My Table 2.vpt" << "My Table 2.vpt" << "/t/";
+        // A Linux name may hold a backslash: a path with "/" splits only at "/".
+        QTest::newRow("backslash in a linux name") << "/t/back\\slash.vpt" << "back\\slash.vpt" << "/t/";
     }
     void pathParts()
     {
@@ -43,6 +47,7 @@ private Q_SLOTS:
         QTest::newRow("windows") << "C:\\VP\\Tables\\Gorgar.vpt" << "Gorgar";
         // The last four characters go whatever they are; a dot in the folder does not matter.
         QTest::newRow("dotted folder") << "/t/v1.2/Flash.vpx" << "Flash";
+        QTest::newRow("backslash in a linux name") << "/t/back\\slash.vpt" << "back\\slash";
         QTest::newRow("empty") << "" << "";
     }
     void baseNameAndTitles()
@@ -113,6 +118,34 @@ private Q_SLOTS:
 
         env.ctx.simulatorPath = QStringLiteral("/opt/vpx/VPinballX_GL");
         QCOMPARE(planLaunch(env.ctx, QStringLiteral("/t/a.vpt")).simulatorFolder, QStringLiteral("/opt/vpx/"));
+    }
+
+    // A relative name beginning with "-" would reach the simulator as an option:
+    // the table goes as an absolute path, the arguments otherwise as before.
+    void relativeTableGoesAsAnAbsolutePath_data()
+    {
+        QTest::addColumn<QString>("simulator");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QStringList>("arguments");   // %1: the current folder
+        QTest::newRow("windows build") << "/opt/vp/VPinball.exe" << "-x.vpt" << QStringList{"/Play", "-%1/-x.vpt"};
+        QTest::newRow("linux build") << "/opt/vpx/VPinballX_GL" << "-x.vpt" << QStringList{"-play", "%1/-x.vpt"};
+        QTest::newRow("relative folder") << "/opt/vpx/VPinballX_GL" << "t/-x.vpt" << QStringList{"-play", "%1/t/-x.vpt"};
+        QTest::newRow("absolute stays") << "/opt/vpx/VPinballX_GL" << "/t/-x.vpt" << QStringList{"-play", "/t/-x.vpt"};
+        QTest::newRow("windows path stays") << "/opt/vp/VPinball.exe" << "C:\\t\\x.vpt"
+                                            << QStringList{"/Play", "-C:\\t\\x.vpt"};
+    }
+    void relativeTableGoesAsAnAbsolutePath()
+    {
+        QFETCH(QString, simulator);
+        QFETCH(QString, fileName);
+        QFETCH(QStringList, arguments);
+        TestEnvironment env;
+        env.ctx.simulatorPath = simulator;
+        for (QString& a : arguments)
+            a.replace(QLatin1String("%1"), QDir::currentPath());
+        const LaunchPlan plan = planLaunch(env.ctx, fileName);
+        QCOMPARE(plan.command.arguments, arguments);
+        QCOMPARE(plan.baseName, tableBaseName(fileName));
     }
 
     void countPlay_data()

@@ -73,6 +73,34 @@ private Q_SLOTS:
         LUDORA_VERIFY_PROMPTS(env.prompts);
     }
 
+    // A template that cannot start a table is refused with the reason; nothing is stored.
+    void okRefusesATemplateThatCannotPlay_data()
+    {
+        QTest::addColumn<QString>("argumentTemplate");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("no table") << "-play" << "does not name the table";
+        QTest::newRow("unbalanced quote") << "\"C:\\VP\\x.exe -play %WINTABLE%" << "never closes";
+    }
+    void okRefusesATemplateThatCannotPlay()
+    {
+        QFETCH(QString, argumentTemplate);
+        QFETCH(QString, why);
+        TestEnvironment env;
+        const QString exe = env.writeFile(QStringLiteral("vp/VPinballX_GL"), "elf");
+        FakeMainWindow main;
+        frmSettings w(env.ctx, &main, main.mainWidget());
+        w.txtDet[0]->setText(exe);
+        w.txtArgs->setText(argumentTemplate);
+        env.prompts.answerMessage(PromptAnswer::Ok);
+        w.OKButton_Click();
+        QCOMPARE(env.prompts.count(), 1);
+        QVERIFY2(env.prompts.last().text.contains(why), qPrintable(env.prompts.last().text));
+        QCOMPARE(w.result(), int(QDialog::Rejected));
+        QVERIFY(env.settings->read(SettingKeys::VpExe).isEmpty());
+        QVERIFY(env.settings->read(SettingKeys::VpArgs).isEmpty());
+        LUDORA_VERIFY_PROMPTS(env.prompts);
+    }
+
     // Any existing file will do, with or without an ending; the arguments go with it.
     void okStoresAnyExistingFile()
     {

@@ -5,6 +5,7 @@
 #include "support/ludoraprocess.h"
 #include "support/testmain.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QUuid>
@@ -19,6 +20,28 @@ namespace {
 QString storedValue(const TestEnvironment& env, const QString& key)
 {
     return SettingsStore(env.settings->fileName()).read(key);
+}
+
+// The program run from a folder of the test's choice, as a user types a relative path.
+LudoraRun runFrom(const QString& folder, const TestEnvironment& env, const QStringList& args,
+                  const QString& pathVariable = QString())
+{
+    QProcess p;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!pathVariable.isEmpty())
+        environment.insert(QStringLiteral("PATH"), pathVariable);
+    p.setProcessEnvironment(environment);
+    p.setWorkingDirectory(folder);
+    p.setProgram(QStringLiteral(LUDORA_EXECUTABLE));
+    p.setArguments(QStringList{QStringLiteral("--data-dir"), env.root()} + args);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start();
+    LudoraRun r;
+    r.finished = p.waitForFinished(60000);
+    r.exitCode = r.finished && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
 }
 
 } // namespace
@@ -94,6 +117,64 @@ private Q_SLOTS:
         QVERIFY(r.err.contains(QLatin1String("Both EXISTING and NEW paths are required!")));
         r = runLudora(env, {QStringLiteral("reset-paths"), QStringLiteral("Picture")});
         QCOMPARE(r.exitCode, 2);
+    }
+
+    // A relative folder would later resolve against wherever the program runs.
+    void resetPathsStoresAnAbsoluteFolder()
+    {
+        TestEnvironment env;
+        const qint64 id = env.insertTable({{QStringLiteral("FileName"), QStringLiteral("/old/a.vpt")}});
+        QDir().mkpath(env.path(QStringLiteral("work")));
+        const LudoraRun r = runFrom(env.path(QStringLiteral("work")), env,
+                                    {QStringLiteral("reset-paths"), QStringLiteral("Table"), QStringLiteral("/old"),
+                                     QStringLiteral("lt")});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(env.column(id, QStringLiteral("FileName")).toString(), env.path(QStringLiteral("work/lt/a.vpt")));
+    }
+
+    void setSimulatorStoresAnAbsolutePath_data()
+    {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("stored");   // relative to the test's folder
+        QTest::newRow("dot slash") << "./fakevp" << "work/fakevp";
+        QTest::newRow("parent folder") << "../bin/vpx" << "bin/vpx";
+        QTest::newRow("bare name found in PATH") << "vpx" << "bin/vpx";
+        QTest::newRow("bare name in the current folder") << "fakevp" << "work/fakevp";
+    }
+    void setSimulatorStoresAnAbsolutePath()
+    {
+        QFETCH(QString, given);
+        QFETCH(QString, stored);
+        TestEnvironment env;
+        env.writeFile(QStringLiteral("work/fakevp"), "elf");
+        QFile::setPermissions(env.writeFile(QStringLiteral("bin/vpx"), "elf"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const LudoraRun r = runFrom(env.path(QStringLiteral("work")), env, {QStringLiteral("set-simulator"), given},
+                                    env.path(QStringLiteral("bin")) + QStringLiteral(":/usr/bin:/bin"));
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(storedValue(env, SettingKeys::VpExe), env.path(stored));
+        QCOMPARE(r.out.trimmed(), env.path(stored));
+    }
+
+    void setSimulatorRefusesATemplateThatCannotPlay_data()
+    {
+        QTest::addColumn<QString>("argumentTemplate");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("no table") << "-play" << "does not name the table";
+        QTest::newRow("unbalanced quote") << "\"C:\\VP\\VPinballX.exe -play %WINTABLE%" << "never closes";
+    }
+    void setSimulatorRefusesATemplateThatCannotPlay()
+    {
+        QFETCH(QString, argumentTemplate);
+        QFETCH(QString, why);
+        TestEnvironment env;
+        const QString exe = env.writeFile(QStringLiteral("vp/VPinballX_GL"), "elf");
+        const LudoraRun r =
+            runLudora(env, {QStringLiteral("set-simulator"), exe, QStringLiteral("--args"), argumentTemplate});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(why), qPrintable(r.err));
+        QVERIFY(storedValue(env, SettingKeys::VpExe).isEmpty());
+        QVERIFY(storedValue(env, SettingKeys::VpArgs).isEmpty());
     }
 
     void backup()

@@ -7,6 +7,7 @@
 #include "core/cli.h"
 #include "core/datafolder.h"
 #include "core/settingsstore.h"
+#include "core/ui/frmsplash.h"
 #include "browser/ui/frmpinball.h"
 #include "catalogue/cataloguedatabase.h"
 #include "ui/prompts.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QTextStream>
+#include <memory>
 
 using namespace ludora;
 
@@ -46,7 +48,19 @@ int main(int argc, char** argv)
     AppContext ctx = makeContext(folder, settings, clock, &prompts);
 
     StartupFailure failure;
-    if (!runStartup(ctx, db, settings, folder.isDefault, &failure)) {
+    // While another copy holds the catalogue for an upgrade, the busy window says so.
+    std::unique_ptr<frmSplash> waitWindow;
+    const auto waiting = [&waitWindow](const QString& message) {
+        if (!waitWindow) {
+            waitWindow = std::make_unique<frmSplash>();
+            waitWindow->setStatus(message);
+            waitWindow->showAndPaint();
+        }
+        QApplication::processEvents();
+    };
+    const bool started = runStartup(ctx, db, settings, folder.isDefault, &failure, waiting);
+    waitWindow.reset();
+    if (!started) {
         prompts.message(nullptr, failure.message, applicationTitle(), PromptIcon::None, PromptButtons::Ok);
         return 1;
     }

@@ -9,6 +9,7 @@
 #include "catalogue/dberror.h"
 #include "catalogue/filesystem.h"
 #include "catalogue/textfile.h"
+#include "catalogue/yesno.h"
 #include "ui/picturebox.h"
 #include "ui/prompts.h"
 
@@ -492,8 +493,8 @@ void DetailsPanel::ShowDetails(const QString& fileName)
         }
         setBox(index, text);
     }
-    chkPinMame->setChecked(rows->value(0, u"PinMame").toBool());
-    chkFavorite->setChecked(rows->value(0, u"favorite").toBool());
+    chkPinMame->setChecked(isYes(rows->value(0, u"PinMame")));
+    chkFavorite->setChecked(isYes(rows->value(0, u"favorite")));
 
     const QString twoSpaces = QStringLiteral("  ");
     const QVariant played = rows->value(0, u"TimesPlayed");

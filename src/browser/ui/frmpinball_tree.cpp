@@ -7,6 +7,7 @@
 #include "browser/ui/treenode.h"
 #include "catalogue/catalogdates.h"
 #include "catalogue/filesystem.h"
+#include "catalogue/yesno.h"
 #include "ui/smallicons.h"
 #include "ui/twips.h"
 
@@ -102,9 +103,9 @@ void frmPinball::Refresh_Tree(RowSet& rsPinball, const QString& /*sFilter*/)
         QString icon;
         if (!FileSystem::FileExists(fileName))
             icon = QStringLiteral("stop");
-        else if (rsPinball.field(col.favorite).toBool())
+        else if (isYes(rsPinball.field(col.favorite)))
             icon = QStringLiteral("favorite");
-        else if (rsPinball.field(col.pinMame).toBool())
+        else if (isYes(rsPinball.field(col.pinMame)))
             icon = QStringLiteral("mame");
         else
             icon = QStringLiteral("pinball");

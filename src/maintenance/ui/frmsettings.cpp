@@ -122,6 +122,11 @@ void frmSettings::OKButton_Click()
                                    PromptIcon::Information, PromptButtons::Ok);
         return;
     }
+    if (const QString problem = simulatorArgumentsProblem(txtArgs->text()); !problem.isEmpty()) {
+        if (m_ctx.prompts)
+            m_ctx.prompts->message(this, problem, applicationTitle(), PromptIcon::Information, PromptButtons::Ok);
+        return;
+    }
     storeSimulatorPath(m_ctx, path);
     storeSimulatorArguments(m_ctx, txtArgs->text().trimmed());
     accept();
