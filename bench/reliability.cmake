@@ -7,3 +7,11 @@ if(TARGET ludora_testsupport)
   target_compile_definitions(bench_reliability_100k PRIVATE LUDORA_EXECUTABLE="$<TARGET_FILE:ludora>")
   add_dependencies(bench_reliability_100k ludora)
 endif()
+
+# The hostile table files and JPEGs the reliability figures are measured on
+# (bench/reliability/hostile.sh times every command on them).
+if(TARGET ludora_testsupport)
+  add_executable(ludora-gen-hostile ${CMAKE_CURRENT_LIST_DIR}/reliability/genhostile.cpp)
+  target_link_libraries(ludora-gen-hostile PRIVATE ludora_testsupport)
+  target_include_directories(ludora-gen-hostile PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+endif()
