@@ -111,7 +111,8 @@ QString jsonString(const QString& text)
         case u'\b': out += QLatin1String("\\b"); break;
         case u'\f': out += QLatin1String("\\f"); break;
         default:
-            if (u < 0x20 || u == 0x7F)
+            // C1 codes too: JSON allows them raw, a terminal may act on them.
+            if (u < 0x20 || (u >= 0x7F && u <= 0x9F))
                 out += QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0'));
             else
                 out += c;
