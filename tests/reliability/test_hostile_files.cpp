@@ -396,10 +396,9 @@ void TestHostileFiles::pictureFiles()
             QVERIFY(told.size() <= 1);
             continue;
         }
-        // At 1/8 the huge claim fits the limit and fails on the missing data instead.
+        // The huge claim is refused at 1/8 too: the codec would decode every block of the full size.
         QCOMPARE(told.size(), 1);
-        if (scale == 1 || kind != QLatin1String("huge"))
-            QVERIFY2(told.first().text.contains(message), qPrintable(told.first().text));
+        QVERIFY2(told.first().text.contains(message), qPrintable(told.first().text));
         if (!told.first().text.contains(QLatin1String("IMAGE DATA")))
             QVERIFY(dib.isEmpty());   // refused before any picture memory was taken
     }
