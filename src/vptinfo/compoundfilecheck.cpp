@@ -66,6 +66,26 @@ private:
         return true;
     }
 
+    // The sectors' bytes one after another, with one read for each run of
+    // neighbouring sectors (FAT and directory are nearly always one run).
+    bool readSectors(const std::vector<quint32>& sectors, char* to) const
+    {
+        for (size_t i = 0; i < sectors.size();) {
+            size_t run = 1;
+            while (i + run < sectors.size() && sectors[i + run] == sectors[i] + run)
+                ++run;
+            const qint64 at = sectorOffset(sectors[i]);
+            const qint64 want = qint64(run) * m_sectorSize;
+            const qint64 n = std::min(want, m_size - at);
+            if (n <= 0 || !m_read(to, n, at))
+                return false;
+            std::fill(to + n, to + want, 0);
+            to += want;
+            i += run;
+        }
+        return true;
+    }
+
     bool readHeader()
     {
         char h[512];
@@ -120,13 +140,15 @@ private:
             difat = u32(sector.data() + 4 * perDifat);
         }
         const quint32 perSector = quint32(m_sectorSize / 4);
-        m_fat.resize(size_t(m_fatSectors) * perSector);
-        for (quint32 i = 0; i < m_fatSectors; ++i) {
-            if (!claim(fatSectors[i]) || !readSector(fatSectors[i], sector.data()))
+        for (const quint32 s : fatSectors)
+            if (!claim(s))
                 return fail(QStringLiteral("a FAT sector is missing or used twice"));
-            for (quint32 k = 0; k < perSector; ++k)
-                m_fat[size_t(i) * perSector + k] = u32(sector.data() + 4 * k);
-        }
+        std::vector<char> bytes(size_t(m_fatSectors) * size_t(m_sectorSize));
+        if (!readSectors(fatSectors, bytes.data()))
+            return fail(QStringLiteral("the FAT cannot be read"));
+        m_fat.resize(size_t(m_fatSectors) * perSector);
+        for (size_t k = 0; k < m_fat.size(); ++k)
+            m_fat[k] = u32(bytes.data() + 4 * k);
         return true;
     }
 
@@ -159,9 +181,8 @@ private:
         if (m_entries > kMaxDirectoryEntries)
             return fail(QStringLiteral("the directory holds more than %1 entries").arg(kMaxDirectoryEntries));
         m_directory.resize(qsizetype(m_entries * kEntrySize));
-        for (size_t i = 0; i < m_directorySectors.size(); ++i)
-            if (!readSector(m_directorySectors[i], m_directory.data() + qsizetype(i) * m_sectorSize))
-                return fail(QStringLiteral("the directory cannot be read"));
+        if (!readSectors(m_directorySectors, m_directory.data()))
+            return fail(QStringLiteral("the directory cannot be read"));
         if (type(0) != kRoot)
             return fail(QStringLiteral("the directory has no root"));
         m_seen.assign(size_t(m_entries), 0);
