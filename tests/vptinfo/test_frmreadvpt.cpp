@@ -366,6 +366,7 @@ private Q_SLOTS:
         QVERIFY(held.tryAcquire(1, 30000));   // the read has begun and waits
         QVERIFY(w->isLoading());
         QVERIFY(w->infoText(0).isEmpty());
+        QVERIFY(!w->cmdUpdateFace->isEnabled());   // nothing to copy yet
         w->loadTable(plain);                  // the user moved on
         QCOMPARE(w->fileName(), plain);
         release.release(2);
@@ -376,6 +377,7 @@ private Q_SLOTS:
         };
         settle();
         QCOMPARE(w->infoText(0), QStringLiteral("Plain"));
+        QVERIFY(w->cmdUpdateFace->isEnabled());
         QVERIFY(!w->picThm->hasPicture());    // Firepower's read came too late
 
         // The details panel's screenshot: shown when it comes, unless the box

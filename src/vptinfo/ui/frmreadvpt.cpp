@@ -267,6 +267,8 @@ void frmReadVPT::loadTable(const QString& strTableName)
         tags[i] = txtInfo[i]->property("tag").toString();
     const int request = ++m_loadRequest;
     m_loading = true;
+    // Nothing to copy into the record until the file's texts are in the boxes.
+    cmdUpdateFace->setEnabled(false);
     auto* watcher = new QFutureWatcher<LoadedTable>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, request] {
         watcher->deleteLater();
@@ -287,6 +289,7 @@ void frmReadVPT::loadTable(const QString& strTableName)
         for (int i = 0; i < 9; ++i)
             setInfoText(i, t.texts[size_t(i)]);
         m_loading = false;
+        cmdUpdateFace->setEnabled(true);
         Q_EMIT loaded();
     });
     watcher->setFuture(QtConcurrent::run(readLoadedTable, strTableName, tags));
