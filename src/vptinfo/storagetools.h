@@ -33,8 +33,9 @@ public:
 
     // The file opened as a compound file.
     bool isOpen() const;
-    // Why a file that is a compound file was not opened (its structure is
-    // damaged or beyond what a table holds); empty otherwise.
+    // Why the file was not opened: "not a compound file", "not a regular
+    // file", or what is damaged or beyond what a table holds in its structure
+    // (see compoundfilecheck.h); empty when it was opened.
     QString refusal() const;
     // The root holds an element named exactly "TableInfo" (of any kind).
     bool hasTableInfo() const;
