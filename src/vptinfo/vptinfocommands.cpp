@@ -73,8 +73,12 @@ int runInfo(CliContext& cli)
         return CliUsage;
     }
     const QString path = cli.args.first();
-    if (!QFileInfo(path).isFile()) {
-        cli.err << "ludora: cannot find the table file " << path << Qt::endl;
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+        if (info.exists() && !info.isDir())   // a FIFO, a socket or a device: never read
+            cli.err << "ludora: " << path << " is not a table file (not a regular file)" << Qt::endl;
+        else
+            cli.err << "ludora: cannot find the table file " << path << Qt::endl;
         return CliFailed;
     }
     const TableInfoFile file(path);

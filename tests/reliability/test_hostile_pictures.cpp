@@ -205,6 +205,7 @@ void TestHostilePictures::commandsRefuseWhatIsNoRegularFile_data()
     QTest::newRow("jpeg-info") << QStringList{"jpeg-info", "%F"} << "Not a regular file";
     QTest::newRow("crc") << QStringList{"crc", "%F"} << ": not a regular file";
     QTest::newRow("import-dat") << QStringList{"import-dat", "%F"} << "it is not a regular file";
+    QTest::newRow("info") << QStringList{"info", "%F"} << "is not a table file (not a regular file)";
 }
 
 void TestHostilePictures::commandsRefuseWhatIsNoRegularFile()
