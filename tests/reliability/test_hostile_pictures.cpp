@@ -174,6 +174,11 @@ void TestHostilePictures::svgScreenshotIsNoPicture()
     QVERIFY2(why.contains(QLatin1String("not a picture in a format Ludora reads")), qPrintable(why));
     QVERIFY(readRasterImageFile(fifo, &why).isNull());
     QCOMPARE(why, QStringLiteral("not a regular file"));
+    // The capture window's BMP reader goes through the same door.
+    cDIBSection bmp;
+    QStringList told;
+    QVERIFY(!bmp.Load(fifo, [&](const PictureMessage& m) { told << m.text; }));
+    QCOMPARE(told, QStringList{QStringLiteral("Can't load BMP image")});
 }
 
 void TestHostilePictures::jpegInfoSaysWhatFailed_data()
