@@ -8,3 +8,11 @@ if(TARGET ludora_testsupport)
     LUDORA_STARTUP_BASELINE="$<TARGET_FILE:bench_startup_baseline>")
   add_dependencies(bench_reliability_100k ludora bench_startup_baseline)
 endif()
+
+# The hostile table files and JPEGs the reliability figures are measured on
+# (bench/reliability/hostile.sh times every command on them).
+if(TARGET ludora_testsupport)
+  add_executable(ludora-gen-hostile ${CMAKE_CURRENT_LIST_DIR}/reliability/genhostile.cpp)
+  target_link_libraries(ludora-gen-hostile PRIVATE ludora_testsupport)
+  target_include_directories(ludora-gen-hostile PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+endif()

@@ -86,6 +86,44 @@ QJsonValue jsonValue(const QString& column, const QVariant& v)
 
 } // namespace
 
+QString terminalText(const QString& text)
+{
+    QString safe = text;
+    for (QChar& c : safe) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != u'\t' && u != u'\n') || (u >= 0x7F && u <= 0x9F))
+            c = QChar::ReplacementCharacter;
+    }
+    return safe;
+}
+
+QString jsonString(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + 2);
+    out += QLatin1Char('"');
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        switch (u) {
+        case u'"': out += QLatin1String("\\\""); break;
+        case u'\\': out += QLatin1String("\\\\"); break;
+        case u'\n': out += QLatin1String("\\n"); break;
+        case u'\r': out += QLatin1String("\\r"); break;
+        case u'\t': out += QLatin1String("\\t"); break;
+        case u'\b': out += QLatin1String("\\b"); break;
+        case u'\f': out += QLatin1String("\\f"); break;
+        default:
+            // C1 codes too: JSON allows them raw, a terminal may act on them.
+            if (u < 0x20 || (u >= 0x7F && u <= 0x9F))
+                out += QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0'));
+            else
+                out += c;
+        }
+    }
+    out += QLatin1Char('"');
+    return out;
+}
+
 QString rowsToJson(const RowSet& rows)
 {
     QJsonArray array;
@@ -109,7 +147,7 @@ QString rowsToText(const RowSet& rows, const QStringList& columns)
     auto cell = [&](int r, int i) {
         QString t = rows.value(r, index[i]).toString();
         t.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
-        return t.left(60);
+        return terminalText(t.left(60));
     };
     for (int r = 0; r < rows.rowCount(); ++r)
         for (int i = 0; i < columns.size(); ++i)

@@ -50,6 +50,13 @@ private:
     QList<CliCommand> m_commands;
 };
 
+// Text from a table file or the catalogue made safe for a terminal: control
+// characters other than tab and line break (escape sequences, the bell, C1
+// codes) become U+FFFD, so nothing a file says can drive the terminal.
+QString terminalText(const QString& text);
+// The text as a JSON string, quotes included, escaped as JSON requires.
+QString jsonString(const QString& text);
+
 // Writes a JSON array of catalogue rows keyed by the Tables column names.
 class RowSet;
 QString rowsToJson(const RowSet& rows);

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "catalogue/dberror.h"
+
+#include <QFile>
 #include <QString>
+#include <QStringDecoder>
 #include <QStringView>
 #include <optional>
 
@@ -27,5 +31,36 @@ inline constexpr int kDatFieldCount = 7;
 // rules. Nothing is trimmed or converted. A line with fewer than seven fields,
 // an empty line included, is not a record: nullopt.
 std::optional<DatRecord> parseDatLine(QStringView line);
+
+// vpLauncher.dat read line by line, as the program reads text files (UTF-8
+// when the whole file is UTF-8, Windows-1252 otherwise, a byte-order mark
+// dropped; a line ends at LF, a CR before it dropped), without ever holding
+// more than one line: the file is read twice, once to count its lines and
+// choose its encoding, once to hand them over. A line longer than
+// kMaxDatLineBytes is handed over empty (it is no record).
+inline constexpr qsizetype kMaxDatLineBytes = qsizetype(16) * 1024 * 1024;
+class DatFileLines {
+public:
+    // Only a regular file is opened: a FIFO, a device or a folder is refused
+    // before anything is read. False with the reason.
+    bool open(const QString& path, DbError* error);
+    int lineCount() const { return m_lines; }
+    // The next line; false at the end of the file or when it cannot be read
+    // (error() then says why).
+    bool next(QString* line);
+    const DbError& error() const { return m_error; }
+
+private:
+    bool fill();
+    bool fail(const QString& description);
+
+    QFile m_file;
+    QByteArray m_buffer;
+    qsizetype m_at = 0;
+    bool m_utf8 = true;
+    bool m_first = true;
+    int m_lines = 0;
+    DbError m_error;
+};
 
 } // namespace ludora

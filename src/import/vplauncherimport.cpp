@@ -297,8 +297,23 @@ private:
 DatImportResult importDatLines(CatalogueDatabase& db, const QStringList& lines, const DatImportOptions& options,
                                const DatImportProgress& progress)
 {
+    qsizetype at = 0;
+    return importDatLineSource(
+        db, int(lines.size()),
+        [&](QString* line) {
+            if (at >= lines.size())
+                return false;
+            *line = lines[at++];
+            return true;
+        },
+        options, progress);
+}
+
+DatImportResult importDatLineSource(CatalogueDatabase& db, int lineCount, const DatLineSource& next,
+                                    const DatImportOptions& options, const DatImportProgress& progress)
+{
     DatImportResult result;
-    result.lines = int(lines.size());
+    result.lines = lineCount;
     auto fail = [&result](const DbError& error) {
         result.failure = DatImportResult::Failure::Catalogue;
         result.error = error;
@@ -329,7 +344,8 @@ DatImportResult importDatLines(CatalogueDatabase& db, const QStringList& lines, 
             progress(step);
         };
 
-        for (const QString& line : lines) {
+        QString line;
+        while (next(&line)) {
             ++step.lineNumber;
             const std::optional<DatRecord> record = parseDatLine(line);
             if (!record) {
@@ -385,15 +401,17 @@ DatImportResult importDatLines(CatalogueDatabase& db, const QStringList& lines, 
 DatImportResult importDatFile(CatalogueDatabase& db, const QString& path, const DatImportOptions& options,
                               const DatImportProgress& progress)
 {
-    QStringList lines;
+    // Read as a stream: a file of millions of lines never sits in memory.
+    DatFileLines file;
     DbError error;
-    if (!readTextFileLines(path, &lines, &error)) {
+    if (!file.open(path, &error)) {
         DatImportResult result;
         result.failure = DatImportResult::Failure::File;
         result.error = error;
         return result;
     }
-    return importDatLines(db, lines, options, progress);
+    return importDatLineSource(
+        db, file.lineCount(), [&file](QString* line) { return file.next(line); }, options, progress);
 }
 
 QList<QDate> distinctAddedDays(CatalogueDatabase& db, DbError* error)

@@ -60,6 +60,12 @@ DatImportResult importDatLines(CatalogueDatabase& db, const QStringList& lines,
                                const DatImportOptions& options = {},
                                const DatImportProgress& progress = {});
 
+// The same for lines handed over one at a time by next (false when there are no
+// more); lineCount is how many it will hand over, for the progress.
+using DatLineSource = std::function<bool(QString* line)>;
+DatImportResult importDatLineSource(CatalogueDatabase& db, int lineCount, const DatLineSource& next,
+                                    const DatImportOptions& options = {}, const DatImportProgress& progress = {});
+
 // The same for vpLauncher.dat on disk, read as the program reads text files.
 DatImportResult importDatFile(CatalogueDatabase& db, const QString& path,
                               const DatImportOptions& options = {},

@@ -123,6 +123,7 @@ CrcFileResult clsCRC::CalculateFile(const QString& filename)
     case FileReadStatus::Empty:
         return {CrcFileResult::Kind::NoValue, 0};
     case FileReadStatus::NotFound:
+    case FileReadStatus::NotRegularFile:   // no table file is there
         return {CrcFileResult::Kind::NotFound, 0};
     case FileReadStatus::ReadFailed:
         break;

@@ -79,11 +79,23 @@ FileReadStatus openForRead(const QString& path, int* fdOut, std::size_t* lengthO
     if (path.isEmpty() || ::stat(native.constData(), &st) != 0)
         return errno == ENOENT || errno == ENOTDIR || path.isEmpty() ? FileReadStatus::NotFound
                                                                      : FileReadStatus::ReadFailed;
+    // A FIFO, a device or a folder is no table file: its "size" says nothing,
+    // and reading it may never end.
+    if (!S_ISREG(st.st_mode))
+        return FileReadStatus::NotRegularFile;
     if (st.st_size == 0)
         return FileReadStatus::Empty;
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a FIFO put in the file's place meanwhile would
+    // wait for a writer; the check after the open turns it away.
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return FileReadStatus::ReadFailed;
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        ::close(fd);
+        return FileReadStatus::NotRegularFile;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 #ifdef POSIX_FADV_SEQUENTIAL
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif

@@ -7,8 +7,9 @@
 
 namespace ludora {
 
-// How a file read for its checksum ended.
-enum class FileReadStatus { Ok, NotFound, Empty, ReadFailed };
+// How a file read for its checksum ended. NotRegularFile: the path names a
+// folder, a FIFO or a device, which is never read.
+enum class FileReadStatus { Ok, NotFound, Empty, ReadFailed, NotRegularFile };
 
 // The size of one read. Large enough that a read costs little per byte, small
 // enough that the chunk is still in the processor's cache when it is checksummed.

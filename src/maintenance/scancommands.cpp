@@ -83,7 +83,8 @@ int runCrc(CliContext& cli)
         }
         const CrcFileResult r = crc.CalculateFile(path);
         if (r.kind == CrcFileResult::Kind::NotFound) {
-            cli.err << "ludora: " << path << ": file not found" << Qt::endl;
+            const bool there = QFileInfo::exists(path);   // a FIFO or a device: never read
+            cli.err << "ludora: " << path << (there ? ": not a regular file" : ": file not found") << Qt::endl;
             rc = CliFailed;
             continue;
         }

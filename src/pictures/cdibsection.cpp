@@ -1,8 +1,8 @@
 #include "pictures/cdibsection.h"
 
 #include "core/appcontext.h"
+#include "core/rasterimage.h"
 
-#include <QImageReader>
 #include <climits>
 #include <cstring>
 #include <new>
@@ -89,9 +89,9 @@ bool cDIBSection::fromQImage(const QImage& image)
 bool cDIBSection::Load(const QString& Filename, const PictureMessageSink& messages)
 {
     CleanUp();
-    QImageReader reader(Filename, "bmp");
-    reader.setAutoTransform(false);
-    const QImage image = reader.read();
+    QByteArray format;
+    const QImage read = readRasterImageFile(Filename, nullptr, &format);   // never waits on a FIFO
+    const QImage image = format == "bmp" ? read : QImage();
     if (image.isNull()) {
         if (messages)
             messages({QStringLiteral("Can't load BMP image"), applicationTitle(), false});

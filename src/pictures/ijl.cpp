@@ -2,11 +2,17 @@
 
 #include "catalogue/dberror.h"
 #include "catalogue/filesystem.h"
+#include "core/rasterimage.h"
 #include "pictures/cdibsection.h"
 #include "pictures/helpers.h"
 
 #include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <turbojpeg.h>
+#include <unistd.h>
 
 namespace ludora::IJL {
 
@@ -37,6 +43,16 @@ QString codecText(tjhandle h)
 // a limit such a file takes gigabytes and seconds before the codec finds the
 // data missing.
 constexpr qint64 kMaxPictureBytes = qint64(256) * 1024 * 1024;
+// A JPEG file larger than this is not a picture of a table.
+constexpr qint64 kMaxJpegFileBytes = qint64(256) * 1024 * 1024;
+
+// The codec's description of its last failure, or what it was asked when it
+// gives none (libjpeg-turbo leaves the text empty for some truncated files).
+QString failureText(tjhandle h, const QString& fallback)
+{
+    const QString text = codecText(h).trimmed();
+    return text.isEmpty() || text == QLatin1String("No error") ? fallback : text;
+}
 
 int knownScale(int scale)
 {
@@ -68,14 +84,32 @@ void ReportCodecError(const QString& context, int code, const QString& codecText
 
 bool ReadJPEGFile(cDIBSection& dib, const QString& path, int scale, const PictureMessageSink& messages)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const auto fail = [&](const QString& why) {
         if (messages)
-            messages({QStringLiteral("Can't open JPEG file ") + path + QLatin1Char('\r') + file.errorString(),
-                      codecTitle(), true});
+            messages({QStringLiteral("Can't open JPEG file ") + path + QLatin1Char('\r') + why, codecTitle(), true});
         return false;
+    };
+    // Opened without waiting (a FIFO would wait for a writer), then looked at:
+    // only a regular file is read, and only up to a size a picture has.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail(S_ISDIR(st.st_mode) ? QStringLiteral("Is a folder") : QStringLiteral("Not a regular file"));
     }
-    const QByteArray bytes = file.readAll();
+    if (st.st_size > kMaxJpegFileBytes) {
+        ::close(fd);
+        return fail(QStringLiteral("The file is larger than 256 MB"));
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return fail(file.errorString());
+    }
+    const QByteArray bytes = file.read(kMaxJpegFileBytes);
     file.close();
     if (bytes.isEmpty()) {
         if (messages)
@@ -98,7 +132,15 @@ bool ReadJPEGBuffer(cDIBSection& dib, const std::uint8_t* data, std::size_t size
     if (!data || size == 0
         || tjDecompressHeader3(h.h, data, static_cast<unsigned long>(size), &width, &height, &subsamp, &colorspace)
                != 0) {
-        ReportCodecError(QStringLiteral("FAILED TO READ IMAGE PARAMS - "), -1, codecText(h.h), messages);
+        ReportCodecError(QStringLiteral("FAILED TO READ IMAGE PARAMS - "), -1,
+                         failureText(h.h, QStringLiteral("No JPEG header")), messages);
+        return false;
+    }
+    // The full size and the number of scans decide the codec's memory and time,
+    // whatever size the picture is read at.
+    const QString refusal = jpegDecodeRefusal(data, qsizetype(size));
+    if (!refusal.isEmpty()) {
+        ReportCodecError(QStringLiteral("FAILED TO READ IMAGE PARAMS - "), -1, refusal, messages);
         return false;
     }
 
@@ -109,15 +151,25 @@ bool ReadJPEGBuffer(cDIBSection& dib, const std::uint8_t* data, std::size_t size
                          QStringLiteral("The picture is too large (%1 x %2 pixels)").arg(width).arg(height), messages);
         return false;
     }
-    if (!dib.Create(outWidth, outHeight, 3))
+    if (width < 1 || height < 1) {
+        // Only markers, no frame: libjpeg-turbo answers the header without a size.
+        ReportCodecError(QStringLiteral("FAILED TO READ IMAGE PARAMS - "), -1,
+                         QStringLiteral("The file holds no picture (no frame header)"), messages);
         return false;
+    }
+    if (!dib.Create(outWidth, outHeight, 3)) {
+        ReportCodecError(QStringLiteral("FAILED TO READ IMAGE PARAMS - "), -1,
+                         QStringLiteral("No picture memory for %1 x %2 pixels").arg(width).arg(height), messages);
+        return false;
+    }
 
     // Grey, colour and four-channel files all decode to BGR; the codec refuses
     // what it cannot convert, and that is reported as an image-data failure.
     if (tjDecompress2(h.h, data, static_cast<unsigned long>(size), dib.DIBSectionBitsPtr(), outWidth,
                       dib.BytesPerScanLine(), outHeight, TJPF_BGR, TJFLAG_BOTTOMUP)
         != 0) {
-        ReportCodecError(QStringLiteral("FAILED TO READ IMAGE DATA - "), -1, codecText(h.h), messages);
+        ReportCodecError(QStringLiteral("FAILED TO READ IMAGE DATA - "), -1,
+                         failureText(h.h, QStringLiteral("The picture data cannot be decoded")), messages);
         return false;
     }
     return true;

@@ -1,11 +1,12 @@
 #include "vptinfo/storagetools.h"
 
 #include "catalogue/textfile.h"
+#include "core/rasterimage.h"
+#include "vptinfo/compoundfilecheck.h"
 #include "vptinfo/tablefileinput.h"
 
-#include <QBuffer>
 #include <QFile>
-#include <QImageReader>
+#include <cstring>
 #include <mutex>
 
 #include <gsf/gsf.h>
@@ -126,36 +127,15 @@ bool looksLikeUtf16(const QByteArray& b)
     return true;
 }
 
-QImage readPicture(const QByteArray& bytes, const QByteArray& format, QByteArray* found)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, format);
-    reader.setDecideFormatFromContent(format.isEmpty());
-    // Asked before reading: afterwards the reader has nothing left to look at.
-    *found = reader.format();
-    return reader.read();
-}
-
-// A picture file's bytes as an image, the format found from the bytes. TGA files
-// carry no signature at the start (and look like icons to a content sniffer);
-// the TGA reader takes files with the TGA 2.0 footer, so those are tried by name.
+// A picture's bytes as an image (see core/rasterimage.h).
 QImage decodePicture(const QByteArray& bytes, QByteArray* format)
 {
-    QByteArray found;
-    if (bytes.isEmpty())
+    if (bytes.isEmpty()) {
+        if (format)
+            format->clear();
         return {};
-    QImage image = readPicture(bytes, {}, &found);
-    if (image.isNull() && bytes.endsWith(QByteArrayView("TRUEVISION-XFILE.\0", 18))) {
-        image = readPicture(bytes, QByteArrayLiteral("tga"), &found);
-        found = QByteArrayLiteral("tga");
     }
-    if (image.isNull())
-        found.clear();
-    if (format)
-        *format = found;
-    return image;
+    return readRasterImage(bytes, format);
 }
 
 } // namespace
@@ -181,6 +161,14 @@ QString decodeStreamText(const QByteArray& bytes)
         char16_t* to = reinterpret_cast<char16_t*>(text.data());
         for (qsizetype i = 0; i < units; ++i)
             to[i] = char16_t(p[2 * i] | (p[2 * i + 1] << 8));
+        // A surrogate without its partner is no character: it becomes U+FFFD
+        // rather than pairing up with a neighbour later on.
+        for (qsizetype i = 0; i < units; ++i) {
+            if (QChar::isHighSurrogate(to[i]) && i + 1 < units && QChar::isLowSurrogate(to[i + 1]))
+                ++i;
+            else if (QChar::isSurrogate(to[i]))
+                to[i] = QChar::ReplacementCharacter;
+        }
     } else {
         text = decodeWindows1252(bytes);
     }
@@ -199,6 +187,7 @@ PictureFacts inspectPicture(const QByteArray& bytes)
 
 struct TableInfoFile::Handles {
     QByteArray memory;                 // the bytes an in-memory file reads from
+    CompoundFileCheck check;           // what was found before libgsf was asked
     GsfInfile* root = nullptr;
     mutable GsfInfile* tableInfo = nullptr;
     mutable bool tableInfoTried = false;
@@ -213,6 +202,10 @@ struct TableInfoFile::Handles {
     {
         if (!input)
             return;
+        if (!check.ok) {
+            g_object_unref(input);
+            return;
+        }
         GError* error = nullptr;
         root = gsf_infile_msole_new(input, &error);
         g_clear_error(&error);
@@ -246,7 +239,9 @@ TableInfoFile::TableInfoFile(const QString& path) : TableInfoFile()
 {
     if (path.isEmpty())
         return;
-    m_h->openFrom(openTableFileInput(path));
+    CheckedTableInput opened = openTableFileInput(path);
+    m_h->check = std::move(opened.check);
+    m_h->openFrom(opened.input);
 }
 
 TableInfoFile TableInfoFile::fromBytes(const QByteArray& bytes)
@@ -256,6 +251,18 @@ TableInfoFile TableInfoFile::fromBytes(const QByteArray& bytes)
         return f;
     f.m_h->memory = bytes;
     f.m_h->memory.detach();
+    QByteArray& memory = f.m_h->memory;
+    f.m_h->check = checkCompoundFile(
+        [&memory](char* to, qint64 n, qint64 offset) {
+            if (offset < 0 || n < 0 || offset + n > memory.size())
+                return false;
+            std::memcpy(to, memory.constData() + offset, size_t(n));
+            return true;
+        },
+        memory.size());
+    for (const auto& [offset, piece] : f.m_h->check.overlay)
+        std::memcpy(memory.data() + offset, piece.constData(), size_t(piece.size()));
+    f.m_h->check.overlay.clear();
     f.m_h->openFrom(gsf_input_memory_new(reinterpret_cast<const guint8*>(f.m_h->memory.constData()),
                                          gsf_off_t(f.m_h->memory.size()), FALSE));
     return f;
@@ -270,23 +277,21 @@ bool TableInfoFile::isOpen() const
     return m_h && m_h->root;
 }
 
+QString TableInfoFile::refusal() const
+{
+    return m_h ? m_h->check.reason : QString();
+}
+
 bool TableInfoFile::hasTableInfo() const
 {
-    if (!isOpen())
-        return false;
-    const int n = gsf_infile_num_children(m_h->root);
-    for (int i = 0; i < n; ++i) {
-        const char* name = gsf_infile_name_by_index(m_h->root, i);
-        if (name && QString::fromUtf8(name) == kTableInfo)
-            return true;
-    }
-    return false;
+    return isOpen() && m_h->check.hasTableInfo;
 }
 
 std::optional<QByteArray> TableInfoFile::streamBytes(const QString& name) const
 {
     GsfInfile* storage = m_h ? m_h->storage() : nullptr;
-    if (!storage || name.isEmpty())
+    // A stream whose sectors the check found damaged or shared is not read.
+    if (!storage || name.isEmpty() || !m_h->check.streamReadable.value(name, false))
         return std::nullopt;
     const QByteArray utf8 = name.toUtf8();
     GsfInput* stream = gsf_infile_child_by_name(storage, utf8.constData());

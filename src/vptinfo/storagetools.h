@@ -33,6 +33,10 @@ public:
 
     // The file opened as a compound file.
     bool isOpen() const;
+    // Why the file was not opened: "not a compound file", "not a regular
+    // file", or what is damaged or beyond what a table holds in its structure
+    // (see compoundfilecheck.h); empty when it was opened.
+    QString refusal() const;
     // The root holds an element named exactly "TableInfo" (of any kind).
     bool hasTableInfo() const;
 
@@ -51,7 +55,8 @@ public:
     int listCustomStreams(QStringList* list) const;
 
     // The picture in the Screenshot stream. False, with image untouched, when
-    // the stream is missing, empty or not a picture Qt can read. format gets the
+    // the stream is missing, empty or not a picture in one of the raster
+    // formats of core/rasterimage.h. format gets the
     // image format found from the bytes ("png", "jpeg", ...).
     bool readScreenshot(QImage* image, QByteArray* format = nullptr) const;
 

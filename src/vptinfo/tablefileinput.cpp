@@ -1,5 +1,7 @@
 #include "vptinfo/tablefileinput.h"
 
+#include "vptinfo/compoundfilecheck.h"
+
 #include <QFile>
 #include <array>
 #include <cerrno>
@@ -46,6 +48,17 @@ struct SharedFile {
         std::array<guint8, kPageSize> bytes;
     };
     std::array<Page, kPages> pages;
+    // What the check lays over the file's directory (see compoundfilecheck.h).
+    std::map<qint64, QByteArray> overlay;
+
+    // Reads through the overlay.
+    bool read(guint8* to, size_t n, gsf_off_t offset) const
+    {
+        if (!readAt(fd, to, n, offset))
+            return false;
+        ludora::applyOverlay(overlay, reinterpret_cast<char*>(to), qint64(n), qint64(offset));
+        return true;
+    }
 
     ~SharedFile()
     {
@@ -67,7 +80,7 @@ struct SharedFile {
         const gsf_off_t start = index * kPageSize;
         const size_t want = size_t(std::min(kPageSize, fileSize - start));
         victim->index = -1;
-        if (!readAt(fd, victim->bytes.data(), want, start))
+        if (!read(victim->bytes.data(), want, start))
             return nullptr;
         victim->index = index;
         victim->valid = want;
@@ -143,7 +156,7 @@ static const guint8* ludora_table_input_read(GsfInput* input, size_t numBytes, g
     const gsf_off_t size = input->size;
     gsf_off_t offset = input->cur_offset;
     if (numBytes >= kDirectRead)
-        return readAt(self->file->fd, to, numBytes, offset) ? to : nullptr;
+        return self->file->read(to, numBytes, offset) ? to : nullptr;
     size_t done = 0;
     while (done < numBytes) {
         const SharedFile::Page* page = self->file->page(offset / kPageSize, size);
@@ -178,25 +191,41 @@ static void ludora_table_input_class_init(LudoraTableInputClass* klass)
 
 namespace ludora {
 
-GsfInput* openTableFileInput(const QString& path)
+CheckedTableInput openTableFileInput(const QString& path)
 {
+    CheckedTableInput result;
     if (path.isEmpty())
-        return nullptr;
+        return result;
     const QByteArray name = QFile::encodeName(path);
     // Without O_NONBLOCK, opening a FIFO waits for a writer that never comes;
     // with it, the open returns at once and the check below turns it away.
     const int fd = open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return nullptr;
+    if (fd < 0) {
+        result.check.reason = QStringLiteral("cannot be opened");
+        return result;
+    }
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
-        return nullptr;
+        result.check.reason = QStringLiteral("not a regular file");
+        return result;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     auto* file = new SharedFile;
     file->fd = fd;
-    return GSF_INPUT(ludora_table_input_new(file, gsf_off_t(st.st_size), name.constData()));
+    result.check = checkCompoundFile(
+        [file, size = qint64(st.st_size)](char* to, qint64 n, qint64 offset) {
+            return offset >= 0 && n >= 0 && offset + n <= size
+                   && readAt(file->fd, reinterpret_cast<guint8*>(to), size_t(n), gsf_off_t(offset));
+        },
+        qint64(st.st_size));
+    if (!result.check.ok) {
+        delete file;
+        return result;
+    }
+    file->overlay = std::move(result.check.overlay);
+    result.input = GSF_INPUT(ludora_table_input_new(file, gsf_off_t(st.st_size), name.constData()));
+    return result;
 }
 
 } // namespace ludora

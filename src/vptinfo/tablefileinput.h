@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vptinfo/compoundfilecheck.h"
+
 #include <QString>
 
 typedef struct _GsfInput GsfInput;
@@ -10,9 +12,16 @@ namespace ludora {
 // fetches its directory and streams 512 bytes at a time, each after a seek;
 // this input answers those from a small cache of 4 KB pages filled with
 // positioned reads, which keeps a pass over thousands of tables (on a network
-// share above all) from spending its time in system calls. Null when the path
-// is no regular file that can be opened. The caller owns the reference; the
-// file closes when the last reference (the input and its duplicates) goes.
-GsfInput* openTableFileInput(const QString& path);
+// share above all) from spending its time in system calls. The file's structure
+// is checked first, and the input shows libgsf the view the check made (see
+// compoundfilecheck.h). input is null when the path is no regular file that can
+// be opened or the check refused it (check.reason says why). The caller owns the
+// reference; the file closes when the last reference (the input and its
+// duplicates) goes.
+struct CheckedTableInput {
+    GsfInput* input = nullptr;
+    CompoundFileCheck check;
+};
+CheckedTableInput openTableFileInput(const QString& path);
 
 } // namespace ludora

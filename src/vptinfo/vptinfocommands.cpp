@@ -7,24 +7,62 @@
 #include "vptinfo/storagetools.h"
 
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 namespace ludora {
 
 namespace {
 
-// "Name: text", or the name on a line of its own over the text's lines indented.
+// "Name: text", or the name on a line of its own over the text's lines
+// indented. Control characters from the file never reach the terminal.
 void printText(QTextStream& out, const QString& name, QString text, const QString& indent = {})
 {
     text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    text = terminalText(text);
     if (!text.contains(QLatin1Char('\n'))) {
-        out << indent << name << ": " << text << '\n';
+        out << indent << terminalText(name) << ": " << text << '\n';
         return;
     }
-    out << indent << name << ":\n";
+    out << indent << terminalText(name) << ":\n";
     for (const QString& line : text.split(QLatin1Char('\n')))
         out << indent << "    " << line << '\n';
+}
+
+// The screenshot's facts as JSON, or null when there is none.
+QString screenshotJson(const std::optional<QByteArray>& screenshot, const PictureFacts& picture)
+{
+    if (!screenshot || screenshot->isEmpty())
+        return QStringLiteral("null");
+    const bool known = !picture.format.isEmpty();
+    const auto number = [known](int n) { return known ? QString::number(n) : QStringLiteral("null"); };
+    return QStringLiteral("{\n        \"bytes\": %1,\n        \"format\": %2,\n        \"height\": %3,\n"
+                          "        \"width\": %4\n    }")
+        .arg(screenshot->size())
+        .arg(known ? jsonString(QString::fromLatin1(picture.format)) : QStringLiteral("null"))
+        .arg(number(picture.size.height()))
+        .arg(number(picture.size.width()));
+}
+
+// The table file's texts as one JSON object, written as each stream is read so
+// that no more than one stream is held at a time.
+void writeJson(QTextStream& out, const TableInfoFile& file, const QStringList& present, const QStringList& custom)
+{
+    out << "{\n";
+    for (const QString& name : standardStreamNames())
+        if (name != QLatin1String("Screenshot") && present.contains(name))
+            out << "    " << jsonString(name) << ": " << jsonString(file.readText(name)) << ",\n";
+    out << "    \"custom\": {";
+    QStringList written;
+    for (const QString& name : custom) {
+        if (written.contains(name))
+            continue;   // a name twice in the directory is one key, as it reads as one stream
+        out << (written.isEmpty() ? "\n" : ",\n") << "        " << jsonString(name) << ": "
+            << jsonString(file.readText(name));
+        written << name;
+    }
+    out << (written.isEmpty() ? "},\n" : "\n    },\n");
+    const auto screenshot = file.streamBytes(QStringLiteral("Screenshot"));
+    out << "    \"screenshot\": " << screenshotJson(screenshot, screenshot ? inspectPicture(*screenshot) : PictureFacts{})
+        << "\n}\n";
 }
 
 int runInfo(CliContext& cli)
@@ -35,13 +73,18 @@ int runInfo(CliContext& cli)
         return CliUsage;
     }
     const QString path = cli.args.first();
-    if (!QFileInfo(path).isFile()) {
-        cli.err << "ludora: cannot find the table file " << path << Qt::endl;
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+        if (info.exists() && !info.isDir())   // a FIFO, a socket or a device: never read
+            cli.err << "ludora: " << path << " is not a table file (not a regular file)" << Qt::endl;
+        else
+            cli.err << "ludora: cannot find the table file " << path << Qt::endl;
         return CliFailed;
     }
     const TableInfoFile file(path);
     if (!file.isOpen()) {
-        cli.err << "ludora: " << path << " is not a table file (not a compound file)" << Qt::endl;
+        const QString why = file.refusal().isEmpty() ? QStringLiteral("not a compound file") : file.refusal();
+        cli.err << "ludora: " << path << " is not a table file (" << why << ")" << Qt::endl;
         return CliFailed;
     }
     if (!file.hasTableInfo()) {
@@ -52,36 +95,12 @@ int runInfo(CliContext& cli)
     const QStringList present = file.streamNames();
     QStringList custom;
     file.listCustomStreams(&custom);
-    const auto screenshot = file.streamBytes(QStringLiteral("Screenshot"));
-    const PictureFacts picture = screenshot ? inspectPicture(*screenshot) : PictureFacts{};
-
     if (json) {
-        QJsonObject o;
-        for (const QString& name : standardStreamNames())
-            if (name != QLatin1String("Screenshot") && present.contains(name))
-                o.insert(name, file.readText(name));
-        QJsonObject customTexts;
-        for (const QString& name : std::as_const(custom))
-            customTexts.insert(name, file.readText(name));
-        o.insert(QStringLiteral("custom"), customTexts);
-        if (screenshot && !screenshot->isEmpty()) {
-            const bool known = !picture.format.isEmpty();
-            o.insert(QStringLiteral("screenshot"),
-                     QJsonObject{{QStringLiteral("format"), known ? QJsonValue(QString::fromLatin1(picture.format))
-                                                                  : QJsonValue(QJsonValue::Null)},
-                                 {QStringLiteral("width"), known ? QJsonValue(picture.size.width())
-                                                                 : QJsonValue(QJsonValue::Null)},
-                                 {QStringLiteral("height"), known ? QJsonValue(picture.size.height())
-                                                                  : QJsonValue(QJsonValue::Null)},
-                                 {QStringLiteral("bytes"), double(screenshot->size())}});
-        } else {
-            o.insert(QStringLiteral("screenshot"), QJsonValue::Null);
-        }
-        cli.out << QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Indented));
+        writeJson(cli.out, file, present, custom);
         return CliOk;
     }
 
-    cli.out << "File: " << path << '\n';
+    cli.out << "File: " << terminalText(path) << '\n';
     for (const QString& name : standardStreamNames())
         if (name != QLatin1String("Screenshot") && present.contains(name))
             printText(cli.out, name, file.readText(name));
@@ -92,6 +111,8 @@ int runInfo(CliContext& cli)
         for (const QString& name : std::as_const(custom))
             printText(cli.out, name, file.readText(name), QStringLiteral("    "));
     }
+    const auto screenshot = file.streamBytes(QStringLiteral("Screenshot"));
+    const PictureFacts picture = screenshot ? inspectPicture(*screenshot) : PictureFacts{};
     if (!screenshot || screenshot->isEmpty())
         cli.out << "Screenshot: none\n";
     else if (picture.format.isEmpty())

@@ -1,10 +1,14 @@
 // libFuzzer target: any bytes as a JPEG picture, decoded at every scale the
-// program asks for (full size, 1/2, 1/4, 1/8).
+// program asks for (full size, 1/2, 1/4, 1/8), and through the raster-image
+// reader the screenshots use. The seeds include JPEGs that claim huge sizes
+// and progressive ones with thousands of scans: those must be refused.
 
+#include "core/rasterimage.h"
 #include "fuzz/fuzzsupport.h"
 #include "pictures/cdibsection.h"
 #include "pictures/ijl.h"
 
+#include <QImage>
 #include <cstdint>
 
 using namespace ludora;
@@ -28,10 +32,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             check(qint64(dib.BytesPerScanLine()) * dib.dib_height() <= qint64(dib.header().biSizeImage),
                   "the rows fit the memory");
             check(messages == 0, "a read picture reports nothing");
+            check(jpegDecodeRefusal(data, qsizetype(size)).isEmpty(), "a refused JPEG is never decoded");
             // A picture that was read can be written again.
             QByteArray again;
             check(IJL::EncodeJPEG(dib, &again), "a read picture encodes");
         }
     }
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QImage image = readRasterImage(bytes);
+    check(image.isNull() || jpegDecodeRefusal(data, qsizetype(size)).isEmpty(), "a refused JPEG is no picture");
     return 0;
 }

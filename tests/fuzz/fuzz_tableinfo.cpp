@@ -1,6 +1,8 @@
 // libFuzzer target: any bytes as a table file. Every reading operation of the
 // TableInfo reader runs on them, in memory and as a file, and each must give
-// an answer (possibly "nothing") without crashing, hanging or leaking.
+// an answer (possibly "nothing") without crashing, hanging or leaking. The
+// seeds include directories thousands of entries deep and wide and streams on
+// shared chains (tableinfo_seeds.cpp), and inputs may be several megabytes.
 
 #include "fuzz/fuzzsupport.h"
 #include "vptinfo/storagetools.h"
@@ -42,6 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         QStringList custom;
         const int elements = f.listCustomStreams(&custom);
         check(elements >= custom.size(), "custom streams are among the elements");
+        // Streams never share sectors as read, so together they hold no more
+        // bytes than the file.
+        qint64 read = 0;
+        for (const QString& name : names)
+            read += f.streamBytes(name).value_or(QByteArray()).size();
+        check(read <= qint64(size), "no more bytes read than the file holds");
         for (const QString& name : custom)
             check(!IsStandardStreamName(name), "custom streams are not standard ones");
         QImage shot;

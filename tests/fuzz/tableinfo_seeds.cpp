@@ -1,7 +1,12 @@
 // Writes the seed inputs of the TableInfo fuzz target into the folder given:
-// small compound files shaped like table files.
-//   build/tests/fuzz_tableinfo_seeds tests/fuzz/corpus/tableinfo
+// small compound files shaped like table files, and compound files built byte
+// by byte with the hostile structures (deep and wide directories, shared
+// chains, loops) at a fiftieth of the counts that broke the reader. With a
+// second folder, the JPEG target's hostile seeds go there: huge claimed sizes
+// and progressive files with more scans than are decoded.
+//   build/tests/fuzz_tableinfo_seeds tests/fuzz/corpus/tableinfo [tests/fuzz/corpus/jpeg]
 
+#include "support/hostilefiles.h"
 #include "support/tablefilewriter.h"
 
 #include <QCoreApplication>
@@ -15,7 +20,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc != 2)
+    if (argc != 2 && argc != 3)
         return 2;
     const QDir dir(QString::fromLocal8Bit(argv[1]));
     dir.mkpath(QStringLiteral("."));
@@ -43,5 +48,23 @@ int main(int argc, char** argv)
                                      .bytes());
     ok &= save("noinfo.vpt", TableFileWriter().stream(QStringLiteral("GameStg/Version"), "\x06\x00\x00\x00").bytes());
     ok &= save("notcompound.vpt", notACompoundFile());
+    for (const HostileTable kind : {HostileTable::DeepStorageChain, HostileTable::DeepSiblingChain,
+                                    HostileTable::WideDirectory, HostileTable::WideTableInfo,
+                                    HostileTable::DeepChainInTableInfo, HostileTable::SharedChain,
+                                    HostileTable::SiblingCycle}) {
+        const QByteArray name = "hostile-" + hostileTableName(kind).replace(QLatin1Char(' '), QLatin1Char('-')).toLatin1() + ".vpt";
+        ok &= save(name.constData(), hostileTable(kind, 50));
+    }
+    if (argc == 3) {
+        const QDir jpegs(QString::fromLocal8Bit(argv[2]));
+        jpegs.mkpath(QStringLiteral("."));
+        auto saveJpeg = [&](const char* name, const QByteArray& bytes) {
+            QFile f(jpegs.filePath(QLatin1String(name)));
+            return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+        };
+        ok &= saveJpeg("hostile-claims-49168x55551.jpg", jpegClaimingSize(49168, 55551));
+        ok &= saveJpeg("hostile-150-scans.jpg", jpegScanBomb(150));
+        ok &= saveJpeg("hostile-100-scans.jpg", jpegScanBomb(100));
+    }
     return ok ? 0 : 1;
 }

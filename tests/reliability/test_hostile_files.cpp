@@ -263,6 +263,8 @@ void TestHostileFiles::datFiles_data()
     QTest::newRow("Windows-1252 text") << (b + "\r\n" + "Alpha\\1.1\\AAAA0001\\J\xE9r\xF4me\\1991\\Acme\\EM\r\n") << 2 << 2;
     QTest::newRow("10 MB line") << (QByteArray(10 * 1024 * 1024, 'z') + "\n" + a + "\n") << 2 << 1;
     QTest::newRow("10 MB field") << ("Alpha\\1\\\\" + QByteArray(10 * 1024 * 1024, 'q') + "\\1\\c\\m\n") << 1 << 1;
+    // Beyond the reader's line bound (16 MB) a line is no record, whatever it holds.
+    QTest::newRow("17 MB record") << ("Alpha\\1\\\\" + QByteArray(17 * 1024 * 1024, 'q') + "\\1\\c\\m\n" + b) << 2 << 1;
     QTest::newRow("NUL bytes") << (QByteArray("Al\0pha\\1\\\\a\\1\\c\\m\n", 18) + b) << 2 << 1;
 }
 
@@ -396,10 +398,9 @@ void TestHostileFiles::pictureFiles()
             QVERIFY(told.size() <= 1);
             continue;
         }
-        // At 1/8 the huge claim fits the limit and fails on the missing data instead.
+        // The huge claim is refused at 1/8 too: the codec would decode every block of the full size.
         QCOMPARE(told.size(), 1);
-        if (scale == 1 || kind != QLatin1String("huge"))
-            QVERIFY2(told.first().text.contains(message), qPrintable(told.first().text));
+        QVERIFY2(told.first().text.contains(message), qPrintable(told.first().text));
         if (!told.first().text.contains(QLatin1String("IMAGE DATA")))
             QVERIFY(dib.isEmpty());   // refused before any picture memory was taken
     }

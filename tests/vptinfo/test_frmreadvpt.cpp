@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 
@@ -62,6 +64,8 @@ struct Fixture {
             return openSucceeds;
         });
         w->loadTable(file);
+        if (!QTest::qWaitFor([&] { return !w->isLoading(); }))   // read on a worker thread
+            qWarning("the table file was not read in time");
         return w;
     }
 };
@@ -133,6 +137,7 @@ private Q_SLOTS:
         w->cboCustom_Click(1);
         w->loadTable(plain);
         QCOMPARE(w->fileName(), plain);
+        QTRY_VERIFY(!w->isLoading());
         QCOMPARE(w->infoText(0), QStringLiteral("Plain"));
         for (int i = 1; i < 9; ++i)
             QVERIFY(w->infoText(i).isEmpty());
@@ -327,7 +332,7 @@ private Q_SLOTS:
         QWidget* owner = nullptr;
         QTimer::singleShot(0, [&] {
             auto* w = qobject_cast<frmReadVPT*>(QApplication::activeModalWidget());
-            if (!w)
+            if (!w || !QTest::qWaitFor([&] { return !w->isLoading(); }))
                 return;
             seenTitle = w->windowTitle();
             seenName = w->infoText(0);
@@ -341,6 +346,60 @@ private Q_SLOTS:
         QVERIFY(modal);
         QCOMPARE(owner, main.mainWidget());
         QCOMPARE(env.prompts.count(), 0);
+    }
+
+    void slowFilesNeverHoldTheWindow()
+    {
+        // The reads are held on their worker thread until the test lets them
+        // go: meanwhile the window answers, and a later request wins.
+        Fixture f;
+        const QString plain = f.env.path(QStringLiteral("plain.vpt"));
+        QVERIFY(TableFileWriter().info(QStringLiteral("TableName"), QStringLiteral("Plain")).write(plain));
+        QVERIFY(firepower().write(f.file));
+        QSemaphore held, release;
+        setTableFileReadHook([&](const QString&) {
+            held.release();
+            release.acquire();
+        });
+        auto w = std::make_unique<frmReadVPT>(f.env.ctx, &f.main, nullptr);
+        w->loadTable(f.file);
+        QVERIFY(held.tryAcquire(1, 30000));   // the read has begun and waits
+        QVERIFY(w->isLoading());
+        QVERIFY(w->infoText(0).isEmpty());
+        QVERIFY(!w->cmdUpdateFace->isEnabled());   // nothing to copy yet
+        w->loadTable(plain);                  // the user moved on
+        QCOMPARE(w->fileName(), plain);
+        release.release(2);
+        QTRY_VERIFY(!w->isLoading());
+        const auto settle = [] {   // every read done and its answer delivered
+            QThreadPool::globalInstance()->waitForDone();
+            QCoreApplication::sendPostedEvents();
+        };
+        settle();
+        QCOMPARE(w->infoText(0), QStringLiteral("Plain"));
+        QVERIFY(w->cmdUpdateFace->isEnabled());
+        QVERIFY(!w->picThm->hasPicture());    // Firepower's read came too late
+
+        // The details panel's screenshot: shown when it comes, unless the box
+        // was given another picture meanwhile.
+        PictureBox box;
+        const QImage other(4, 4, QImage::Format_RGB32);
+        for (const bool moveOn : {false, true}) {
+            box.setPicture(QImage(2, 2, QImage::Format_RGB32));
+            QVERIFY(!LoadScreenshotLater(f.file, &box));
+            QVERIFY(held.tryAcquire(1, 30000));
+            QCOMPARE(box.picture().size(), QSize(2, 2));
+            if (moveOn)
+                box.setPicture(other);
+            release.release();
+            if (moveOn) {
+                settle();
+                QCOMPARE(box.picture().size(), QSize(4, 4));
+            } else {
+                QTRY_COMPARE(box.picture().size(), QSize(320, 240));
+            }
+        }
+        setTableFileReadHook({});
     }
 
     void loadScreenshotKeepsThePictureOnFailure()

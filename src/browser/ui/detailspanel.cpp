@@ -1,6 +1,7 @@
 #include "browser/ui/detailspanel.h"
 
 #include "core/appcontext.h"
+#include "core/rasterimage.h"
 #include "browser/notespreview.h"
 #include "browser/ui/detailshost.h"
 #include "browser/ui/detailspicture.h"
@@ -17,7 +18,6 @@
 #include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -531,11 +531,10 @@ void DetailsPanel::ShowDetails(const QString& fileName)
         // A path without any "." is taken for no picture, even when such a file exists.
         const bool usable = !path.isEmpty() && path.contains(QLatin1Char('.')) && FileSystem::FileExists(path);
         if (usable) {
-            QImageReader reader(path);
-            reader.setAutoTransform(true);
-            const QImage image = reader.read();
+            QString why;
+            const QImage image = readRasterImageFile(path, &why);   // raster formats only, never a FIFO
             if (image.isNull())
-                return fail(DbError{481, QStringLiteral("Invalid picture: %1 (%2)").arg(path, reader.errorString())});
+                return fail(DbError{481, QStringLiteral("Invalid picture: %1 (%2)").arg(path, why)});
             p.picture->setPicture(image);
         } else if (p.picture == imgShot) {
             m_loadScreenshot(fileName, imgShot);   // keeps DefaultPicture when the file stores none

@@ -189,7 +189,7 @@ void frmPinball::buildControls()
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_details = new DetailsPanel(m_ctx, *this, central);
     m_details->setObjectName(QStringLiteral("detailsPanel"));
-    m_details->setScreenshotLoader(&LoadScreenshot);
+    m_details->setScreenshotLoader(&LoadScreenshotLater);   // read off the window's thread
     lblComments = m_details->commentsLabel();
     lblComments->setParent(central);
     lblComments->setWordWrap(true);

@@ -8,6 +8,8 @@
 #include "vptinfo/ui/loadscreenshot.h"
 
 #include <QComboBox>
+#include <QFutureWatcher>
+#include <QtConcurrent>
 #include <QDesktopServices>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -220,31 +222,77 @@ void frmReadVPT::StartUP(const QString& strTableName)
     exec();
 }
 
+namespace {
+
+// What the window shows of a table file, read in one go off the window's thread.
+struct LoadedTable {
+    QStringList custom;
+    int elements = 0;
+    QImage screenshot;
+    std::array<QString, 9> texts;
+};
+
+LoadedTable readLoadedTable(const QString& fileName, const std::array<QString, 9>& tags)
+{
+    runTableFileReadHook(fileName);
+    LoadedTable t;
+    const TableInfoFile file(fileName);
+    t.elements = file.listCustomStreams(&t.custom);
+    file.readScreenshot(&t.screenshot);
+    for (size_t i = 0; i < tags.size(); ++i)
+        t.texts[i] = file.readText(tags[i]);
+    return t;
+}
+
+} // namespace
+
 void frmReadVPT::loadTable(const QString& strTableName)
 {
     m_fileName = strTableName;
 
     // Everything belongs to the file now shown.
     m_customStreams.clear();
+    m_customCount = 0;
     {
         const QSignalBlocker block(cboCustom);
         cboCustom->clear();
     }
     txtCustom->clear();
     picThm->clear();
-
-    m_customCount = ListCustomStreams(m_fileName, m_customStreams);
-    if (m_customCount != 0) {
-        const QSignalBlocker block(cboCustom);
-        for (const QString& name : std::as_const(m_customStreams))
-            cboCustom->addItem(name);
-        // Nothing is picked until the user picks.
-        cboCustom->setCurrentIndex(-1);
-    }
-    LoadScreenshot(m_fileName, picThm);
-
     for (int i = 0; i < 9; ++i)
-        setInfoText(i, ReadTableInfoStream(m_fileName, txtInfo[size_t(i)]->property("tag").toString()));
+        setInfoText(i, QString());
+
+    std::array<QString, 9> tags;
+    for (size_t i = 0; i < tags.size(); ++i)
+        tags[i] = txtInfo[i]->property("tag").toString();
+    const int request = ++m_loadRequest;
+    m_loading = true;
+    // Nothing to copy into the record until the file's texts are in the boxes.
+    cmdUpdateFace->setEnabled(false);
+    auto* watcher = new QFutureWatcher<LoadedTable>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, request] {
+        watcher->deleteLater();
+        if (request != m_loadRequest)
+            return;   // another table was asked for meanwhile
+        const LoadedTable t = watcher->result();
+        m_customStreams = t.custom;
+        m_customCount = t.elements;
+        if (m_customCount != 0) {
+            const QSignalBlocker block(cboCustom);
+            for (const QString& name : std::as_const(m_customStreams))
+                cboCustom->addItem(name);
+            // Nothing is picked until the user picks.
+            cboCustom->setCurrentIndex(-1);
+        }
+        if (!t.screenshot.isNull())
+            picThm->setPicture(t.screenshot);
+        for (int i = 0; i < 9; ++i)
+            setInfoText(i, t.texts[size_t(i)]);
+        m_loading = false;
+        cmdUpdateFace->setEnabled(true);
+        Q_EMIT loaded();
+    });
+    watcher->setFuture(QtConcurrent::run(readLoadedTable, strTableName, tags));
 }
 
 void frmReadVPT::cboCustom_Click(int index)

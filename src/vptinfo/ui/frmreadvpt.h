@@ -35,6 +35,9 @@ public:
     void setUrlOpener(UrlOpener opener) { m_openUrl = std::move(opener); }
 
     QString fileName() const { return m_fileName; }
+    // The file is being read (on a worker thread); loaded() comes when the
+    // boxes show it.
+    bool isLoading() const { return m_loading; }
     const QStringList& customStreams() const { return m_customStreams; }
     int customElementCount() const { return m_customCount; }
     // The text of txtInfo(index), whichever kind of box it is.
@@ -55,12 +58,16 @@ public:
     QPushButton* cmdSite = nullptr;
     QPushButton* Command1 = nullptr;
 
+Q_SIGNALS:
+    void loaded();
+
 public Q_SLOTS:
     // Fills the window for a table file and shows it modally; returns when the
     // window has closed.
     void StartUP(const QString& strTableName);
-    // The filling alone: custom list, screenshot and the nine boxes, each read
-    // from the file anew.
+    // The filling alone: custom list, screenshot and the nine boxes, read from
+    // the file anew on a worker thread, so a slow file never freezes the
+    // window; a file asked for later wins over one still being read.
     void loadTable(const QString& strTableName);
     // Shows the custom stream picked in cboCustom.
     void cboCustom_Click(int index);
@@ -77,6 +84,8 @@ private:
     QString m_fileName;
     QStringList m_customStreams;
     int m_customCount = 0;
+    bool m_loading = false;
+    int m_loadRequest = 0;   // the latest loadTable, so older reads are dropped
     UrlOpener m_openUrl;
 };
 
