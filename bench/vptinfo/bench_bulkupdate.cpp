@@ -106,7 +106,7 @@ const char* const kSeven[] = {"TableName",  "AuthorName",  "TableRules", "TableV
 qint64 readSevenStreams(const QString& path)
 {
     qint64 bytes = 0;
-    GsfInput* input = openTableFileInput(path);
+    GsfInput* input = openTableFileInput(path).input;
     if (!input)
         return 0;
     GError* error = nullptr;
