@@ -151,6 +151,9 @@ double tokenWeight(const VpsMatcherIndex& index, const QString& t)
 {
     if (isStopWord(t))
         return 0.1;
+    // Numbers tell sequels apart ("Bad Cats 2", "Terminator 3"): never cheap.
+    if (!t.isEmpty() && t.front().isDigit() && t.back().isDigit())
+        return index.unknownWeight;
     const auto it = index.weight.constFind(t);
     return it == index.weight.constEnd() ? index.unknownWeight : *it;
 }
@@ -210,6 +213,7 @@ struct Scored {
     double score = 0;
     double nameSimilarity = 0;
     int release = -1;
+    bool authorUnconfirmed = false;   // the row names someone who made none of the game's releases
 };
 
 // Does the text of a row mention this author (one of its forms)?
@@ -458,6 +462,15 @@ Scored Scorer::score(int g) const
     bool formatFits = true;
     out.release = chooseRelease(vg, game, leftover, &authorBonus, &formatFits);
     s += authorBonus;
+    // Words after the name that are no tag, maker or number name someone; if
+    // neither they nor the Author texts match a release, the game may be a
+    // namesake the database lacks.
+    QString someone;
+    for (const VpsParsedName* n : {&m_row.file, &m_row.display})
+        for (const QString& w : n->tail)
+            if (!isTagWord(w) && !game.makerTokens.contains(w) && !game.tokens.contains(w) && !w.front().isDigit())
+                someone += w;
+    out.authorUnconfirmed = authorBonus <= 0 && (!m_row.authors.isEmpty() || someone.size() >= 3);
     // A .vpx file is no table of a game that has only Future Pinball or Zen releases.
     if (!formatFits)
         s -= 0.25;
@@ -554,7 +567,7 @@ VpsMatch VpsMatcher::match(const VpsEvidence& evidence) const
     result.gameId = result.candidates.first().gameId;
     result.tableFileId = result.candidates.first().tableFileId;
     result.score = result.candidates.first().score;
-    if (best.score >= 0.8 && margin >= 0.15 && best.nameSimilarity >= 0.85)
+    if (best.score >= 0.8 && margin >= 0.15 && best.nameSimilarity >= 0.85 && !best.authorUnconfirmed)
         result.verdict = VpsVerdict::Sure;
     else if (best.score >= 0.6 && margin >= 0.07)
         result.verdict = VpsVerdict::Likely;
