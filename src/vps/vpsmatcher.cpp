@@ -341,9 +341,7 @@ int Scorer::chooseRelease(const VpsGame& vg, const GameInfo& game, const QString
                            : m_row.ext == QLatin1String("vpt") ? QStringLiteral("VP9")
                            : m_row.ext == QLatin1String("fpt") ? QStringLiteral("FP")
                                                                : QString();
-    int best = -1;
-    double bestScore = -1e9;
-    double secondScore = -1e9;
+    QList<double> scores(vg.tableFiles.size(), -1e9);
     double bestEvidence = 0;
     int formatMatches = 0;
     int formatIndex = -1;
@@ -371,34 +369,26 @@ int Scorer::chooseRelease(const VpsGame& vg, const GameInfo& game, const QString
         }
         if (matchedAuthors > 0) {
             evidence += 0.3 * double(matchedAuthors) / authors.size();
-            *authorBonus = std::max(*authorBonus, matchedAuthors > 0 ? (evidence >= 1.0 ? 0.12 : 0.07) : 0.0);
+            *authorBonus = std::max(*authorBonus, evidence >= 1.0 ? 0.12 : 0.07);
         }
         const QString version = vpsNormalVersion(t.version);
-        if (!version.isEmpty()) {
-            for (const QString& v : m_row.versions) {
-                if (v == version) {
-                    evidence += 0.8;
-                    break;
-                }
-            }
-        }
-        s += evidence;
-        if (s > bestScore) {
-            secondScore = bestScore;
-            bestScore = s;
-            best = r;
-            bestEvidence = evidence;
-        } else if (s > secondScore) {
-            secondScore = s;
-        }
+        if (!version.isEmpty() && m_row.versions.contains(version))
+            evidence += 0.8;
+        scores[r] = s + evidence;
+        bestEvidence = std::max(bestEvidence, evidence);
     }
     *formatFits = wanted.isEmpty() || formatMatches > 0;
     // Without a word on who made it or which version it is, a release is named
     // only when the game has one in the file's format.
     if (bestEvidence <= 0)
         return formatMatches == 1 ? formatIndex : -1;
-    if (bestScore - secondScore < 0.05)
-        return -1;   // two releases fit alike: the user chooses
+    // Of the releases that fit best (alike within a little), the newest: the
+    // one a collector most likely has when the name says no more.
+    const double top = *std::max_element(scores.begin(), scores.end());
+    int best = -1;
+    for (int r = 0; r < scores.size(); ++r)
+        if (scores[r] >= top - 0.05 && (best < 0 || vg.tableFiles[r].createdAt > vg.tableFiles[best].createdAt))
+            best = r;
     return best;
 }
 
