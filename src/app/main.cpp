@@ -18,6 +18,7 @@
 #include "maintenance/scancommands.h"
 #include "pictures/picturescommands.h"
 #include "vptinfo/vptinfocommands.h"
+#include "vps/vpscommands.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -41,6 +42,7 @@ CliRegistry makeRegistry()
     registerImportCommands(r);
     registerPicturesCommands(r);
     registerDialogsCommands(r);
+    registerVpsCommands(r);
     return r;
 }
 
