@@ -17,6 +17,7 @@
 #include "pictures/picturescommands.h"
 #include "ui/prompts.h"
 #include "vptinfo/vptinfocommands.h"
+#include "vps/vpsnetcommands.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -85,6 +86,7 @@ CliRegistry makeRegistry()
     registerImportCommands(r);
     registerPicturesCommands(r);
     registerDialogsCommands(r);
+    registerVpsNetCommands(r);
     return r;
 }
 
