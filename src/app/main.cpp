@@ -17,6 +17,7 @@
 #include "pictures/picturescommands.h"
 #include "ui/prompts.h"
 #include "vptinfo/vptinfocommands.h"
+#include "vps/vpscommands.h"
 #include "vps/vpsnetcommands.h"
 
 #include <QApplication>
@@ -86,6 +87,7 @@ CliRegistry makeRegistry()
     registerImportCommands(r);
     registerPicturesCommands(r);
     registerDialogsCommands(r);
+    registerVpsCommands(r);
     registerVpsNetCommands(r);
     return r;
 }

@@ -22,6 +22,7 @@ const QStringList& upgradeColumns()
         QStringLiteral("RulesFile"),  QStringLiteral("FileDate"),  QStringLiteral("RulesText"),
         QStringLiteral("TimesPlayed"), QStringLiteral("LastPlayed"), QStringLiteral("DateAdded"),
         QStringLiteral("CRC"),
+        QStringLiteral("VPSGameID"), QStringLiteral("VPSTableID"),   // the VPS identification
     };
     return cols;
 }
@@ -29,6 +30,17 @@ const QStringList& upgradeColumns()
 const QStringList& tablesColumns()
 {
     static const QStringList cols = installedColumns() + upgradeColumns();
+    return cols;
+}
+
+const QStringList& listedColumns()
+{
+    static const QStringList cols = [] {
+        QStringList c = tablesColumns();
+        c.removeAll(QStringLiteral("VPSGameID"));
+        c.removeAll(QStringLiteral("VPSTableID"));
+        return c;
+    }();
     return cols;
 }
 
@@ -63,6 +75,7 @@ void upgradeSchema(CatalogueDatabase& db)
         "ALTER TABLE Tables ADD COLUMN LastPlayed DATETIME NULL",
         "ALTER TABLE Tables ADD COLUMN DateAdded DATETIME NULL",
         "ALTER TABLE Tables ADD COLUMN CRC VARCHAR(50) COLLATE NOCASE NULL CHECK (length(CRC) <= 50)",
+        "ALTER TABLE Tables ADD COLUMN VPSGameID TEXT NULL", "ALTER TABLE Tables ADD COLUMN VPSTableID TEXT NULL",
         "CREATE INDEX IF NOT EXISTS idxTablesFileName ON Tables (FileName)",
         "CREATE INDEX IF NOT EXISTS idxTablesCRC ON Tables (CRC)",
         "CREATE INDEX IF NOT EXISTS idxTablesDisplayName ON Tables (DisplayName)",

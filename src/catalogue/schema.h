@@ -11,12 +11,14 @@ struct DbError;
 // The columns of Tables in their catalogue order (the twelve installed ones first).
 const QStringList& tablesColumns();
 const QStringList& installedColumns();   // the first twelve
-const QStringList& upgradeColumns();     // the seven added at start-up
+const QStringList& upgradeColumns();     // the seven added at start-up, then the two VPS ids
+// The nineteen columns that listings of rows show (every column but the VPS ids).
+const QStringList& listedColumns();
 
 // Creates an empty Tables with the twelve columns the program was installed with.
 bool createInstalledCatalogue(CatalogueDatabase& db, DbError* error = nullptr);
 
-// Adds whichever of the seven later columns are missing; each statement on its own,
+// Adds whichever of the later columns are missing; each statement on its own,
 // failures (as a rule: the column is already there) ignored. Also the indexes.
 void upgradeSchema(CatalogueDatabase& db);
 
