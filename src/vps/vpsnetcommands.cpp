@@ -3,7 +3,11 @@
 #include "core/appcontext.h"
 #include "core/cli.h"
 #include "core/settingsstore.h"
+#include "catalogue/cataloguedatabase.h"
+#include "catalogue/dberror.h"
+#include "vps/vpsdatabase.h"
 #include "vps/vpsdownload.h"
+#include "vps/vpspictures.h"
 #include "vps/vpsnetsettings.h"
 
 #include <QLocale>
@@ -64,12 +68,46 @@ int runVpsUpdate(CliContext& c)
     return CliFailed;
 }
 
+// vps-pictures: fetches the release pictures of identified rows without an ImageFile.
+int runVpsPictures(CliContext& c)
+{
+    if (!c.args.isEmpty()) {
+        c.err << "Usage: ludora vps-pictures" << Qt::endl;
+        return CliUsage;
+    }
+    QString why;
+    const std::optional<VpsDatabase> vps = VpsDatabase::load(vpsDatabaseTarget(c.app), &why);
+    if (!vps) {
+        c.err << "ludora: " << oneLine(why) << Qt::endl;
+        return CliFailed;
+    }
+    DbError error;
+    const QList<VpsPictureJob> jobs = vpsPictureJobs(*c.app.catalogue, vpsReleasePicture(*vps), &error);
+    if (!error.description.isEmpty()) {
+        c.err << "ludora: " << error.number << ": " << error.description << Qt::endl;
+        return CliFailed;
+    }
+    const QString folder = vpsPicturesFolder(c.app);
+    VpsPictures pictures(*c.app.catalogue);
+    QObject::connect(&pictures, &VpsPictures::tableStarted, &pictures,
+                     [&c](int index, int total, const QString& fileName) {
+                         c.err << "[" << index + 1 << "/" << total << "] " << fileName << Qt::endl;
+                     });
+    const VpsPictures::Result result = pictures.run(jobs, folder);
+    for (const QString& skipped : result.skipped)
+        c.err << "  skipped " << skipped << Qt::endl;
+    c.out << result.changed << Qt::endl;
+    return CliOk;
+}
+
 } // namespace
 
 void registerVpsNetCommands(CliRegistry& registry)
 {
     registry.add({QStringLiteral("vps-update"), QStringLiteral("vps-update [--url URL]"),
                   QStringLiteral("download the VPS database when it has changed"), false, runVpsUpdate});
+    registry.add({QStringLiteral("vps-pictures"), QStringLiteral("vps-pictures"),
+                  QStringLiteral("fetch the VPS pictures of identified tables without one"), true, runVpsPictures});
 }
 
 } // namespace ludora

@@ -2,14 +2,16 @@
 
 #include "core/appcontext.h"
 #include "core/settingsstore.h"
-#include "vps/vpsdownload.h"
+#include "core/usersettings.h"
+#include "vps/vpsdatabase.h"
+
+#include <QFile>
 
 namespace ludora {
 
 QString vpsDatabaseTarget(const AppContext& ctx)
 {
-    const QString setting = ctx.settings ? ctx.settings->read(QStringLiteral("VPSDB")).trimmed() : QString();
-    return setting.isEmpty() ? ctx.dataFile(QStringLiteral("vpsdb.json")) : setting;
+    return ctx.settings ? vpsDatabasePath(*ctx.settings, ctx.dataFolder) : ctx.dataFile(QStringLiteral("vpsdb.json"));
 }
 
 QString vpsPicturesFolder(const AppContext& ctx)
@@ -23,7 +25,23 @@ QString vpsPicturesFolder(const AppContext& ctx)
 
 std::function<bool(const QString& path, QString* error)> vpsDatabaseCheck()
 {
-    return &VpsDownload::isJsonArrayFile;
+    // The reader's own check: a file it would refuse never replaces a good copy.
+    return [](const QString& path, QString* error) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            *error = f.errorString();
+            return false;
+        }
+        return VpsDatabase::validate(f.readAll(), error);
+    };
+}
+
+std::function<QString(const QString& gameId, const QString& tableFileId)> vpsReleasePicture(const VpsDatabase& vps)
+{
+    return [&vps](const QString&, const QString& tableFileId) {
+        const VpsTableFile* release = vps.tableFile(tableFileId);
+        return release ? release->imgUrl : QString();
+    };
 }
 
 } // namespace ludora

@@ -17,4 +17,8 @@ QString vpsPicturesFolder(const AppContext& ctx);
 // The check a downloaded file must pass before it replaces the database.
 std::function<bool(const QString& path, QString* error)> vpsDatabaseCheck();
 
+class VpsDatabase;
+// The picture address of a release (imgUrl), for vpsPictureJobs.
+std::function<QString(const QString& gameId, const QString& tableFileId)> vpsReleasePicture(const VpsDatabase& vps);
+
 } // namespace ludora

@@ -89,11 +89,6 @@ void LocalHttpServer::release()
     }, Qt::QueuedConnection);
 }
 
-bool LocalHttpServer::waitHeld(int timeoutMs)
-{
-    return m_held.tryAcquire(1, timeoutMs);
-}
-
 void LocalHttpServer::run()
 {
     QTcpServer server;
@@ -153,7 +148,7 @@ void LocalHttpServer::serve(QTcpSocket* socket)
             socket->write(reply.body.left(reply.holdAfter));
             socket->setProperty("heldRest", reply.body.mid(reply.holdAfter));
             socket->flush();
-            m_held.release();
+            m_held.fetchAndAddRelease(1);
             return;
         }
         if (reply.cutAfter >= 0) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAtomicInt>
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -52,8 +53,8 @@ public:
     int hits(const QString& path) const;
     // Held replies send the rest of their body and close.
     void release();
-    // Blocks until a reply to path is being held (or the wait times out).
-    bool waitHeld(int timeoutMs = 30000);
+    // Replies that have stopped to wait for release() so far.
+    int heldCount() const { return m_held.loadAcquire(); }
 
 protected:
     void run() override;
@@ -65,7 +66,7 @@ private:
     QHash<QString, Reply> m_replies;
     QHash<QString, int> m_hits;
     QSemaphore m_ready;
-    QSemaphore m_held;
+    QAtomicInt m_held;
     QTcpServer* m_server = nullptr;   // lives in the server thread
     quint16 m_port = 0;
 };

@@ -4,6 +4,7 @@
 
 #include "catalogue/cataloguedatabase.h"
 #include "support/localhttpserver.h"
+#include "support/ludoraprocess.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
 #include "vps/vpspictures.h"
@@ -31,12 +32,14 @@ QByteArray pictureBytes(const char* format, QColor colour = Qt::red)
     return bytes;
 }
 
+// Qt writes no GIF: a 1 x 1 one by hand.
+const QByteArray kGif = QByteArray::fromHex("47494638396101000100800000ffffff00000021f90401000000002c00000000010001000002024401003b");
 const QByteArray kSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><rect width="10" height="10"/></svg>)";
 
 qint64 addTable(TestEnvironment& env, const QString& fileName, const QVariant& tableId, const QVariant& image = {})
 {
     QVariantMap columns{{QStringLiteral("DisplayName"), fileName},
-                        {QStringLiteral("FileName"), QStringLiteral("/tables/") + fileName + QStringLiteral(".vpx")},
+                        {QStringLiteral("FileName"), QString(QStringLiteral("/tables/") + fileName + QStringLiteral(".vpx"))},
                         {QStringLiteral("VPSGameID"), tableId.isNull() ? QVariant() : QVariant(QStringLiteral("g"))},
                         {QStringLiteral("VPSTableID"), tableId}};
     if (image.isValid())
@@ -57,7 +60,7 @@ private Q_SLOTS:
         QTest::newRow("png") << pictureBytes("PNG") << "png";
         QTest::newRow("jpeg") << pictureBytes("JPG") << "jpg";
         QTest::newRow("bmp") << pictureBytes("BMP") << "bmp";
-        QTest::newRow("gif") << pictureBytes("GIF") << "gif";
+        QTest::newRow("gif") << kGif << "gif";
         QTest::newRow("svg is never decoded") << kSvg << "";
         QTest::newRow("html page") << QByteArray("<html><body>Not Found</body></html>") << "";
         QTest::newRow("png header only") << pictureBytes("PNG").left(40) << "";
@@ -229,13 +232,48 @@ private Q_SLOTS:
         VpsPictures pictures(*env.db);
         pictures.start({{id, QStringLiteral("/tables/Held.vpx"), server.url(QStringLiteral("/held.png"))}},
                        env.path(QStringLiteral("pictures")));
-        QTRY_VERIFY_WITH_TIMEOUT(server.waitHeld(0), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(server.heldCount() == 1, 30000);
         pictures.cancel();
         QTRY_VERIFY_WITH_TIMEOUT(!pictures.isRunning(), 30000);
         server.release();
         QVERIFY(pictures.result().cancelled);
         QCOMPARE(pictures.result().changed, 0);
         QVERIFY(env.column(id, QStringLiteral("ImageFile")).toString().isEmpty());
+    }
+
+    // The command: the release's imgUrl from the VPS database, the pictures
+    // folder from LASTPICDIR, the number of rows changed.
+    void command()
+    {
+        TestEnvironment env;
+        LocalHttpServer server;
+        server.setFile(QStringLiteral("/fp.png"), pictureBytes("PNG"), "image/png");
+        const QString db =
+            QStringLiteral("[{\"id\":\"g1\",\"name\":\"Firepower\",\"manufacturer\":\"Williams\",\"year\":1980,"
+                           "\"tableFiles\":[{\"id\":\"t1\",\"authors\":[\"JP\"],\"version\":\"1.0\","
+                           "\"tableFormat\":\"VPX\",\"imgUrl\":\"%1\"},{\"id\":\"t2\",\"authors\":[\"Other\"],"
+                           "\"tableFormat\":\"VPX\",\"imgUrl\":\"https://example.invalid/never.png\"}]}]")
+                .arg(server.url(QStringLiteral("/fp.png")).toString());
+        env.writeFile(QStringLiteral("vpsdb.json"), db.toUtf8());
+        const qint64 applied = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Firepower")},
+                                                {QStringLiteral("FileName"), QStringLiteral("/t/Firepower JP.vpx")},
+                                                {QStringLiteral("VPSGameID"), QStringLiteral("g1")},
+                                                {QStringLiteral("VPSTableID"), QStringLiteral("t1")}});
+        const qint64 hasPicture = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Firepower")},
+                                                   {QStringLiteral("FileName"), QStringLiteral("/t/Other.vpx")},
+                                                   {QStringLiteral("ImageFile"), QStringLiteral("/p/mine.png")},
+                                                   {QStringLiteral("VPSGameID"), QStringLiteral("g1")},
+                                                   {QStringLiteral("VPSTableID"), QStringLiteral("t2")}});
+        const QString folder = env.path(QStringLiteral("my pictures"));
+        env.settings->write(QStringLiteral("LASTPICDIR"), folder);
+        env.settings->sync();
+
+        const test::LudoraRun run = test::runLudora(env, {QStringLiteral("vps-pictures")});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(run.out.trimmed(), QStringLiteral("1"));
+        QCOMPARE(env.column(applied, QStringLiteral("ImageFile")).toString(), folder + QStringLiteral("/Firepower JP.png"));
+        QCOMPARE(env.column(hasPicture, QStringLiteral("ImageFile")).toString(), QStringLiteral("/p/mine.png"));
+        QCOMPARE(server.hits(QStringLiteral("/fp.png")), 1);
     }
 };
 
