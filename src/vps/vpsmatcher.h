@@ -7,6 +7,7 @@
 namespace ludora {
 
 class VpsDatabase;
+struct VpsMatcherIndex;   // the matcher's word index (vpsmatcher.cpp)
 
 // What the catalogue knows about one row, as the matcher reads it. Any field may
 // be empty. displayName is the row's DisplayName (the TableInfo name after the
@@ -69,9 +70,8 @@ public:
     static constexpr int maxCandidates = 5;
 
 private:
-    struct Index;
     const VpsDatabase& m_db;
-    std::unique_ptr<Index> m_index;
+    std::unique_ptr<VpsMatcherIndex> m_index;
 };
 
 } // namespace ludora

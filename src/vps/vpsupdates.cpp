@@ -6,6 +6,7 @@
 
 #include <QSet>
 #include <QSqlQuery>
+#include <QTimeZone>
 
 namespace ludora {
 
@@ -66,7 +67,7 @@ std::optional<VpsUpdate> findVpsUpdate(const VpsDatabase& vps, const QString& ga
     // The release itself changed after the file was written. Without a file
     // date nothing says the file is older.
     if (fileDate.isValid() && own->updatedAt > 0
-        && QDateTime::fromMSecsSinceEpoch(own->updatedAt, QTimeZone::UTC) > fileDate)
+        && QDateTime::fromMSecsSinceEpoch(own->updatedAt, QTimeZone::utc()) > fileDate)
         return updateFrom(*game, *own);
     return std::nullopt;
 }

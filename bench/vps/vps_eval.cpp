@@ -1,0 +1,177 @@
+// The matcher's accuracy on a labelled set made from the VPS database itself:
+// file names written the ways collectors write them (see vpsevalset.h), with
+// and without TableInfo, some games held out of the database. Prints, per kind
+// of name: the share of rows whose game is right and "sure" or "likely", the
+// wrong "sure" verdicts, and the share of right releases where the name or the
+// TableInfo gives the authors.
+//
+//   vps_eval [vpsdb.json] [rows per kind] [seed]
+
+#include "vpsevalset.h"
+
+#include "vps/vpsdatabase.h"
+#include "vps/vpsmatcher.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextStream>
+#include <random>
+
+using namespace ludora;
+using namespace ludora::bench;
+
+namespace {
+
+struct Tally {
+    int rows = 0;
+    int right = 0;          // right game, sure or likely (ambiguous with the game among the candidates where it cannot be told)
+    int wrongSure = 0;
+    int wrongLikely = 0;
+    int ambiguous = 0;
+    int none = 0;
+    int authorRows = 0;
+    int rightRelease = 0;
+
+    void add(const Tally& o)
+    {
+        rows += o.rows;
+        right += o.right;
+        wrongSure += o.wrongSure;
+        wrongLikely += o.wrongLikely;
+        ambiguous += o.ambiguous;
+        none += o.none;
+        authorRows += o.authorRows;
+        rightRelease += o.rightRelease;
+    }
+};
+
+QString percent(int part, int whole)
+{
+    return whole == 0 ? QStringLiteral("-") : QString::number(100.0 * part / whole, 'f', 1);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("../shared/vps/vpsdb.json");
+    const int perKind = argc > 2 ? std::atoi(argv[2]) : 300;
+    const unsigned seed = argc > 3 ? unsigned(std::atoi(argv[3])) : 7;
+    const bool verbose = qEnvironmentVariableIsSet("VPS_EVAL_VERBOSE");
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        out << "cannot read " << path << Qt::endl;
+        return 1;
+    }
+    const QByteArray bytes = file.readAll();
+    const auto full = VpsDatabase::fromJson(bytes);
+    if (!full) {
+        out << path << " is not a VPS database" << Qt::endl;
+        return 1;
+    }
+    // Hold one game in 25 out of the database: names of tables the database
+    // does not know must not come out "sure".
+    std::mt19937 rng(seed);
+    QSet<QString> heldOutIds;
+    QList<VpsGame> heldOut;
+    for (const VpsGame& g : full->games())
+        if (rng() % 25 == 0) {
+            heldOutIds.insert(g.id);
+            heldOut.append(g);
+        }
+    QJsonArray kept;
+    for (const QJsonValue& v : QJsonDocument::fromJson(bytes).array())
+        if (!heldOutIds.contains(v.toObject().value(QStringLiteral("id")).toString()))
+            kept.append(v);
+    const auto db = VpsDatabase::fromJson(QJsonDocument(kept).toJson(QJsonDocument::Compact));
+
+    const QList<EvalRow> rows = makeEvalRows(*db, heldOut, perKind, seed);
+    const VpsMatcher matcher(*db);
+
+    QMap<QString, Tally> byKind[2];
+    for (const EvalRow& r : rows) {
+        const VpsMatch m = matcher.match(r.evidence);
+        Tally& t = byKind[r.tableInfo ? 1 : 0][r.kind];
+        ++t.rows;
+        const bool decided = m.verdict == VpsVerdict::Sure || m.verdict == VpsVerdict::Likely;
+        const bool rightGame = !r.gameId.isEmpty() && m.gameId == r.gameId;
+        bool right = false;
+        if (r.gameId.isEmpty()) {
+            right = !decided;
+        } else if (!r.resolvable) {
+            right = (m.verdict == VpsVerdict::Ambiguous
+                     && std::any_of(m.candidates.begin(), m.candidates.end(),
+                                    [&](const VpsCandidate& c) { return c.gameId == r.gameId; }))
+                    || (decided && rightGame);
+        } else {
+            right = decided && rightGame;
+        }
+        t.right += right ? 1 : 0;
+        t.wrongSure += m.verdict == VpsVerdict::Sure && !rightGame ? 1 : 0;
+        t.wrongLikely += m.verdict == VpsVerdict::Likely && !rightGame ? 1 : 0;
+        t.ambiguous += m.verdict == VpsVerdict::Ambiguous ? 1 : 0;
+        t.none += m.verdict == VpsVerdict::None ? 1 : 0;
+        if (r.authorsKnown && !r.gameId.isEmpty()) {
+            ++t.authorRows;
+            t.rightRelease += m.tableFileId == r.tableFileId ? 1 : 0;
+        }
+        if (verbose && (!right || (r.authorsKnown && !r.gameId.isEmpty() && m.tableFileId != r.tableFileId))) {
+            const VpsGame* want = db->game(r.gameId);
+            const VpsGame* got = db->game(m.gameId);
+            out << r.kind << (r.tableInfo ? " +TI" : "") << " | " << r.evidence.fileName << " | "
+                << r.evidence.displayName << " | " << r.evidence.author << " => " << vpsVerdictText(m.verdict) << ' '
+                << m.score << ' ' << (got ? got->title() : QStringLiteral("-")) << " [" << m.tableFileId
+                << "] want " << (want ? want->title() : QStringLiteral("(absent)")) << " [" << r.tableFileId << "]";
+            if (m.candidates.size() > 1)
+                out << " 2nd " << m.candidates[1].score;
+            out << '\n';
+        }
+    }
+
+    out << "VPS identification, " << db->games().size() << " games (" << heldOut.size()
+        << " more held out), " << rows.size() << " rows, seed " << seed << "\n\n";
+    out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8\n")
+               .arg(QStringLiteral("kind of name"), -22)
+               .arg(QStringLiteral("TableInfo"), -9)
+               .arg(QStringLiteral("rows"), 5)
+               .arg(QStringLiteral("right %"), 8)
+               .arg(QStringLiteral("wrong sure"), 10)
+               .arg(QStringLiteral("wrong likely"), 12)
+               .arg(QStringLiteral("ambig.%"), 8)
+               .arg(QStringLiteral("release %"), 9);
+    Tally all, resolvableAll;
+    for (int info = 0; info < 2; ++info) {
+        for (const QString& kind : evalKinds()) {
+            if (!byKind[info].contains(kind))
+                continue;
+            const Tally& t = byKind[info][kind];
+            out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8\n")
+                       .arg(kind, -22)
+                       .arg(info ? QStringLiteral("yes") : QStringLiteral("no"), -9)
+                       .arg(t.rows, 5)
+                       .arg(percent(t.right, t.rows), 8)
+                       .arg(t.wrongSure, 10)
+                       .arg(t.wrongLikely, 12)
+                       .arg(percent(t.ambiguous, t.rows), 8)
+                       .arg(percent(t.rightRelease, t.authorRows), 9);
+            all.add(t);
+            if (kind != QLatin1String("shared, name only") && kind != QLatin1String("not in database"))
+                resolvableAll.add(t);
+        }
+    }
+    out << "\nall rows:              " << all.rows << " rows, right " << percent(all.right, all.rows) << " %, wrong sure "
+        << all.wrongSure << " (1 in " << (all.wrongSure ? QString::number(all.rows / all.wrongSure) : QStringLiteral("-"))
+        << "), right release " << percent(all.rightRelease, all.authorRows) << " % of " << all.authorRows
+        << " rows with authors\n";
+    out << "names that tell the game: " << resolvableAll.rows << " rows, right game sure or likely "
+        << percent(resolvableAll.right, resolvableAll.rows) << " %, wrong sure " << resolvableAll.wrongSure
+        << ", right release " << percent(resolvableAll.rightRelease, resolvableAll.authorRows) << " %\n";
+    out << "goals: wrong sure <= 1 in 400, right game sure or likely >= 98 %, right release >= 90 % with authors\n";
+    return 0;
+}
