@@ -1,0 +1,160 @@
+// The VPS part of the Details page: the game and release with their ids, the
+// link to the game's page, "Update available", and which links may go out.
+
+#include "dialogs/ui/desktopopener.h"
+#include "support/testenv.h"
+#include "support/testmain.h"
+#include "vps/ui/vpsdetailsbox.h"
+
+#include <QLabel>
+#include <QTest>
+
+using namespace ludora;
+using ludora::test::ScriptedPrompts;
+using ludora::test::TestEnvironment;
+
+namespace {
+
+// t-old was updated on 2024-01-15 (1705276800000); t-g2 is a later release of
+// Gorgar by the author of t-g1.
+// Written with single quotes (turned into double ones when used) to keep it readable.
+const char* const kVpsDbQuoted =
+    "["
+    "{'id':'g-fp','name':'Firepower','manufacturer':'Williams','year':1980,'tableFiles':["
+    "  {'id':'t-old','authors':['JPSalas'],'version':'1.2','tableFormat':'VPX','updatedAt':1705276800000,"
+    "   'urls':[{'url':'https://vpuniverse.com/old','broken':false}]}]},"
+    "{'id':'g-gor','name':'Gorgar','manufacturer':'Williams','year':1979,'tableFiles':["
+    "  {'id':'t-g1','authors':['Alpha'],'version':'1.0','tableFormat':'VPX','createdAt':1600000000000,'updatedAt':1600000000000},"
+    "  {'id':'t-g2','authors':['Alpha'],'version':'2.0','tableFormat':'VPX','createdAt':1700000000000,'updatedAt':1700000000000,"
+    "   'urls':[{'url':'https://vpuniverse.com/gorgar-2','broken':false}]}]}"
+    "]";
+
+QByteArray vpsDb()
+{
+    return QByteArray(kVpsDbQuoted).replace('\'', '"');
+}
+
+QDateTime day(int y, int m, int d)
+{
+    return QDateTime(QDate(y, m, d), QTime(0, 0), Qt::UTC);
+}
+
+} // namespace
+
+class TestVpsDetails : public QObject {
+    Q_OBJECT
+
+    QList<QUrl> m_opened;
+
+private Q_SLOTS:
+    void init()
+    {
+        m_opened.clear();
+        setDesktopUrlOpener([this](const QUrl& url) {
+            m_opened << url;
+            return true;
+        });
+    }
+    void cleanup() { setDesktopUrlOpener({}); }
+
+    void showsGameReleaseAndPage()
+    {
+        TestEnvironment env;
+        env.writeFile(QStringLiteral("vpsdb.json"), vpsDb());
+        VpsDetailsBox box(env.ctx);
+        box.showTable(QStringLiteral("g-fp"), QStringLiteral("t-old"), day(2024, 6, 1));
+        QVERIFY(!box.isHidden());
+        QVERIFY(box.lblVpsGame->text().contains(QStringLiteral("Firepower (Williams 1980)")));
+        QVERIFY(box.lblVpsGame->text().contains(QStringLiteral("g-fp")));
+        QVERIFY(box.lblVpsRelease->text().contains(QStringLiteral("JPSalas, 1.2, VPX")));
+        QVERIFY(box.lblVpsRelease->text().contains(QStringLiteral("t-old")));
+        QVERIFY(box.lblVpsUpdate->isHidden());   // the file is newer than the release
+
+        // The page link goes out as the address of the game and release.
+        Q_EMIT box.lblVpsPage->linkActivated(QStringLiteral(
+            "https://virtualpinballspreadsheet.github.io/?game=g-fp&fileType=table#t-old"));
+        QCOMPARE(m_opened.size(), 1);
+        QVERIFY(box.lblVpsPage->text().contains(
+            QStringLiteral("https://virtualpinballspreadsheet.github.io/?game=g-fp&amp;fileType=table#t-old")));
+        LUDORA_VERIFY_PROMPTS(env.prompts);
+    }
+
+    void updateAvailable_data()
+    {
+        QTest::addColumn<QString>("gameId");
+        QTest::addColumn<QString>("tableFileId");
+        QTest::addColumn<QDateTime>("fileDate");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("url");
+        QTest::newRow("own release updated after the file")
+            << "g-fp" << "t-old" << day(2023, 12, 1) << "Update available: 1.2 by JPSalas" << "https://vpuniverse.com/old";
+        QTest::newRow("a later release by the same author")
+            << "g-gor" << "t-g1" << day(2021, 1, 1) << "Update available: 2.0 by Alpha" << "https://vpuniverse.com/gorgar-2";
+        QTest::newRow("up to date") << "g-gor" << "t-g2" << day(2024, 1, 1) << "" << "";
+    }
+    void updateAvailable()
+    {
+        QFETCH(QString, gameId);
+        QFETCH(QString, tableFileId);
+        QFETCH(QDateTime, fileDate);
+        QFETCH(QString, message);
+        QFETCH(QString, url);
+        TestEnvironment env;
+        env.writeFile(QStringLiteral("vpsdb.json"), vpsDb());
+        VpsDetailsBox box(env.ctx);
+        box.showTable(gameId, tableFileId, fileDate);
+        QCOMPARE(box.lblVpsUpdate->isHidden(), message.isEmpty());
+        if (message.isEmpty())
+            return;
+        QVERIFY2(box.lblVpsUpdate->text().startsWith(message), qPrintable(box.lblVpsUpdate->text()));
+        QVERIFY(box.lblVpsUpdate->text().contains(QStringLiteral("href=\"%1\"").arg(url)));
+        Q_EMIT box.lblVpsUpdate->linkActivated(url);
+        QCOMPARE(m_opened, QList<QUrl>{QUrl(url)});
+    }
+
+    // Only http and https reach the desktop; anything else is refused with a message.
+    void onlyWebLinksGoOut_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("https") << "https://vpuniverse.com/x" << true;
+        QTest::newRow("http") << "http://vpforums.org/x" << true;
+        QTest::newRow("file") << "file:///etc/passwd" << false;
+        QTest::newRow("javascript") << "javascript:alert(1)" << false;
+        QTest::newRow("program") << "/usr/bin/xterm" << false;
+        QTest::newRow("not an address") << "Not Available" << false;
+    }
+    void onlyWebLinksGoOut()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, opened);
+        TestEnvironment env;
+        VpsDetailsBox box(env.ctx);
+        if (!opened)
+            env.prompts.answerMessage(PromptAnswer::Ok);
+        box.openLink(address);
+        QCOMPARE(m_opened.size(), opened ? 1 : 0);
+        if (!opened)
+            QCOMPARE(env.prompts.last().text, QStringLiteral("Cannot open site: ") + address);
+        LUDORA_VERIFY_PROMPTS(env.prompts);
+    }
+
+    // A row without a game shows nothing; ids the database no longer has still show.
+    void unidentifiedAndUnknown()
+    {
+        TestEnvironment env;
+        env.writeFile(QStringLiteral("vpsdb.json"), vpsDb());
+        VpsDetailsBox box(env.ctx);
+        box.showTable(QStringLiteral("g-fp"), QStringLiteral("t-old"), QDateTime());
+        box.showTable(QString(), QString(), QDateTime());
+        QVERIFY(box.isHidden());
+        box.showTable(QStringLiteral("gone"), QStringLiteral("gone-too"), QDateTime());
+        QVERIFY(!box.isHidden());
+        QVERIFY(box.lblVpsGame->text().contains(QStringLiteral("not in the VPS database")));
+        QVERIFY(box.lblVpsGame->text().contains(QStringLiteral("gone")));
+        QVERIFY(box.lblVpsUpdate->isHidden());
+    }
+};
+
+LUDORA_TEST_MAIN(TestVpsDetails)
+#include "test_vpsidentifywindow_details.moc"
