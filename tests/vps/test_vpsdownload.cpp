@@ -6,9 +6,11 @@
 #include "support/ludoraprocess.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
+#include "vps/ui/frmvpsupdate.h"
 #include "vps/vpsdownload.h"
 
 #include <QDir>
+#include <QPushButton>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -356,6 +358,58 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 1);
         run = test::runLudora(env, {QStringLiteral("vps-update"), QStringLiteral("stray")});
         QCOMPARE(run.exitCode, 2);
+    }
+
+    // The window: it says what happened through the prompts and closes; Cancel
+    // in the middle closes it without a message and keeps the old copy.
+    void window_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("result");
+        QTest::newRow("updated") << "updated" << "The VPS database was updated" << int(QDialog::Accepted);
+        QTest::newRow("broken") << "broken" << "The VPS database could not be updated" << int(QDialog::Rejected);
+        QTest::newRow("cancelled") << "cancelled" << "" << int(QDialog::Rejected);
+    }
+    void window()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        QFETCH(int, result);
+        test::TestEnvironment env;
+        LocalHttpServer server;
+        server.setFile(QStringLiteral("/vps-db/lastUpdated.json"), "1708300000000");
+        LocalHttpServer::Reply db;
+        db.body = kind == QLatin1String("broken") ? QByteArray("[{") : kNewDb;
+        if (kind == QLatin1String("cancelled"))
+            db.holdAfter = 8;
+        server.setReply(QStringLiteral("/vps-db/db/vpsdb.json"), db);
+        const QString target = env.path(QStringLiteral("vpsdb.json"));
+        writeAll(target, kOldDb);
+
+        frmVpsUpdate w(env.ctx);
+        w.setDatabaseUrl(server.url(QStringLiteral("/vps-db/db/vpsdb.json")));
+        QSignalSpy finished(&w, &QDialog::finished);
+        if (kind == QLatin1String("cancelled")) {
+            connect(&w.download(), &VpsDownload::progress, &w, [&w](qint64 received, qint64) {
+                if (received > 0)
+                    QTest::mouseClick(w.cmdCancel, Qt::LeftButton);
+            });
+        } else {
+            env.prompts.answerMessage(PromptAnswer::Ok);
+        }
+        w.start();
+        QVERIFY(!finished.isEmpty() || finished.wait(30000));
+        server.release();
+        QCOMPARE(finished.first().first().toInt(), result);
+        if (message.isEmpty()) {
+            QCOMPARE(env.prompts.count(), 0);
+        } else {
+            QVERIFY2(env.prompts.last().text.startsWith(message), qPrintable(env.prompts.last().text));
+            QCOMPARE(env.prompts.last().title, QStringLiteral("Update VPS Database"));
+        }
+        QCOMPARE(readAll(target), kind == QLatin1String("updated") ? kNewDb : kOldDb);
+        LUDORA_VERIFY_PROMPTS(env.prompts);
     }
 };
 
