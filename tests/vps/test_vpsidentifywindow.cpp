@@ -123,10 +123,16 @@ private Q_SLOTS:
             const QString shown = w.proxy()->index(r, IdentifyModel::VerdictColumn).data().toString();
             QVERIFY(verdict.isEmpty() || shown == verdict);
         }
-        // Best verdicts first when sorted that way.
-        w.tblMatches->sortByColumn(IdentifyModel::VerdictColumn, Qt::DescendingOrder);
+        // Sorted by verdict, the rows that need a look come first and "none" last.
+        w.tblMatches->sortByColumn(IdentifyModel::VerdictColumn, Qt::AscendingOrder);
         QCOMPARE(w.proxy()->index(0, IdentifyModel::VerdictColumn).data().toString(),
-                 verdict.isEmpty() ? QStringLiteral("sure") : verdict);
+                 verdict.isEmpty() ? QStringLiteral("ambiguous") : verdict);
+        QCOMPARE(w.proxy()->index(w.proxy()->rowCount() - 1, IdentifyModel::VerdictColumn).data().toString(),
+                 verdict.isEmpty() ? QStringLiteral("none") : verdict);
+        // A row without a proposal shows no game, but keeps its candidates to choose from.
+        const QModelIndex none = w.model()->index(w.model()->rowOfId(f.unknown), IdentifyModel::GameColumn);
+        QCOMPARE(none.data().toString(), QString());
+        QCOMPARE(none.data(IdentifyModel::ChosenRole).toInt(), -1);
     }
 
     // Accept All Sure, Apply: the sure rows get their ids and fill only their

@@ -21,6 +21,17 @@ QString identifyDecisionText(IdentifyModel::Decision decision)
     return {};
 }
 
+int verdictAttentionOrder(VpsVerdict verdict)
+{
+    switch (verdict) {
+    case VpsVerdict::Ambiguous: return 0;
+    case VpsVerdict::Likely: return 1;
+    case VpsVerdict::Sure: return 2;
+    case VpsVerdict::None: return 3;
+    }
+    return 3;
+}
+
 IdentifyModel::IdentifyModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void IdentifyModel::setMatches(std::shared_ptr<const VpsDatabase> vps, const QList<VpsEvidence>& evidence,
@@ -37,7 +48,15 @@ void IdentifyModel::setMatches(std::shared_ptr<const VpsDatabase> vps, const QLi
         Row r;
         r.id = m.id;
         r.match = m;
-        r.chosen = m.candidates.isEmpty() ? -1 : 0;
+        // The matcher's proposal; a row without one ("none") starts with nothing
+        // chosen, its candidates still in the drop-down.
+        r.chosen = -1;
+        for (int i = 0; i < m.candidates.size() && !m.gameId.isEmpty(); ++i) {
+            if (m.candidates.at(i).gameId == m.gameId && m.candidates.at(i).tableFileId == m.tableFileId) {
+                r.chosen = i;
+                break;
+            }
+        }
         if (const VpsEvidence* e = byId.value(m.id)) {
             r.fileName = e->fileName;
             r.table = e->displayName.trimmed().isEmpty() ? FileSystem::GetFileName(e->fileName) : e->displayName;
@@ -122,7 +141,7 @@ QVariant IdentifyModel::data(const QModelIndex& index, int role) const
         case TableColumn: return r.table.toLower();
         case GameColumn: return c ? gameText(*c).toLower() : QString();
         case ReleaseColumn: return c ? releaseText(*c).toLower() : QString();
-        case VerdictColumn: return int(r.match.verdict);
+        case VerdictColumn: return verdictAttentionOrder(r.match.verdict);
         case ScoreColumn: return c ? c->score : -1.0;
         case DecisionColumn: return int(r.decision);
         }
@@ -253,7 +272,8 @@ int IdentifyModel::acceptAllSure()
         Row& r = m_rows[i];
         if (r.match.verdict != VpsVerdict::Sure || r.decision != Decision::Open || r.match.candidates.isEmpty())
             continue;
-        r.chosen = 0;   // the matcher's own proposal
+        if (r.chosen < 0)
+            r.chosen = 0;   // the matcher's own proposal comes first
         r.decision = Decision::Accepted;
         rowChanged(i);
         ++accepted;

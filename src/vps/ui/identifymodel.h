@@ -77,5 +77,8 @@ private:
 };
 
 QString identifyDecisionText(IdentifyModel::Decision decision);
+// The verdict column sorts the rows that need a look first: ambiguous,
+// likely, sure, then none.
+int verdictAttentionOrder(VpsVerdict verdict);
 
 } // namespace ludora
