@@ -27,6 +27,7 @@ namespace {
 
 struct Tally {
     int rows = 0;
+    int sure = 0;
     int right = 0;          // right game, sure or likely (ambiguous with the game among the candidates where it cannot be told)
     int wrongSure = 0;
     int wrongLikely = 0;
@@ -38,6 +39,7 @@ struct Tally {
     void add(const Tally& o)
     {
         rows += o.rows;
+        sure += o.sure;
         right += o.right;
         wrongSure += o.wrongSure;
         wrongLikely += o.wrongLikely;
@@ -95,9 +97,14 @@ int main(int argc, char** argv)
     const VpsMatcher matcher(*db);
 
     QMap<QString, Tally> byKind[2];
+    QMap<QString, int> undecidable[2];
+    Tally told;   // the rows whose evidence tells their game from every other
     for (const EvalRow& r : rows) {
         const VpsMatch m = matcher.match(r.evidence);
-        Tally& t = byKind[r.tableInfo ? 1 : 0][r.kind];
+        Tally one;
+        Tally& t = one;
+        if (!r.resolvable)
+            ++undecidable[r.tableInfo ? 1 : 0][r.kind];
         ++t.rows;
         const bool decided = m.verdict == VpsVerdict::Sure || m.verdict == VpsVerdict::Likely;
         const bool rightGame = !r.gameId.isEmpty() && m.gameId == r.gameId;
@@ -113,6 +120,7 @@ int main(int argc, char** argv)
             right = decided && rightGame;
         }
         t.right += right ? 1 : 0;
+        t.sure += m.verdict == VpsVerdict::Sure ? 1 : 0;
         t.wrongSure += m.verdict == VpsVerdict::Sure && !rightGame ? 1 : 0;
         t.wrongLikely += m.verdict == VpsVerdict::Likely && !rightGame ? 1 : 0;
         t.ambiguous += m.verdict == VpsVerdict::Ambiguous ? 1 : 0;
@@ -121,6 +129,9 @@ int main(int argc, char** argv)
             ++t.authorRows;
             t.rightRelease += m.tableFileId == r.tableFileId ? 1 : 0;
         }
+        byKind[r.tableInfo ? 1 : 0][r.kind].add(one);
+        if (r.resolvable && !r.gameId.isEmpty())
+            told.add(one);
         if (verbose && (!right || (r.authorsKnown && !r.gameId.isEmpty() && m.tableFileId != r.tableFileId))) {
             const VpsGame* want = db->game(r.gameId);
             const VpsGame* got = db->game(m.gameId);
@@ -136,42 +147,44 @@ int main(int argc, char** argv)
 
     out << "VPS identification, " << db->games().size() << " games (" << heldOut.size()
         << " more held out), " << rows.size() << " rows, seed " << seed << "\n\n";
-    out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8\n")
+    out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10\n")
                .arg(QStringLiteral("kind of name"), -22)
                .arg(QStringLiteral("TableInfo"), -9)
                .arg(QStringLiteral("rows"), 5)
                .arg(QStringLiteral("right %"), 8)
+               .arg(QStringLiteral("sure %"), 7)
                .arg(QStringLiteral("wrong sure"), 10)
                .arg(QStringLiteral("wrong likely"), 12)
                .arg(QStringLiteral("ambig.%"), 8)
-               .arg(QStringLiteral("release %"), 9);
-    Tally all, resolvableAll;
+               .arg(QStringLiteral("release %"), 9)
+               .arg(QStringLiteral("undecidable"), 11);
+    Tally all;
     for (int info = 0; info < 2; ++info) {
         for (const QString& kind : evalKinds()) {
             if (!byKind[info].contains(kind))
                 continue;
             const Tally& t = byKind[info][kind];
-            out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8\n")
+            out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10\n")
                        .arg(kind, -22)
                        .arg(info ? QStringLiteral("yes") : QStringLiteral("no"), -9)
                        .arg(t.rows, 5)
                        .arg(percent(t.right, t.rows), 8)
+                       .arg(percent(t.sure, t.rows), 7)
                        .arg(t.wrongSure, 10)
                        .arg(t.wrongLikely, 12)
                        .arg(percent(t.ambiguous, t.rows), 8)
-                       .arg(percent(t.rightRelease, t.authorRows), 9);
+                       .arg(percent(t.rightRelease, t.authorRows), 9)
+                       .arg(undecidable[info].value(kind), 11);
             all.add(t);
-            if (kind != QLatin1String("shared, name only") && kind != QLatin1String("not in database"))
-                resolvableAll.add(t);
         }
     }
     out << "\nall rows:              " << all.rows << " rows, right " << percent(all.right, all.rows) << " %, wrong sure "
         << all.wrongSure << " (1 in " << (all.wrongSure ? QString::number(all.rows / all.wrongSure) : QStringLiteral("-"))
         << "), right release " << percent(all.rightRelease, all.authorRows) << " % of " << all.authorRows
         << " rows with authors\n";
-    out << "names that tell the game: " << resolvableAll.rows << " rows, right game sure or likely "
-        << percent(resolvableAll.right, resolvableAll.rows) << " %, wrong sure " << resolvableAll.wrongSure
-        << ", right release " << percent(resolvableAll.rightRelease, resolvableAll.authorRows) << " %\n";
+    out << "rows whose evidence tells the game: " << told.rows << ", right game sure or likely "
+        << percent(told.right, told.rows) << " %, wrong sure " << told.wrongSure << ", right release "
+        << percent(told.rightRelease, told.authorRows) << " % of " << told.authorRows << "\n";
     out << "goals: wrong sure <= 1 in 400, right game sure or likely >= 98 %, right release >= 90 % with authors\n";
     return 0;
 }

@@ -80,6 +80,37 @@ inline bool sharedName(const QHash<QString, int>& nameCount, const VpsGame& g)
     return nameCount.value(g.name.toCaseFolded()) > 1;
 }
 
+inline bool hasVpx(const VpsGame& g)
+{
+    return std::any_of(g.tableFiles.begin(), g.tableFiles.end(),
+                       [](const VpsTableFile& t) { return t.tableFormat == QLatin1String("VPX"); });
+}
+
+// Can what the row says tell g from the other games of its name? Another game
+// of that name with VPX releases that agrees on everything the row gives
+// (year, manufacturer, an author) makes the row undecidable.
+inline bool distinguishable(const VpsDatabase& db, const VpsGame& g, bool year, bool maker, const QStringList& authors)
+{
+    for (const VpsGame& h : db.games()) {
+        if (&h == &g || h.name.compare(g.name, Qt::CaseInsensitive) != 0 || !hasVpx(h))
+            continue;
+        if (year && h.year != g.year)
+            continue;
+        if (maker && h.manufacturer != g.manufacturer)
+            continue;
+        if (!authors.isEmpty()) {
+            bool shares = false;
+            for (const VpsTableFile& t : h.tableFiles)
+                for (const QString& a : authors)
+                    shares = shares || t.authors.contains(a, Qt::CaseInsensitive);
+            if (!shares)
+                continue;
+        }
+        return false;
+    }
+    return true;
+}
+
 } // namespace evaldetail
 
 // The rows of every kind, up to perKind of each with and as many without
@@ -143,7 +174,8 @@ inline QList<EvalRow> makeEvalRows(const VpsDatabase& db, const QList<VpsGame>& 
                                                                       : QLatin1Char('(') + join({maker, year}) + QLatin1Char(')');
                 QString name;
                 bool authorInName = true;
-                bool resolvable = true;
+                bool yearGiven = true;
+                bool makerGiven = true;
                 if (kind == QLatin1String("canonical")) {
                     name = join({g.name, bracket, author, v});
                 } else if (kind == QLatin1String("underscores")) {
@@ -157,16 +189,20 @@ inline QList<EvalRow> makeEvalRows(const VpsDatabase& db, const QList<VpsGame>& 
                 } else if (kind == QLatin1String("', The' moved")) {
                     name = join({g.name.mid(4) + QStringLiteral(", The"), bracket, author, v});
                 } else if (kind == QLatin1String("no year")) {
+                    yearGiven = false;
                     name = join({g.name, maker.isEmpty() ? QString() : QLatin1Char('(') + maker + QLatin1Char(')'), author, v});
                 } else if (kind == QLatin1String("no manufacturer")) {
+                    makerGiven = false;
                     name = join({g.name, year.isEmpty() ? QString() : QLatin1Char('(') + year + QLatin1Char(')'), author, v});
                 } else if (kind == QLatin1String("name only")) {
                     name = g.name;
-                    authorInName = false;
+                    authorInName = yearGiven = makerGiven = false;
                 } else if (kind == QLatin1String("name - author")) {
+                    yearGiven = makerGiven = false;
                     name = (rng() & 1) ? g.name + QStringLiteral(" - ") + author
                                        : QString(g.name + QLatin1Char('_') + author).replace(QLatin1Char(' '), QLatin1Char('_'));
                 } else if (kind == QLatin1String("no blanks")) {
+                    yearGiven = makerGiven = false;
                     name = noBlanks(g.name) + QLatin1Char('_') + noBlanks(author);
                 } else if (kind == QLatin1String("tags")) {
                     static const QStringList tags = {QStringLiteral("VR"), QStringLiteral("4K"), QStringLiteral("FS"),
@@ -177,20 +213,20 @@ inline QList<EvalRow> makeEvalRows(const VpsDatabase& db, const QList<VpsGame>& 
                     switch (rng() % 3) {
                     case 0:
                         name = join({g.name, year.isEmpty() ? QString() : QLatin1Char('(') + year + QLatin1Char(')')});
-                        authorInName = false;
+                        authorInName = makerGiven = false;
                         break;
                     case 1:
                         name = join({g.name, maker.isEmpty() ? QString() : QLatin1Char('(') + maker + QLatin1Char(')')});
-                        authorInName = false;
+                        authorInName = yearGiven = false;
                         break;
                     default:
                         name = join({g.name, author, v});
+                        yearGiven = makerGiven = false;
                         break;
                     }
                 } else if (kind == QLatin1String("shared, name only")) {
                     name = g.name;
-                    authorInName = false;
-                    resolvable = false;
+                    authorInName = yearGiven = makerGiven = false;
                 } else {   // not in database
                     name = join({g.name, bracket, author, v});
                 }
@@ -207,8 +243,13 @@ inline QList<EvalRow> makeEvalRows(const VpsDatabase& db, const QList<VpsGame>& 
                     row.evidence.version = version;
                 }
                 row.authorsKnown = authorInName || row.tableInfo;
-                // The TableInfo authors can tell shared names apart.
-                row.resolvable = resolvable || row.tableInfo;
+                QStringList givenAuthors;
+                if (row.tableInfo)
+                    givenAuthors = row.evidence.author.split(QStringLiteral(", "));
+                else if (authorInName)
+                    givenAuthors = QStringList{t.authors.first()};
+                row.resolvable = distinguishable(db, g, yearGiven && !year.isEmpty(), makerGiven && !maker.isEmpty(),
+                                                 givenAuthors);
                 if (kind != QLatin1String("not in database")) {
                     row.gameId = g.id;
                     row.tableFileId = t.id;

@@ -11,10 +11,13 @@ namespace ludora {
 
 namespace {
 
+// Each object is walked once, field by field: far quicker than a lookup per
+// field name, which is what keeps reading close to the bare parse.
+using Field = QLatin1StringView;
+
 // Text of a field that should be text; numbers are written out, anything else is empty.
-QString text(const QJsonObject& o, QLatin1StringView key)
+QString text(const QJsonValue& v)
 {
-    const QJsonValue v = o.value(key);
     if (v.isString())
         return v.toString().trimmed();
     if (v.isDouble()) {
@@ -24,9 +27,8 @@ QString text(const QJsonObject& o, QLatin1StringView key)
     return {};
 }
 
-QStringList textList(const QJsonObject& o, QLatin1StringView key)
+QStringList textList(const QJsonValue& v)
 {
-    const QJsonValue v = o.value(key);
     QStringList out;
     if (v.isString()) {   // a single name where a list belongs
         if (!v.toString().trimmed().isEmpty())
@@ -35,7 +37,8 @@ QStringList textList(const QJsonObject& o, QLatin1StringView key)
     }
     const QJsonArray a = v.toArray();
     out.reserve(a.size());
-    for (const QJsonValue& e : a) {
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const QJsonValue e = a.at(i);
         const QString t = e.isString() ? e.toString().trimmed() : QString();
         if (!t.isEmpty())
             out << t;
@@ -44,9 +47,8 @@ QStringList textList(const QJsonObject& o, QLatin1StringView key)
 }
 
 // Whole numbers written as numbers or as text ("1991"); 0 for anything else.
-qint64 number(const QJsonObject& o, QLatin1StringView key)
+qint64 number(const QJsonValue& v)
 {
-    const QJsonValue v = o.value(key);
     if (v.isDouble()) {
         const double d = v.toDouble();
         return d >= 0 && d < 9.0e15 ? qint64(d) : 0;
@@ -66,88 +68,148 @@ bool isWebAddress(const QString& url)
            || url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive);
 }
 
-QString webAddress(const QJsonObject& o, QLatin1StringView key)
+QString webAddress(const QJsonValue& v)
 {
-    const QString url = text(o, key);
+    QString url = text(v);
     return isWebAddress(url) ? url : QString();
 }
 
-QList<VpsUrl> urls(const QJsonObject& o)
+QList<VpsUrl> urls(const QJsonValue& v)
 {
     QList<VpsUrl> out;
-    for (const QJsonValue& e : o.value(QLatin1StringView("urls")).toArray()) {
-        const QJsonObject u = e.toObject();
-        const QString url = text(u, QLatin1StringView("url"));
-        if (isWebAddress(url))
-            out.append({url, u.value(QLatin1StringView("broken")).toBool(false)});
+    const QJsonArray a = v.toArray();
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const QJsonObject u = a.at(i).toObject();
+        VpsUrl url;
+        for (auto it = u.constBegin(); it != u.constEnd(); ++it) {
+            const QString key = it.key();
+            if (key == Field("url"))
+                url.url = text(it.value());
+            else if (key == Field("broken"))
+                url.broken = it.value().toBool(false);
+        }
+        if (isWebAddress(url.url))
+            out.append(std::move(url));
     }
     return out;
+}
+
+template<typename F>
+void forEachObject(const QJsonValue& v, F f)
+{
+    const QJsonArray a = v.toArray();
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const QJsonValue e = a.at(i);
+        if (e.isObject())
+            f(e.toObject());
+    }
 }
 
 VpsTableFile readTableFile(const QJsonObject& o)
 {
     VpsTableFile t;
-    t.id = text(o, QLatin1StringView("id"));
-    t.authors = textList(o, QLatin1StringView("authors"));
-    t.version = text(o, QLatin1StringView("version"));
-    t.tableFormat = text(o, QLatin1StringView("tableFormat")).toUpper();
-    t.features = textList(o, QLatin1StringView("features"));
-    t.urls = urls(o);
-    t.imgUrl = webAddress(o, QLatin1StringView("imgUrl"));
-    t.comment = text(o, QLatin1StringView("comment"));
-    t.createdAt = number(o, QLatin1StringView("createdAt"));
-    t.updatedAt = number(o, QLatin1StringView("updatedAt"));
+    for (auto it = o.constBegin(); it != o.constEnd(); ++it) {
+        const QString key = it.key();
+        const QJsonValue v = it.value();
+        if (key == Field("id"))
+            t.id = text(v);
+        else if (key == Field("authors"))
+            t.authors = textList(v);
+        else if (key == Field("version"))
+            t.version = text(v);
+        else if (key == Field("tableFormat"))
+            t.tableFormat = text(v).toUpper();
+        else if (key == Field("features"))
+            t.features = textList(v);
+        else if (key == Field("urls"))
+            t.urls = urls(v);
+        else if (key == Field("imgUrl"))
+            t.imgUrl = webAddress(v);
+        else if (key == Field("comment"))
+            t.comment = text(v);
+        else if (key == Field("createdAt"))
+            t.createdAt = number(v);
+        else if (key == Field("updatedAt"))
+            t.updatedAt = number(v);
+    }
     return t;
 }
 
 VpsExtraFile readExtraFile(const QJsonObject& o)
 {
     VpsExtraFile f;
-    f.id = text(o, QLatin1StringView("id"));
-    f.authors = textList(o, QLatin1StringView("authors"));
-    f.version = text(o, QLatin1StringView("version"));
-    f.urls = urls(o);
-    f.imgUrl = webAddress(o, QLatin1StringView("imgUrl"));
-    f.comment = text(o, QLatin1StringView("comment"));
-    f.updatedAt = number(o, QLatin1StringView("updatedAt"));
+    for (auto it = o.constBegin(); it != o.constEnd(); ++it) {
+        const QString key = it.key();
+        const QJsonValue v = it.value();
+        if (key == Field("id"))
+            f.id = text(v);
+        else if (key == Field("authors"))
+            f.authors = textList(v);
+        else if (key == Field("version"))
+            f.version = text(v);
+        else if (key == Field("urls"))
+            f.urls = urls(v);
+        else if (key == Field("imgUrl"))
+            f.imgUrl = webAddress(v);
+        else if (key == Field("comment"))
+            f.comment = text(v);
+        else if (key == Field("updatedAt"))
+            f.updatedAt = number(v);
+    }
     return f;
 }
 
-QList<VpsExtraFile> extraFiles(const QJsonObject& o, QLatin1StringView key)
+QList<VpsExtraFile> extraFiles(const QJsonValue& v)
 {
     QList<VpsExtraFile> out;
-    for (const QJsonValue& e : o.value(key).toArray())
-        if (e.isObject())
-            out.append(readExtraFile(e.toObject()));
+    forEachObject(v, [&](const QJsonObject& o) { out.append(readExtraFile(o)); });
     return out;
 }
 
 VpsGame readGame(const QJsonObject& o)
 {
     VpsGame g;
-    g.id = text(o, QLatin1StringView("id"));
-    g.name = text(o, QLatin1StringView("name"));
-    g.manufacturer = text(o, QLatin1StringView("manufacturer"));
-    const qint64 year = number(o, QLatin1StringView("year"));
-    g.year = year >= 1850 && year <= 2200 ? int(year) : 0;   // 1023 and the like: unknown
-    g.type = text(o, QLatin1StringView("type")).toUpper();
-    g.theme = textList(o, QLatin1StringView("theme"));
-    g.designers = textList(o, QLatin1StringView("designers"));
-    const qint64 players = number(o, QLatin1StringView("players"));
-    g.players = players > 0 && players < 100 ? int(players) : 0;
-    g.ipdbUrl = webAddress(o, QLatin1StringView("ipdbUrl"));
-    g.imgUrl = webAddress(o, QLatin1StringView("imgUrl"));
-    g.updatedAt = number(o, QLatin1StringView("updatedAt"));
-    for (const QJsonValue& e : o.value(QLatin1StringView("tableFiles")).toArray()) {
-        if (!e.isObject())
-            continue;
-        VpsTableFile t = readTableFile(e.toObject());
-        if (!t.id.isEmpty())
-            g.tableFiles.append(std::move(t));
+    for (auto it = o.constBegin(); it != o.constEnd(); ++it) {
+        const QString key = it.key();
+        const QJsonValue v = it.value();
+        if (key == Field("id")) {
+            g.id = text(v);
+        } else if (key == Field("name")) {
+            g.name = text(v);
+        } else if (key == Field("manufacturer")) {
+            g.manufacturer = text(v);
+        } else if (key == Field("year")) {
+            const qint64 year = number(v);
+            g.year = year >= 1850 && year <= 2200 ? int(year) : 0;   // 1023 and the like: unknown
+        } else if (key == Field("type")) {
+            g.type = text(v).toUpper();
+        } else if (key == Field("theme")) {
+            g.theme = textList(v);
+        } else if (key == Field("designers")) {
+            g.designers = textList(v);
+        } else if (key == Field("players")) {
+            const qint64 players = number(v);
+            g.players = players > 0 && players < 100 ? int(players) : 0;
+        } else if (key == Field("ipdbUrl")) {
+            g.ipdbUrl = webAddress(v);
+        } else if (key == Field("imgUrl")) {
+            g.imgUrl = webAddress(v);
+        } else if (key == Field("updatedAt")) {
+            g.updatedAt = number(v);
+        } else if (key == Field("tableFiles")) {
+            forEachObject(v, [&](const QJsonObject& t) {
+                VpsTableFile file = readTableFile(t);
+                if (!file.id.isEmpty())
+                    g.tableFiles.append(std::move(file));
+            });
+        } else if (key == Field("b2sFiles")) {
+            g.b2sFiles = extraFiles(v);
+        } else if (key == Field("romFiles")) {
+            g.romFiles = extraFiles(v);
+        } else if (key == Field("wheelArtFiles")) {
+            g.wheelArtFiles = extraFiles(v);
+        }
     }
-    g.b2sFiles = extraFiles(o, QLatin1StringView("b2sFiles"));
-    g.romFiles = extraFiles(o, QLatin1StringView("romFiles"));
-    g.wheelArtFiles = extraFiles(o, QLatin1StringView("wheelArtFiles"));
     return g;
 }
 
@@ -214,7 +276,8 @@ std::optional<VpsDatabase> VpsDatabase::fromJson(const QByteArray& bytes, QStrin
     VpsDatabase db;
     const QJsonArray games = doc.array();
     db.m_games.reserve(games.size());
-    for (const QJsonValue& e : games) {
+    for (qsizetype i = 0; i < games.size(); ++i) {
+        const QJsonValue e = games.at(i);
         if (!e.isObject())
             continue;
         VpsGame g = readGame(e.toObject());

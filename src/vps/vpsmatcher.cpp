@@ -240,9 +240,10 @@ public:
 
 private:
     double similarity(const QStringList& region, const GameInfo& game) const;
-    double nameSimilarity(const VpsParsedName& name, const GameInfo& game, const VpsGame& vg) const;
-    bool explainedWord(const QString& t, const GameInfo& game, const VpsGame& vg) const;
-    int chooseRelease(const VpsGame& vg, const GameInfo& game, const QString& leftover, double* authorBonus) const;
+    double nameSimilarity(const VpsParsedName& name, const GameInfo& game) const;
+    int explainedWords(const QStringList& region, const GameInfo& game) const;
+    int chooseRelease(const VpsGame& vg, const GameInfo& game, const QString& leftover, double* authorBonus,
+                      bool* formatFits) const;
 
     const VpsMatcherIndex& m_ix;
     const VpsDatabase& m_db;
@@ -279,29 +280,43 @@ double Scorer::similarity(const QStringList& region, const GameInfo& game) const
     return 2.0 * matched / (regionWeight + gameWeight);
 }
 
-bool Scorer::explainedWord(const QString& t, const GameInfo& game, const VpsGame& vg) const
+// How many words at the end of the region this game explains: a tag, its
+// manufacturer, or one of its releases' authors written over one to three words
+// ("Bigus1" reads as "bigus 1"). 0 when the last word is none of these.
+int Scorer::explainedWords(const QStringList& region, const GameInfo& game) const
 {
-    Q_UNUSED(vg);
-    if (isTagWord(t) || game.makerTokens.contains(t))
-        return true;
-    for (const QList<QStringList>& release : game.releaseAuthors)
-        for (const QStringList& forms : release)
-            for (const QString& f : forms)
-                if (f == t || (t.size() >= 2 && f.size() >= 4 && f.contains(t)))
-                    return true;
-    return false;
+    const QString& last = region.last();
+    if (isTagWord(last) || game.makerTokens.contains(last))
+        return 1;
+    // The longest run of words that spells an author wins: "jp salas" is one author.
+    for (int k = std::min<qsizetype>(3, region.size() - 1); k >= 1; --k) {
+        QString tail;
+        for (qsizetype i = region.size() - k; i < region.size(); ++i)
+            tail += region[i];
+        if (tail.size() < 3)
+            continue;
+        for (const QList<QStringList>& release : game.releaseAuthors)
+            for (const QStringList& forms : release)
+                for (const QString& f : forms)
+                    if (f == tail || (f.size() >= 4 && f.contains(tail)))
+                        return k;
+    }
+    return 0;
 }
 
 // The best of the name's readings: as written, and with the words at its end
 // that this game's manufacturer, authors or the usual tags explain left out.
-double Scorer::nameSimilarity(const VpsParsedName& name, const GameInfo& game, const VpsGame& vg) const
+double Scorer::nameSimilarity(const VpsParsedName& name, const GameInfo& game) const
 {
     double best = 0;
     for (const QStringList* region : {&name.region, &name.regionYears}) {
         QStringList r = *region;
         best = std::max(best, similarity(r, game));
-        while (r.size() > 1 && explainedWord(r.last(), game, vg)) {
-            r.removeLast();
+        while (r.size() > 1) {
+            const int k = explainedWords(r, game);
+            if (k == 0)
+                break;
+            r.resize(r.size() - k);
             best = std::max(best, similarity(r, game));
         }
     }
@@ -312,9 +327,10 @@ double Scorer::nameSimilarity(const VpsParsedName& name, const GameInfo& game, c
 }
 
 int Scorer::chooseRelease(const VpsGame& vg, const GameInfo& game, const QString& leftover,
-                          double* authorBonus) const
+                          double* authorBonus, bool* formatFits) const
 {
     *authorBonus = 0;
+    *formatFits = true;
     if (vg.tableFiles.isEmpty())
         return -1;
     const QString wanted = m_row.ext == QLatin1String("vpx")   ? QStringLiteral("VPX")
@@ -372,6 +388,7 @@ int Scorer::chooseRelease(const VpsGame& vg, const GameInfo& game, const QString
             secondScore = s;
         }
     }
+    *formatFits = wanted.isEmpty() || formatMatches > 0;
     // Without a word on who made it or which version it is, a release is named
     // only when the game has one in the file's format.
     if (bestEvidence <= 0)
@@ -387,8 +404,8 @@ Scored Scorer::score(int g) const
     const VpsGame& vg = m_db.games()[g];
     Scored out;
     out.game = g;
-    const double fileSim = nameSimilarity(m_row.file, game, vg);
-    const double displaySim = m_row.display.isEmpty() ? 0 : nameSimilarity(m_row.display, game, vg);
+    const double fileSim = nameSimilarity(m_row.file, game);
+    const double displaySim = m_row.display.isEmpty() ? 0 : nameSimilarity(m_row.display, game);
     out.nameSimilarity = std::max(fileSim, displaySim);
 
     // The words the name leaves over: where authors and the manufacturer are looked for.
@@ -438,8 +455,12 @@ Scored Scorer::score(int g) const
     }
 
     double authorBonus = 0;
-    out.release = chooseRelease(vg, game, leftover, &authorBonus);
+    bool formatFits = true;
+    out.release = chooseRelease(vg, game, leftover, &authorBonus, &formatFits);
     s += authorBonus;
+    // A .vpx file is no table of a game that has only Future Pinball or Zen releases.
+    if (!formatFits)
+        s -= 0.25;
     out.score = std::clamp(s, 0.0, 1.0);
     return out;
 }

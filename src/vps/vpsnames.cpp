@@ -94,7 +94,7 @@ VpsParsedName vpsParseName(const QString& text)
     // Versions ("v1.2", "1.0.3b", "v2", "Version 1.1") and years mark where the
     // name ends; both are taken out before dots become blanks.
     static const QRegularExpression versionRe(
-        QStringLiteral("(?<![\\p{L}\\d.])(?:v(?:er(?:sion)?)?[ .]?)?(\\d{1,3}(?:\\.\\d{1,4})+[a-z]?)(?![\\d])"
+        QStringLiteral("(?<![\\p{L}\\d])(?:v(?:er(?:sion)?)?[ .]?)?(\\d{1,3}(?:\\.\\d{1,4})+[a-z]?)(?![\\d])"
                        "|(?<![\\p{L}\\d])v(?:er(?:sion)?)?[ .]?(\\d{1,3}[a-z]?)(?![\\p{L}\\d])"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression yearRe(QStringLiteral("(?<!\\d)(19[3-9]\\d|20[0-2]\\d)(?!\\d)"));
