@@ -4,12 +4,15 @@
 // reject, the overwrite option, Apply in one go and the tree rebuilt.
 
 #include "support/fakemainwindow.h"
+#include "support/localhttpserver.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
 #include "vps/ui/frmidentify.h"
 #include "vps/ui/identifymodel.h"
 
+#include <QBuffer>
 #include <QCheckBox>
+#include <QImage>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -251,6 +254,44 @@ private Q_SLOTS:
         w.chooseCandidate(f.firepower, 0);
         w.cmdApply_Click();
         QCOMPARE(f.column(f.firepower, "Author"), QStringLiteral("JPSalas"));
+    }
+
+    // Fetch Pictures after Apply: the picture of the applied release, named
+    // after the table file; the tree is rebuilt once more.
+    void fetchPicturesAfterApply()
+    {
+        Fixture f;
+        test::LocalHttpServer server;
+        QImage image(32, 24, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        server.setFile(QStringLiteral("/fp.png"), png, "image/png");
+        QByteArray db(kVpsDb);
+        const QByteArray withPicture =
+            QByteArray("\"version\":\"1.2\",\"imgUrl\":\"") + server.url(QStringLiteral("/fp.png")).toEncoded() + "\",";
+        db.replace("\"version\":\"1.2\",", withPicture);
+        f.env.writeFile(QStringLiteral("vpsdb.json"), db);
+        const QString folder = f.env.path(QStringLiteral("shots"));
+        f.env.ctx.lastPictureFolder = folder;
+
+        frmIdentify w(f.env.ctx, &f.main);
+        QVERIFY(identify(w));
+        w.cmdAcceptSure_Click();
+        w.cmdApply_Click();
+        QVERIFY(w.cmdPictures->isEnabled());
+        QSignalSpy done(&w, &frmIdentify::picturesFinished);
+        w.cmdPictures_Click();
+        QVERIFY(!done.isEmpty() || done.wait(30000));
+        QCOMPARE(f.column(f.firepower, "ImageFile"), folder + QStringLiteral("/Firepower (Williams 1980) JPSalas 1.2.png"));
+        QVERIFY(QFile::exists(folder + QStringLiteral("/Firepower (Williams 1980) JPSalas 1.2.png")));
+        QVERIFY(f.column(f.starTrek91, "ImageFile").isEmpty());   // its release has no picture
+        QCOMPARE(w.lblStatus->text(), QStringLiteral("1 picture was fetched."));
+        QCOMPARE(f.main.goClicks, 2);
+        QCOMPARE(server.hits(QStringLiteral("/fp.png")), 1);
+        LUDORA_VERIFY_PROMPTS(f.env.prompts);
     }
 
     void withoutADatabase()

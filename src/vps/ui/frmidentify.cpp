@@ -9,6 +9,7 @@
 #include "vps/ui/identifymodel.h"
 #include "vps/vpsapply.h"
 #include "vps/vpsnetsettings.h"
+#include "vps/vpspictures.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -99,10 +100,13 @@ frmIdentify::frmIdentify(AppContext& ctx, MainWindowApi* main, QWidget* parent)
     cmdAcceptSure->setObjectName(QStringLiteral("cmdAcceptSure"));
     cmdApply = new QPushButton(QStringLiteral("A&pply"), this);
     cmdApply->setObjectName(QStringLiteral("cmdApply"));
+    cmdPictures = new QPushButton(QStringLiteral("&Fetch Pictures"), this);
+    cmdPictures->setObjectName(QStringLiteral("cmdPictures"));
+    cmdPictures->setToolTip(QStringLiteral("Fetches the VPS picture of every identified table that has no Image File."));
     cmdClose = new QPushButton(QStringLiteral("Close"), this);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
     // Return in the table must not press a button.
-    for (QPushButton* b : {cmdCancelIdentify, cmdAccept, cmdReject, cmdAcceptSure, cmdApply, cmdClose})
+    for (QPushButton* b : {cmdCancelIdentify, cmdAccept, cmdReject, cmdAcceptSure, cmdApply, cmdPictures, cmdClose})
         b->setAutoDefault(false);
 
     auto* top = new QHBoxLayout;
@@ -120,6 +124,7 @@ frmIdentify::frmIdentify(AppContext& ctx, MainWindowApi* main, QWidget* parent)
     buttons->addWidget(cmdAcceptSure);
     buttons->addStretch(1);
     buttons->addWidget(cmdApply);
+    buttons->addWidget(cmdPictures);
     buttons->addWidget(cmdClose);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -141,6 +146,7 @@ frmIdentify::frmIdentify(AppContext& ctx, MainWindowApi* main, QWidget* parent)
     connect(cmdReject, &QPushButton::clicked, this, &frmIdentify::cmdReject_Click);
     connect(cmdAcceptSure, &QPushButton::clicked, this, &frmIdentify::cmdAcceptSure_Click);
     connect(cmdApply, &QPushButton::clicked, this, &frmIdentify::cmdApply_Click);
+    connect(cmdPictures, &QPushButton::clicked, this, &frmIdentify::cmdPictures_Click);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_model, &QAbstractItemModel::dataChanged, this, [this] {
         updateButtons();
@@ -168,7 +174,15 @@ frmIdentify::~frmIdentify()
 
 bool frmIdentify::isBusy() const
 {
-    return m_watcher.isRunning();
+    return m_watcher.isRunning() || (m_pictures && m_pictures->isRunning());
+}
+
+void frmIdentify::showProgress(bool on)
+{
+    prgIdentify->setVisible(on);
+    cmdCancelIdentify->setVisible(on);
+    if (on)
+        cmdCancelIdentify->setFocus();
 }
 
 void frmIdentify::showEvent(QShowEvent* event)
@@ -189,16 +203,18 @@ void frmIdentify::startIdentify()
     m_vps.reset();
     lblStatus->setText(QStringLiteral("Reading the VPS database..."));
     prgIdentify->setRange(0, 0);
-    prgIdentify->show();
-    cmdCancelIdentify->show();
-    cmdCancelIdentify->setFocus();
+    showProgress(true);
     m_watcher.setFuture(QtConcurrent::run(&runIdentifyJob, m_ctx.catalogue->path(), vpsDatabaseTarget(m_ctx)));
     updateButtons();
 }
 
 void frmIdentify::cancelIdentify()
 {
-    if (!isBusy())
+    if (m_pictures && m_pictures->isRunning()) {
+        m_pictures->cancel();
+        return;
+    }
+    if (!m_watcher.isRunning())
         return;
     m_cancelled = true;
     lblStatus->setText(QStringLiteral("Cancelling..."));
@@ -207,8 +223,7 @@ void frmIdentify::cancelIdentify()
 
 void frmIdentify::onIdentifyFinished()
 {
-    prgIdentify->hide();
-    cmdCancelIdentify->hide();
+    showProgress(false);
     const QFuture<IdentifyResult> future = m_watcher.future();
     if (m_cancelled || future.isCanceled() || future.resultCount() == 0) {
         lblStatus->setText(QStringLiteral("Identification was cancelled; nothing was changed."));
@@ -259,6 +274,7 @@ void frmIdentify::updateButtons()
     cmdReject->setEnabled(anySelected);
     cmdAcceptSure->setEnabled(ready && m_model->rowCount() > 0);
     cmdApply->setEnabled(ready && m_model->count(IdentifyModel::Decision::Accepted) > 0);
+    cmdPictures->setEnabled(ready);
     cboVerdict->setEnabled(!isBusy());
     chkOverwrite->setEnabled(!isBusy());
 }
@@ -345,9 +361,55 @@ void frmIdentify::cmdApply_Click()
         m_main->cmdGO_Click();
 }
 
+void frmIdentify::cmdPictures_Click()
+{
+    if (isBusy() || !m_vps || !m_ctx.catalogue)
+        return;
+    DbError error;
+    const QList<VpsPictureJob> jobs = vpsPictureJobs(*m_ctx.catalogue, vpsReleasePicture(*m_vps), &error);
+    if (!error.description.isEmpty()) {
+        lblStatus->setText(QStringLiteral("%1: %2").arg(error.number).arg(error.description));
+        return;
+    }
+    if (jobs.isEmpty()) {
+        lblStatus->setText(QStringLiteral("Every identified table has a picture, or its release offers none."));
+        return;
+    }
+    m_pictures = std::make_unique<VpsPictures>(*m_ctx.catalogue);
+    connect(m_pictures.get(), &VpsPictures::tableStarted, this, [this](int index, int total, const QString& fileName) {
+        prgIdentify->setRange(0, total);
+        prgIdentify->setValue(index);
+        lblStatus->setText(QStringLiteral("Fetching picture %1 of %2: %3").arg(index + 1).arg(total).arg(fileName));
+    });
+    connect(m_pictures.get(), &VpsPictures::finished, this, &frmIdentify::onPicturesFinished, Qt::QueuedConnection);
+    showProgress(true);
+    m_pictures->start(jobs, vpsPicturesFolder(m_ctx));
+    updateButtons();
+}
+
+void frmIdentify::onPicturesFinished()
+{
+    showProgress(false);
+    const VpsPictures::Result result = m_pictures->result();
+    QString text = result.changed == 1 ? QStringLiteral("1 picture was fetched.")
+                                       : QStringLiteral("%1 pictures were fetched.").arg(result.changed);
+    if (!result.skipped.isEmpty())
+        text += QStringLiteral(" %1 skipped.").arg(result.skipped.size());
+    if (result.cancelled)
+        text += QStringLiteral(" Cancelled.");
+    lblStatus->setText(text);
+    lblStatus->setToolTip(result.skipped.join(QLatin1Char('\n')));
+    updateButtons();
+    if (result.changed > 0 && m_main)
+        m_main->cmdGO_Click();
+    Q_EMIT picturesFinished();
+}
+
 void frmIdentify::done(int result)
 {
-    if (isBusy()) {
+    if (m_pictures && m_pictures->isRunning())
+        m_pictures->cancel();   // stops at once; the pictures fetched so far stay
+    if (m_watcher.isRunning()) {
         m_cancelled = true;
         m_watcher.cancel();
         m_watcher.waitForFinished();

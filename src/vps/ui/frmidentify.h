@@ -19,6 +19,7 @@ namespace ludora {
 struct AppContext;
 class IdentifyModel;
 class MainWindowApi;
+class VpsPictures;
 
 // "Identify Tables...": identifies every catalogue row in the VPS database (off
 // the user-interface thread, with progress and Cancel), lists the proposals
@@ -46,6 +47,7 @@ public:
     QPushButton* cmdReject = nullptr;
     QPushButton* cmdAcceptSure = nullptr;
     QPushButton* cmdApply = nullptr;
+    QPushButton* cmdPictures = nullptr;
     QPushButton* cmdClose = nullptr;
 
 public Q_SLOTS:
@@ -64,10 +66,14 @@ public Q_SLOTS:
     void setVerdictFilter(const QString& verdict);
     // Writes the accepted rows, then rebuilds the main window's tree.
     void cmdApply_Click();
+    // Fetches the release pictures of identified tables without an Image File.
+    void cmdPictures_Click();
 
 Q_SIGNALS:
     // Identification ended (finished, failed or cancelled).
     void identifyFinished();
+    // Fetching pictures ended (finished or cancelled).
+    void picturesFinished();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -75,6 +81,8 @@ protected:
 
 private:
     void onIdentifyFinished();
+    void onPicturesFinished();
+    void showProgress(bool on);
     void updateButtons();
     void updateSummary();
     QList<int> selectedRows() const;
@@ -85,6 +93,7 @@ private:
     QSortFilterProxyModel* m_proxy = nullptr;
     QFutureWatcher<IdentifyResult> m_watcher;
     std::shared_ptr<const VpsDatabase> m_vps;
+    std::unique_ptr<VpsPictures> m_pictures;
     bool m_started = false;
     bool m_cancelled = false;
     QString m_lastResult;   // what the last Apply did
