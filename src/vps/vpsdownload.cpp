@@ -248,7 +248,14 @@ bool VpsDownload::isJsonArrayFile(const QString& path, QString* error)
 
 QString VpsDownload::failureText(const QString& reason) const
 {
-    return QStringLiteral("The VPS database could not be updated: %1.\nThe previous copy is kept.").arg(reason);
+    const QString text = QStringLiteral("The VPS database could not be updated: %1.").arg(reason);
+    return QFileInfo::exists(m_request.target) ? text + QStringLiteral("\nThe previous copy is kept.") : text;
+}
+
+QString VpsDownload::cancelledText() const
+{
+    const QString text = QStringLiteral("The update was cancelled.");
+    return QFileInfo::exists(m_request.target) ? text + QStringLiteral(" The previous copy is kept.") : text;
 }
 
 void VpsDownload::start(const Request& request)
@@ -283,7 +290,7 @@ void VpsDownload::onStampFetched()
 {
     disconnect(m_fetch, &BoundedFetch::finished, this, nullptr);
     if (m_fetch->wasCancelled())
-        return finish(Outcome::Cancelled, QStringLiteral("The update was cancelled. The previous copy is kept."));
+        return finish(Outcome::Cancelled, cancelledText());
     if (!m_fetch->succeeded())
         return finish(Outcome::Failed, failureText(QStringLiteral("its change time could not be read from %1: %2")
                                                        .arg(m_request.stampUrl.toDisplayString(),
@@ -317,7 +324,7 @@ void VpsDownload::onDatabaseFetched()
 {
     disconnect(m_fetch, &BoundedFetch::finished, this, nullptr);
     if (m_fetch->wasCancelled())
-        return finish(Outcome::Cancelled, QStringLiteral("The update was cancelled. The previous copy is kept."));
+        return finish(Outcome::Cancelled, cancelledText());
     if (!m_fetch->succeeded())
         return finish(Outcome::Failed, failureText(m_fetch->errorText()));
     if (!m_temp->flush() || ::fsync(m_temp->handle()) != 0)

@@ -114,6 +114,7 @@ private:
     void onDatabaseFetched();
     void finish(Outcome outcome, const QString& message);
     QString failureText(const QString& reason) const;
+    QString cancelledText() const;
 
     std::unique_ptr<QNetworkAccessManager> m_network;
     BoundedFetch* m_fetch = nullptr;

@@ -233,6 +233,20 @@ private Q_SLOTS:
         QCOMPARE(leftovers(m_dir.path()), QStringList());
     }
 
+    // A first download that fails leaves no file, and claims no previous copy.
+    void failedFirstDownload()
+    {
+        LocalHttpServer server;
+        server.setFile(QStringLiteral("/vps-db/lastUpdated.json"), "1708400000000");
+        server.setFile(QStringLiteral("/vps-db/db/vpsdb.json"), "[{\"id\":");
+        VpsDownload download;
+        QCOMPARE(download.run(request(server)), VpsDownload::Outcome::Failed);
+        QVERIFY2(!download.message().contains(QStringLiteral("previous copy")), qPrintable(download.message()));
+        QVERIFY(!QFile::exists(m_target));
+        QVERIFY(!QFile::exists(VpsDownload::stampFileFor(m_target)));
+        QCOMPARE(leftovers(m_dir.path()), QStringList());
+    }
+
     // The reader's own check decides what counts as a database.
     void requestCheckDecides()
     {
