@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
@@ -45,6 +46,19 @@ QUrl vpsStampUrlFor(const QUrl& databaseUrl)
     return databaseUrl.resolved(QUrl(QStringLiteral("../lastUpdated.json")));
 }
 
+namespace {
+
+bool isLoopbackHost(const QUrl& url)
+{
+    const QString host = url.host().toLower();
+    if (host == QLatin1String("localhost"))
+        return true;
+    QHostAddress address;
+    return address.setAddress(host) && address.isLoopback();
+}
+
+} // namespace
+
 bool isAllowedVpsAddress(const QUrl& url)
 {
     if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty())
@@ -52,13 +66,7 @@ bool isAllowedVpsAddress(const QUrl& url)
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("https"))
         return true;
-    if (scheme != QLatin1String("http"))
-        return false;
-    const QString host = url.host().toLower();
-    if (host == QLatin1String("localhost"))
-        return true;
-    QHostAddress address;
-    return address.setAddress(host) && address.isLoopback();
+    return scheme == QLatin1String("http") && isLoopbackHost(url);
 }
 
 // ---------------------------------------------------------------- BoundedFetch
@@ -93,6 +101,9 @@ void BoundedFetch::start(const QUrl& url, qint64 maxBytes, QIODevice* sink)
         Q_EMIT finished();
         return;
     }
+    // This computer is reached directly, never through a proxy from the environment.
+    m_network.setProxy(isLoopbackHost(url) ? QNetworkProxy(QNetworkProxy::NoProxy)
+                                           : QNetworkProxy(QNetworkProxy::DefaultProxy));
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setMaximumRedirectsAllowed(kMaxRedirects);
