@@ -1,12 +1,15 @@
 // The VPS part of the Details page: the game and release with their ids, the
 // link to the game's page, "Update available", and which links may go out.
 
+#include "browser/ui/detailspanel.h"
 #include "dialogs/ui/desktopopener.h"
+#include "reliability/reliabilitysupport.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
 #include "vps/ui/vpsdetailsbox.h"
 
 #include <QLabel>
+#include <QTabWidget>
 #include <QTest>
 
 using namespace ludora;
@@ -136,6 +139,38 @@ private Q_SLOTS:
         QCOMPARE(m_opened.size(), opened ? 1 : 0);
         if (!opened)
             QCOMPARE(env.prompts.last().text, QStringLiteral("Cannot open site: ") + address);
+        LUDORA_VERIFY_PROMPTS(env.prompts);
+    }
+
+    // On the Details page of the main window's panel: shown for an identified
+    // row, with the update its old file date calls for; gone for the next row.
+    void onTheDetailsPage()
+    {
+        TestEnvironment env;
+        env.writeFile(QStringLiteral("vpsdb.json"), vpsDb());
+        env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Firepower")},
+                         {QStringLiteral("FileName"), QStringLiteral("/t/Firepower.vpx")},
+                         {QStringLiteral("FileDate"), QStringLiteral("2023-06-01 00:00:00")},
+                         {QStringLiteral("VPSGameID"), QStringLiteral("g-fp")},
+                         {QStringLiteral("VPSTableID"), QStringLiteral("t-old")}});
+        env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Plain")},
+                         {QStringLiteral("FileName"), QStringLiteral("/t/Plain.vpx")}});
+        test::FakeHost host;
+        DetailsPanel panel(env.ctx, host);
+        auto* box = panel.findChild<VpsDetailsBox*>();
+        QVERIFY(box);
+        QVERIFY(panel.DetTab->widget(3)->isAncestorOf(box));   // on the Details page
+        host.tag = QStringLiteral("/t/Firepower.vpx");
+        panel.ShowDetails(host.tag);
+        QVERIFY(!box->isHidden());
+        QVERIFY(box->lblVpsGame->text().contains(QStringLiteral("Firepower (Williams 1980)")));
+        QVERIFY(box->lblVpsUpdate->text().startsWith(QStringLiteral("Update available: 1.2 by JPSalas")));
+        QVERIFY(!panel.isDirty());   // showing it is no edit
+        host.tag = QStringLiteral("/t/Plain.vpx");
+        panel.ShowDetails(host.tag);
+        QVERIFY(box->isHidden());
+        panel.ClearDetails();
+        QVERIFY(box->isHidden());
         LUDORA_VERIFY_PROMPTS(env.prompts);
     }
 
