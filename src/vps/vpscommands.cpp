@@ -95,7 +95,14 @@ int runIdentify(CliContext& cli)
         return CliFailed;
     }
     const VpsMatcher matcher(*vps);
-    const QList<VpsMatch> matches = matcher.matchAll(*rows);
+    shown = -1;
+    const QList<VpsMatch> matches = matcher.matchAll(*rows, [&](int done, int total) {
+        if (total > 0 && (done == total || done - shown >= 1000)) {
+            cli.err << "Identifying tables... " << done << " of " << total << Qt::endl;
+            shown = done;
+        }
+        return true;
+    });
 
     if (json) {
         QJsonArray array;

@@ -1,5 +1,8 @@
 #include "vps/vpsdatabase.h"
 
+#include <QCborArray>
+#include <QCborMap>
+#include <QCborValue>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,15 +14,36 @@ namespace ludora {
 
 namespace {
 
-// Each object is walked once, field by field: far quicker than a lookup per
-// field name, which is what keeps reading close to the bare parse.
-using Field = QLatin1StringView;
+// The parsed document is walked as CBOR (the same data, shared, not copied):
+// each object once, field by field, its keys compared in place against keys
+// made once. That keeps reading close to the bare parse.
+using Value = QCborValueConstRef;
+
+struct Keys {
+    QCborValue id{QStringLiteral("id")}, name{QStringLiteral("name")}, manufacturer{QStringLiteral("manufacturer")},
+        year{QStringLiteral("year")}, type{QStringLiteral("type")}, theme{QStringLiteral("theme")},
+        designers{QStringLiteral("designers")}, players{QStringLiteral("players")}, ipdbUrl{QStringLiteral("ipdbUrl")},
+        imgUrl{QStringLiteral("imgUrl")}, updatedAt{QStringLiteral("updatedAt")}, createdAt{QStringLiteral("createdAt")},
+        tableFiles{QStringLiteral("tableFiles")}, b2sFiles{QStringLiteral("b2sFiles")},
+        romFiles{QStringLiteral("romFiles")}, wheelArtFiles{QStringLiteral("wheelArtFiles")},
+        authors{QStringLiteral("authors")}, version{QStringLiteral("version")}, tableFormat{QStringLiteral("tableFormat")},
+        features{QStringLiteral("features")}, urls{QStringLiteral("urls")}, url{QStringLiteral("url")},
+        broken{QStringLiteral("broken")}, comment{QStringLiteral("comment")};
+};
+
+const Keys& keys()
+{
+    static const Keys k;
+    return k;
+}
 
 // Text of a field that should be text; numbers are written out, anything else is empty.
-QString text(const QJsonValue& v)
+QString text(const Value& v)
 {
     if (v.isString())
         return v.toString().trimmed();
+    if (v.isInteger())
+        return QString::number(v.toInteger());
     if (v.isDouble()) {
         const double d = v.toDouble();
         return d == qint64(d) ? QString::number(qint64(d)) : QString::number(d);
@@ -27,19 +51,23 @@ QString text(const QJsonValue& v)
     return {};
 }
 
-QStringList textList(const QJsonValue& v)
+QStringList textList(const Value& v)
 {
     QStringList out;
     if (v.isString()) {   // a single name where a list belongs
-        if (!v.toString().trimmed().isEmpty())
-            out << v.toString().trimmed();
+        QString t = v.toString().trimmed();
+        if (!t.isEmpty())
+            out << t;
         return out;
     }
-    const QJsonArray a = v.toArray();
+    if (!v.isArray())
+        return out;
+    const QCborArray a = v.toArray();
     out.reserve(a.size());
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        const QJsonValue e = a.at(i);
-        const QString t = e.isString() ? e.toString().trimmed() : QString();
+    for (auto it = a.constBegin(); it != a.constEnd(); ++it) {
+        if (!it->isString())
+            continue;
+        QString t = it->toString().trimmed();
         if (!t.isEmpty())
             out << t;
     }
@@ -47,8 +75,10 @@ QStringList textList(const QJsonValue& v)
 }
 
 // Whole numbers written as numbers or as text ("1991"); 0 for anything else.
-qint64 number(const QJsonValue& v)
+qint64 number(const Value& v)
 {
+    if (v.isInteger())
+        return std::max<qint64>(0, v.toInteger());
     if (v.isDouble()) {
         const double d = v.toDouble();
         return d >= 0 && d < 9.0e15 ? qint64(d) : 0;
@@ -61,6 +91,15 @@ qint64 number(const QJsonValue& v)
     return 0;
 }
 
+// Most formats are written in capitals already; those keep their text.
+QString upper(QString s)
+{
+    for (const QChar c : std::as_const(s))
+        if (c.isLower())
+            return s.toUpper();
+    return s;
+}
+
 // Only addresses a browser would open are kept ("Not Available" is no address).
 bool isWebAddress(const QString& url)
 {
@@ -68,145 +107,148 @@ bool isWebAddress(const QString& url)
            || url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive);
 }
 
-QString webAddress(const QJsonValue& v)
+QString webAddress(const Value& v)
 {
     QString url = text(v);
     return isWebAddress(url) ? url : QString();
 }
 
-QList<VpsUrl> urls(const QJsonValue& v)
+template<typename F>
+void forEachMap(const Value& v, F f)
 {
+    if (!v.isArray())
+        return;
+    const QCborArray a = v.toArray();
+    for (auto it = a.constBegin(); it != a.constEnd(); ++it)
+        if (it->isMap())
+            f(it->toMap());
+}
+
+QList<VpsUrl> urls(const Value& v)
+{
+    const Keys& k = keys();
     QList<VpsUrl> out;
-    const QJsonArray a = v.toArray();
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        const QJsonObject u = a.at(i).toObject();
+    forEachMap(v, [&](const QCborMap& u) {
         VpsUrl url;
         for (auto it = u.constBegin(); it != u.constEnd(); ++it) {
-            const QString key = it.key();
-            if (key == Field("url"))
+            if (it.key() == k.url)
                 url.url = text(it.value());
-            else if (key == Field("broken"))
-                url.broken = it.value().toBool(false);
+            else if (it.key() == k.broken)
+                url.broken = it.value().isTrue();
         }
         if (isWebAddress(url.url))
             out.append(std::move(url));
-    }
+    });
     return out;
 }
 
-template<typename F>
-void forEachObject(const QJsonValue& v, F f)
+VpsTableFile readTableFile(const QCborMap& o)
 {
-    const QJsonArray a = v.toArray();
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        const QJsonValue e = a.at(i);
-        if (e.isObject())
-            f(e.toObject());
-    }
-}
-
-VpsTableFile readTableFile(const QJsonObject& o)
-{
+    const Keys& k = keys();
     VpsTableFile t;
     for (auto it = o.constBegin(); it != o.constEnd(); ++it) {
-        const QString key = it.key();
-        const QJsonValue v = it.value();
-        if (key == Field("id"))
+        const QCborValue key = it.key();
+        const Value v = it.value();
+        if (key == k.id)
             t.id = text(v);
-        else if (key == Field("authors"))
+        else if (key == k.authors)
             t.authors = textList(v);
-        else if (key == Field("version"))
+        else if (key == k.version)
             t.version = text(v);
-        else if (key == Field("tableFormat"))
-            t.tableFormat = text(v).toUpper();
-        else if (key == Field("features"))
+        else if (key == k.tableFormat)
+            t.tableFormat = upper(text(v));
+        else if (key == k.features)
             t.features = textList(v);
-        else if (key == Field("urls"))
+        else if (key == k.urls)
             t.urls = urls(v);
-        else if (key == Field("imgUrl"))
+        else if (key == k.imgUrl)
             t.imgUrl = webAddress(v);
-        else if (key == Field("comment"))
+        else if (key == k.comment)
             t.comment = text(v);
-        else if (key == Field("createdAt"))
+        else if (key == k.createdAt)
             t.createdAt = number(v);
-        else if (key == Field("updatedAt"))
+        else if (key == k.updatedAt)
             t.updatedAt = number(v);
     }
     return t;
 }
 
-VpsExtraFile readExtraFile(const QJsonObject& o)
+VpsExtraFile readExtraFile(const QCborMap& o)
 {
+    const Keys& k = keys();
     VpsExtraFile f;
     for (auto it = o.constBegin(); it != o.constEnd(); ++it) {
-        const QString key = it.key();
-        const QJsonValue v = it.value();
-        if (key == Field("id"))
+        const QCborValue key = it.key();
+        const Value v = it.value();
+        if (key == k.id)
             f.id = text(v);
-        else if (key == Field("authors"))
+        else if (key == k.authors)
             f.authors = textList(v);
-        else if (key == Field("version"))
+        else if (key == k.version)
             f.version = text(v);
-        else if (key == Field("urls"))
+        else if (key == k.urls)
             f.urls = urls(v);
-        else if (key == Field("imgUrl"))
+        else if (key == k.imgUrl)
             f.imgUrl = webAddress(v);
-        else if (key == Field("comment"))
+        else if (key == k.comment)
             f.comment = text(v);
-        else if (key == Field("updatedAt"))
+        else if (key == k.updatedAt)
             f.updatedAt = number(v);
     }
     return f;
 }
 
-QList<VpsExtraFile> extraFiles(const QJsonValue& v)
+QList<VpsExtraFile> extraFiles(const Value& v)
 {
     QList<VpsExtraFile> out;
-    forEachObject(v, [&](const QJsonObject& o) { out.append(readExtraFile(o)); });
+    out.reserve(v.isArray() ? v.toArray().size() : 0);
+    forEachMap(v, [&](const QCborMap& o) { out.append(readExtraFile(o)); });
     return out;
 }
 
-VpsGame readGame(const QJsonObject& o)
+VpsGame readGame(const QCborMap& o)
 {
+    const Keys& k = keys();
     VpsGame g;
     for (auto it = o.constBegin(); it != o.constEnd(); ++it) {
-        const QString key = it.key();
-        const QJsonValue v = it.value();
-        if (key == Field("id")) {
+        const QCborValue key = it.key();
+        const Value v = it.value();
+        if (key == k.id) {
             g.id = text(v);
-        } else if (key == Field("name")) {
+        } else if (key == k.name) {
             g.name = text(v);
-        } else if (key == Field("manufacturer")) {
+        } else if (key == k.manufacturer) {
             g.manufacturer = text(v);
-        } else if (key == Field("year")) {
+        } else if (key == k.year) {
             const qint64 year = number(v);
             g.year = year >= 1850 && year <= 2200 ? int(year) : 0;   // 1023 and the like: unknown
-        } else if (key == Field("type")) {
-            g.type = text(v).toUpper();
-        } else if (key == Field("theme")) {
+        } else if (key == k.type) {
+            g.type = upper(text(v));
+        } else if (key == k.theme) {
             g.theme = textList(v);
-        } else if (key == Field("designers")) {
+        } else if (key == k.designers) {
             g.designers = textList(v);
-        } else if (key == Field("players")) {
+        } else if (key == k.players) {
             const qint64 players = number(v);
             g.players = players > 0 && players < 100 ? int(players) : 0;
-        } else if (key == Field("ipdbUrl")) {
+        } else if (key == k.ipdbUrl) {
             g.ipdbUrl = webAddress(v);
-        } else if (key == Field("imgUrl")) {
+        } else if (key == k.imgUrl) {
             g.imgUrl = webAddress(v);
-        } else if (key == Field("updatedAt")) {
+        } else if (key == k.updatedAt) {
             g.updatedAt = number(v);
-        } else if (key == Field("tableFiles")) {
-            forEachObject(v, [&](const QJsonObject& t) {
+        } else if (key == k.tableFiles) {
+            g.tableFiles.reserve(v.isArray() ? v.toArray().size() : 0);
+            forEachMap(v, [&](const QCborMap& t) {
                 VpsTableFile file = readTableFile(t);
                 if (!file.id.isEmpty())
                     g.tableFiles.append(std::move(file));
             });
-        } else if (key == Field("b2sFiles")) {
+        } else if (key == k.b2sFiles) {
             g.b2sFiles = extraFiles(v);
-        } else if (key == Field("romFiles")) {
+        } else if (key == k.romFiles) {
             g.romFiles = extraFiles(v);
-        } else if (key == Field("wheelArtFiles")) {
+        } else if (key == k.wheelArtFiles) {
             g.wheelArtFiles = extraFiles(v);
         }
     }
@@ -274,13 +316,12 @@ std::optional<VpsDatabase> VpsDatabase::fromJson(const QByteArray& bytes, QStrin
         return fail(QStringLiteral("the file holds no list of games"));
 
     VpsDatabase db;
-    const QJsonArray games = doc.array();
+    const QCborArray games = QCborArray::fromJsonArray(doc.array());   // shares the parsed data
     db.m_games.reserve(games.size());
-    for (qsizetype i = 0; i < games.size(); ++i) {
-        const QJsonValue e = games.at(i);
-        if (!e.isObject())
+    for (auto it = games.constBegin(); it != games.constEnd(); ++it) {
+        if (!it->isMap())
             continue;
-        VpsGame g = readGame(e.toObject());
+        VpsGame g = readGame(it->toMap());
         if (!g.id.isEmpty() && !g.name.isEmpty())
             db.m_games.append(std::move(g));
     }

@@ -563,12 +563,19 @@ VpsMatch VpsMatcher::match(const VpsEvidence& evidence) const
     return result;
 }
 
-QList<VpsMatch> VpsMatcher::matchAll(const QList<VpsEvidence>& rows) const
+QList<VpsMatch> VpsMatcher::matchAll(const QList<VpsEvidence>& rows,
+                                     const std::function<bool(int, int)>& progress) const
 {
     QList<VpsMatch> out;
     out.reserve(rows.size());
-    for (const VpsEvidence& e : rows)
-        out.append(match(e));
+    const int total = int(rows.size());
+    for (int i = 0; i < total; ++i) {
+        if (progress && i % 50 == 0 && !progress(i, total))
+            return out;
+        out.append(match(rows[i]));
+    }
+    if (progress)
+        progress(total, total);
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace ludora {
@@ -55,8 +56,8 @@ struct VpsMatch {
 
 // Identifies catalogue rows in a VPS database. Building it indexes the games'
 // name tokens once; match() then looks only at the games that share a token
-// with the row. The database must outlive the matcher. match() is const and
-// may run on several threads at once.
+// with the row. The database must outlive the matcher. Use it from one thread
+// at a time (a worker thread off the window's thread is the intended use).
 class VpsMatcher {
 public:
     explicit VpsMatcher(const VpsDatabase& db);
@@ -65,7 +66,11 @@ public:
     VpsMatcher& operator=(const VpsMatcher&) = delete;
 
     VpsMatch match(const VpsEvidence& evidence) const;
-    QList<VpsMatch> matchAll(const QList<VpsEvidence>& rows) const;
+    // Every row, in the given order. progress(done, total) is called now and
+    // then; when it returns false the work stops and the rows matched so far
+    // are returned (fewer than given: the caller knows it was cancelled).
+    QList<VpsMatch> matchAll(const QList<VpsEvidence>& rows,
+                             const std::function<bool(int done, int total)>& progress = {}) const;
 
     static constexpr int maxCandidates = 5;
 

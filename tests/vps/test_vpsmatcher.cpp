@@ -156,6 +156,33 @@ private Q_SLOTS:
         }
     }
 
+    void matchesAllRowsInOrderAndStopsWhenAsked()
+    {
+        QList<VpsEvidence> rows;
+        for (int i = 0; i < 120; ++i) {
+            VpsEvidence e;
+            e.id = 1000 - i;   // any order: the given one is kept
+            e.fileName = i % 2 ? QStringLiteral("/t/Black Knight (Williams 1980).vpx") : QStringLiteral("/t/Nothing.vpx");
+            rows << e;
+        }
+        const VpsMatcher matcher(*m_db);
+        int calls = 0;
+        const QList<VpsMatch> all = matcher.matchAll(rows, [&](int done, int total) {
+            ++calls;
+            return done <= total;
+        });
+        QCOMPARE(all.size(), rows.size());
+        QVERIFY(calls >= 2);
+        for (int i = 0; i < rows.size(); ++i) {
+            QCOMPARE(all[i].id, rows[i].id);
+            QCOMPARE(all[i].gameId, i % 2 ? QStringLiteral("bk") : QString());
+        }
+        // Cancelled at the first report after 50 rows: the rows done so far.
+        const QList<VpsMatch> part = matcher.matchAll(rows, [](int done, int) { return done < 50; });
+        QCOMPARE(part.size(), 50);
+        QCOMPARE(part.last().id, rows[49].id);
+    }
+
     // The evaluation's kinds of names on the fixture, with "Black Knight" held
     // out of the database: no wrong "sure" (above all not "Black Knight 2000"
     // for a Black Knight), and every row whose evidence tells its game gets that
