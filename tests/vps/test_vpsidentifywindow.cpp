@@ -88,7 +88,14 @@ private Q_SLOTS:
         Fixture f;
         frmIdentify w(f.env.ctx, &f.main);
         QVERIFY(!w.cmdApply->isEnabled());
-        QVERIFY(identify(w));
+        QSignalSpy done(&w, &frmIdentify::identifyFinished);
+        w.startIdentify();
+        // The work is on another thread: its result comes through the event loop.
+        QCOMPARE(w.model()->rowCount(), 0);
+        QVERIFY(!w.cmdAcceptSure->isEnabled());
+        QVERIFY(!w.cmdCancelIdentify->isHidden());
+        QVERIFY(done.wait(60000));
+        QVERIFY(w.cmdCancelIdentify->isHidden());
         QCOMPARE(w.model()->rowCount(), 4);
         QCOMPARE(rowOf(w, f.firepower).match.verdict, VpsVerdict::Sure);
         QCOMPARE(rowOf(w, f.unknown).match.verdict, VpsVerdict::None);
