@@ -3,6 +3,7 @@
 // choice of another candidate (by slot and through the row's drop-down),
 // reject, the overwrite option, Apply in one go and the tree rebuilt.
 
+#include "browser/ui/frmpinball.h"
 #include "support/fakemainwindow.h"
 #include "support/localhttpserver.h"
 #include "support/testenv.h"
@@ -16,6 +17,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
@@ -299,6 +301,28 @@ private Q_SLOTS:
         QCOMPARE(f.main.goClicks, 2);
         QCOMPARE(server.hits(QStringLiteral("/fp.png")), 1);
         LUDORA_VERIFY_PROMPTS(f.env.prompts);
+    }
+
+    // Utilities > Identify Tables... and Update VPS Database open their windows,
+    // modally and owned by the main window.
+    void utilitiesMenu()
+    {
+        TestEnvironment env;
+        frmPinball main(env.ctx);
+        QStringList opened;
+        main.setModalRunner([&](QDialog& d) {
+            opened << d.objectName() + QLatin1Char('/') + d.windowTitle()
+                          + (d.parentWidget() == &main ? QString() : QStringLiteral(" (not owned)"));
+            return 0;
+        });
+        QVERIFY(main.mnuUtilities->actions().contains(main.mnuIdentify));
+        QVERIFY(main.mnuUtilities->actions().contains(main.mnuVpsUpdate));
+        QCOMPARE(main.mnuIdentify->text().remove(QLatin1Char('&')), QStringLiteral("Identify Tables..."));
+        QCOMPARE(main.mnuVpsUpdate->text().remove(QLatin1Char('&')), QStringLiteral("Update VPS Database"));
+        main.mnuIdentify->trigger();
+        main.mnuVpsUpdate->trigger();
+        QCOMPARE(opened, (QStringList{QStringLiteral("frmIdentify/Identify Tables"),
+                                      QStringLiteral("frmVpsUpdate/Update VPS Database")}));
     }
 
     void withoutADatabase()
