@@ -8,7 +8,9 @@
 #include "support/testmain.h"
 #include "vps/ui/vpsdetailsbox.h"
 
+#include <QFile>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 
@@ -35,6 +37,15 @@ const char* const kVpsDbQuoted =
 QByteArray vpsDb()
 {
     return QByteArray(kVpsDbQuoted).replace('\'', '"');
+}
+
+// Shows a row and waits until the box has filled in (the first time the
+// database is read on another thread).
+bool showAndWait(VpsDetailsBox& box, const QString& gameId, const QString& tableFileId, const QDateTime& fileDate)
+{
+    QSignalSpy filled(&box, &VpsDetailsBox::filled);
+    box.showTable(gameId, tableFileId, fileDate);
+    return gameId.isEmpty() || !filled.isEmpty() || filled.wait(30000);
 }
 
 QDateTime day(int y, int m, int d)
@@ -65,7 +76,7 @@ private Q_SLOTS:
         TestEnvironment env;
         env.writeFile(QStringLiteral("vpsdb.json"), vpsDb());
         VpsDetailsBox box(env.ctx);
-        box.showTable(QStringLiteral("g-fp"), QStringLiteral("t-old"), day(2024, 6, 1));
+        QVERIFY(showAndWait(box, QStringLiteral("g-fp"), QStringLiteral("t-old"), day(2024, 6, 1)));
         QVERIFY(!box.isHidden());
         QVERIFY(box.lblVpsGame->text().contains(QStringLiteral("Firepower (Williams 1980)")));
         QVERIFY(box.lblVpsGame->text().contains(QStringLiteral("g-fp")));
@@ -105,7 +116,7 @@ private Q_SLOTS:
         TestEnvironment env;
         env.writeFile(QStringLiteral("vpsdb.json"), vpsDb());
         VpsDetailsBox box(env.ctx);
-        box.showTable(gameId, tableFileId, fileDate);
+        QVERIFY(showAndWait(box, gameId, tableFileId, fileDate));
         QCOMPARE(box.lblVpsUpdate->isHidden(), message.isEmpty());
         if (message.isEmpty())
             return;
@@ -161,7 +172,9 @@ private Q_SLOTS:
         QVERIFY(box);
         QVERIFY(panel.DetTab->widget(3)->isAncestorOf(box));   // on the Details page
         host.tag = QStringLiteral("/t/Firepower.vpx");
+        QSignalSpy filled(box, &VpsDetailsBox::filled);
         panel.ShowDetails(host.tag);
+        QVERIFY(!filled.isEmpty() || filled.wait(30000));
         QVERIFY(!box->isHidden());
         QVERIFY(box->lblVpsGame->text().contains(QStringLiteral("Firepower (Williams 1980)")));
         QVERIFY(box->lblVpsUpdate->text().startsWith(QStringLiteral("Update available: 1.2 by JPSalas")));
@@ -174,16 +187,50 @@ private Q_SLOTS:
         LUDORA_VERIFY_PROMPTS(env.prompts);
     }
 
+    // The database is read on another thread the first time, then kept until
+    // its file changes; the ids show meanwhile.
+    void readsTheDatabaseOffTheInterfaceThread()
+    {
+        TestEnvironment env;
+        const QString file = env.writeFile(QStringLiteral("vpsdb.json"), vpsDb());
+        VpsDetailsBox box(env.ctx);
+        QSignalSpy filled(&box, &VpsDetailsBox::filled);
+        box.showTable(QStringLiteral("g-fp"), QStringLiteral("t-old"), QDateTime());
+        QVERIFY(box.isLoading());
+        QVERIFY(filled.isEmpty());
+        QVERIFY(box.lblVpsGame->text().contains(QStringLiteral("Reading the VPS database...")));
+        QVERIFY(box.lblVpsGame->text().contains(QStringLiteral("g-fp")));
+        QVERIFY(filled.wait(30000));
+        QVERIFY(box.lblVpsGame->text().startsWith(QStringLiteral("Firepower (Williams 1980)")));
+
+        // Kept: the next table fills in at once.
+        box.showTable(QStringLiteral("g-gor"), QStringLiteral("t-g1"), QDateTime());
+        QCOMPARE(filled.size(), 2);
+        QVERIFY(!box.isLoading());
+
+        // A new copy of the file (another size) is read again.
+        QByteArray renamed = vpsDb();
+        renamed.replace("Gorgar", "Gorgar the Great");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(renamed);
+        f.close();
+        box.showTable(QStringLiteral("g-gor"), QStringLiteral("t-g1"), QDateTime());
+        QVERIFY(box.isLoading());
+        QVERIFY(filled.wait(30000));
+        QVERIFY(box.lblVpsGame->text().startsWith(QStringLiteral("Gorgar the Great (Williams 1979)")));
+    }
+
     // A row without a game shows nothing; ids the database no longer has still show.
     void unidentifiedAndUnknown()
     {
         TestEnvironment env;
         env.writeFile(QStringLiteral("vpsdb.json"), vpsDb());
         VpsDetailsBox box(env.ctx);
-        box.showTable(QStringLiteral("g-fp"), QStringLiteral("t-old"), QDateTime());
-        box.showTable(QString(), QString(), QDateTime());
+        QVERIFY(showAndWait(box, QStringLiteral("g-fp"), QStringLiteral("t-old"), QDateTime()));
+        QVERIFY(showAndWait(box, QString(), QString(), QDateTime()));
         QVERIFY(box.isHidden());
-        box.showTable(QStringLiteral("gone"), QStringLiteral("gone-too"), QDateTime());
+        QVERIFY(showAndWait(box, QStringLiteral("gone"), QStringLiteral("gone-too"), QDateTime()));
         QVERIFY(!box.isHidden());
         QVERIFY(box.lblVpsGame->text().contains(QStringLiteral("not in the VPS database")));
         QVERIFY(box.lblVpsGame->text().contains(QStringLiteral("gone")));

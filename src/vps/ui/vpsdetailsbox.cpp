@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace ludora {
 
@@ -72,31 +73,39 @@ VpsDetailsBox::VpsDetailsBox(AppContext& ctx, QWidget* parent) : QFrame(parent),
 
     for (QLabel* l : {lblVpsGame, lblVpsRelease, lblVpsPage, lblVpsUpdate})
         connect(l, &QLabel::linkActivated, this, &VpsDetailsBox::openLink);
+    connect(&m_loading, &QFutureWatcher<std::shared_ptr<const VpsDatabase>>::finished, this, &VpsDetailsBox::onLoaded);
     clearTable();
 }
 
 VpsDetailsBox::~VpsDetailsBox() = default;
 
-const VpsDatabase* VpsDetailsBox::database()
+VpsDetailsBox::FileStamp VpsDetailsBox::stampOf(const QString& path)
 {
-    const QString path = vpsDatabaseTarget(m_ctx);
     const QFileInfo info(path);
-    if (!info.exists()) {
-        m_vps.reset();
-        return nullptr;
-    }
-    if (m_vps && path == m_loadedPath && info.lastModified() == m_loadedStamp && info.size() == m_loadedSize)
-        return m_vps.get();
-    m_loadedPath = path;
-    m_loadedStamp = info.lastModified();
-    m_loadedSize = info.size();
-    std::optional<VpsDatabase> loaded = VpsDatabase::load(path);
-    m_vps = loaded ? std::make_unique<VpsDatabase>(std::move(*loaded)) : nullptr;
-    return m_vps.get();
+    if (!info.exists())
+        return {path, {}, -1};
+    return {path, info.lastModified(), info.size()};
+}
+
+void VpsDetailsBox::onLoaded()
+{
+    m_vps = m_loading.future().result();   // null when the file could not be read
+    m_loadedStamp = m_loadingStamp;
+    // Shown again through the stamp check: a file that changed meanwhile is read again.
+    if (m_gameId.isEmpty())
+        return;
+    // Copies: showTable starts by clearing the members.
+    const QString gameId = m_gameId;
+    const QString tableFileId = m_tableFileId;
+    const QDateTime fileDate = m_fileDate;
+    showTable(gameId, tableFileId, fileDate);
 }
 
 void VpsDetailsBox::clearTable()
 {
+    m_gameId.clear();
+    m_tableFileId.clear();
+    m_fileDate = {};
     for (QLabel* l : {lblVpsGame, lblVpsRelease, lblVpsPage, lblVpsUpdate})
         l->clear();
     lblVpsUpdate->hide();
@@ -108,7 +117,30 @@ void VpsDetailsBox::showTable(const QString& gameId, const QString& tableFileId,
     clearTable();
     if (gameId.trimmed().isEmpty())
         return;
-    const VpsDatabase* vps = database();
+    m_gameId = gameId;
+    m_tableFileId = tableFileId;
+    m_fileDate = fileDate;
+    show();
+    const FileStamp stamp = stampOf(vpsDatabaseTarget(m_ctx));
+    if (stamp.size < 0)
+        return fill(nullptr);   // no database: the ids and the page link only
+    if (stamp == m_loadedStamp)
+        return fill(m_vps.get());
+    lblVpsGame->setText(QStringLiteral("<i>Reading the VPS database...</i>") + idText(gameId));
+    if (m_loading.isRunning() && m_loadingStamp == stamp)
+        return;   // onLoaded shows the table
+    m_loadingStamp = stamp;
+    m_loading.setFuture(QtConcurrent::run([path = stamp.path]() -> std::shared_ptr<const VpsDatabase> {
+        std::optional<VpsDatabase> loaded = VpsDatabase::load(path);
+        return loaded ? std::make_shared<const VpsDatabase>(std::move(*loaded)) : nullptr;
+    }));
+}
+
+void VpsDetailsBox::fill(const VpsDatabase* vps)
+{
+    const QString gameId = m_gameId;
+    const QString tableFileId = m_tableFileId;
+    const QDateTime fileDate = m_fileDate;
     const VpsGame* game = vps ? vps->game(gameId) : nullptr;
     const VpsTableFile* release = vps && !tableFileId.isEmpty() ? vps->tableFile(tableFileId) : nullptr;
 
@@ -145,7 +177,7 @@ void VpsDetailsBox::showTable(const QString& gameId, const QString& tableFileId,
             lblVpsUpdate->show();
         }
     }
-    show();
+    Q_EMIT filled();
 }
 
 void VpsDetailsBox::openLink(const QString& address)

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QFrame>
+#include <QFutureWatcher>
 #include <QString>
 #include <memory>
 
@@ -16,7 +17,9 @@ class VpsDatabase;
 // identified as, with their ids, a link to the game's page on the Virtual
 // Pinball Spreadsheet, and "Update available: <version> by <authors>" with the
 // release's address when a newer one is out. Hidden for a table without a VPS
-// game. Links open on the desktop (http and https only).
+// game. Links open on the desktop (http and https only). The database is read
+// off the user-interface thread the first time (and after it changed); the
+// box fills in when it is read.
 class VpsDetailsBox : public QFrame {
     Q_OBJECT
 public:
@@ -26,6 +29,8 @@ public:
     // The row's VPSGameID, VPSTableID and FileDate (invalid: none).
     void showTable(const QString& gameId, const QString& tableFileId, const QDateTime& fileDate);
     void clearTable();
+    // The database is being read; the box fills in when it is.
+    bool isLoading() const { return m_loading.isRunning(); }
 
     QLabel* lblVpsGame = nullptr;
     QLabel* lblVpsRelease = nullptr;
@@ -35,15 +40,29 @@ public:
 public Q_SLOTS:
     void openLink(const QString& address);
 
+Q_SIGNALS:
+    // The box shows the table it was given (at once, or once the database is read).
+    void filled();
+
 private:
-    // The database, read again only when its file changed.
-    const VpsDatabase* database();
+    struct FileStamp {
+        QString path;
+        QDateTime modified;
+        qint64 size = -1;
+        bool operator==(const FileStamp&) const = default;
+    };
+    static FileStamp stampOf(const QString& path);
+    void fill(const VpsDatabase* vps);
+    void onLoaded();
 
     AppContext& m_ctx;
-    std::unique_ptr<VpsDatabase> m_vps;
-    QString m_loadedPath;
-    QDateTime m_loadedStamp;
-    qint64 m_loadedSize = -1;
+    std::shared_ptr<const VpsDatabase> m_vps;
+    FileStamp m_loadedStamp;      // of the file m_vps was read from
+    FileStamp m_loadingStamp;
+    QFutureWatcher<std::shared_ptr<const VpsDatabase>> m_loading;
+    QString m_gameId;             // what the box is to show
+    QString m_tableFileId;
+    QDateTime m_fileDate;
 };
 
 } // namespace ludora
