@@ -113,6 +113,23 @@ private Q_SLOTS:
         LUDORA_VERIFY_PROMPTS(f.env.prompts);
     }
 
+    // Cancel: nothing is shown or written, and identifying again works.
+    void cancelThenAgain()
+    {
+        Fixture f;
+        frmIdentify w(f.env.ctx, &f.main);
+        QSignalSpy done(&w, &frmIdentify::identifyFinished);
+        w.startIdentify();
+        w.cancelIdentify();
+        QVERIFY(done.wait(60000));
+        QCOMPARE(w.model()->rowCount(), 0);
+        QCOMPARE(w.lblStatus->text(), QStringLiteral("Identification was cancelled; nothing was changed."));
+        QVERIFY(!w.cmdApply->isEnabled());
+        QVERIFY(identify(w));
+        QCOMPARE(w.model()->rowCount(), 4);
+        QVERIFY(f.column(f.firepower, "VPSGameID").isEmpty());
+    }
+
     void filterAndSortByVerdict_data()
     {
         QTest::addColumn<QString>("verdict");
