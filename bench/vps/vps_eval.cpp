@@ -17,6 +17,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTextStream>
 #include <random>
 
@@ -47,6 +49,67 @@ struct Tally {
         none += o.none;
         authorRows += o.authorRows;
         rightRelease += o.rightRelease;
+    }
+};
+
+// The plain matcher the goals are set against: the overlap (Jaccard) of the
+// lower-case words of the file name and DisplayName with each game's name; the
+// release by its first author's name among those words.
+struct PlainMatcher {
+    const VpsDatabase& db;
+    QList<QSet<QString>> names;
+
+    static QSet<QString> words(const QString& s)
+    {
+        QSet<QString> out;
+        for (const QString& w : s.toLower().split(QRegularExpression(QStringLiteral("[^\\p{L}\\d]+")), Qt::SkipEmptyParts))
+            out.insert(w);
+        return out;
+    }
+
+    explicit PlainMatcher(const VpsDatabase& d)
+        : db(d)
+    {
+        for (const VpsGame& g : db.games())
+            names.append(words(g.name));
+    }
+
+    VpsMatch match(const VpsEvidence& e) const
+    {
+        const QSet<QString> row = words(e.fileName.section(QLatin1Char('/'), -1).section(QLatin1Char('.'), 0, -2)) + words(e.displayName);
+        double best = 0, second = 0;
+        int bestGame = -1;
+        for (int g = 0; g < names.size(); ++g) {
+            const double j = double((row & names[g]).size()) / double((row | names[g]).size());
+            if (j > best) {
+                second = best;
+                best = j;
+                bestGame = g;
+            } else if (j > second) {
+                second = j;
+            }
+        }
+        VpsMatch m;
+        if (bestGame < 0 || best < 0.3)
+            return m;
+        const VpsGame& g = db.games()[bestGame];
+        m.gameId = g.id;
+        m.score = best;
+        m.verdict = best >= 0.5 && best - second >= 0.2 ? VpsVerdict::Sure
+                    : best - second >= 0.1              ? VpsVerdict::Likely
+                                                        : VpsVerdict::Ambiguous;
+        const QSet<QString> authorWords = row + words(e.author);
+        for (const VpsTableFile& t : g.tableFiles) {
+            if (t.tableFormat != QLatin1String("VPX") || t.authors.isEmpty())
+                continue;
+            if (m.tableFileId.isEmpty())
+                m.tableFileId = t.id;
+            if (authorWords.contains(t.authors.first().toLower())) {
+                m.tableFileId = t.id;
+                break;
+            }
+        }
+        return m;
     }
 };
 
@@ -96,6 +159,8 @@ int main(int argc, char** argv)
     const QList<EvalRow> rows = makeEvalRows(*db, heldOut, perKind, seed);
     const VpsMatcher matcher(*db);
 
+    const PlainMatcher plain(*db);
+    Tally plainAll;
     QMap<QString, Tally> byKind[2];
     QMap<QString, int> undecidable[2];
     Tally told;   // the rows whose evidence tells their game from every other
@@ -130,6 +195,18 @@ int main(int argc, char** argv)
             t.rightRelease += m.tableFileId == r.tableFileId ? 1 : 0;
         }
         byKind[r.tableInfo ? 1 : 0][r.kind].add(one);
+        {
+            const VpsMatch p = plain.match(r.evidence);
+            const bool pDecided = p.verdict == VpsVerdict::Sure || p.verdict == VpsVerdict::Likely;
+            const bool pRightGame = !r.gameId.isEmpty() && p.gameId == r.gameId;
+            ++plainAll.rows;
+            plainAll.right += (r.gameId.isEmpty() ? !pDecided : (r.resolvable ? pDecided && pRightGame : pRightGame || p.verdict == VpsVerdict::Ambiguous)) ? 1 : 0;
+            plainAll.wrongSure += p.verdict == VpsVerdict::Sure && !pRightGame ? 1 : 0;
+            if (r.authorsKnown && !r.gameId.isEmpty()) {
+                ++plainAll.authorRows;
+                plainAll.rightRelease += p.tableFileId == r.tableFileId ? 1 : 0;
+            }
+        }
         if (r.resolvable && !r.gameId.isEmpty())
             told.add(one);
         if (verbose && (!right || (r.authorsKnown && !r.gameId.isEmpty() && m.tableFileId != r.tableFileId))) {
@@ -185,6 +262,8 @@ int main(int argc, char** argv)
     out << "rows whose evidence tells the game: " << told.rows << ", right game sure or likely "
         << percent(told.right, told.rows) << " %, wrong sure " << told.wrongSure << ", right release "
         << percent(told.rightRelease, told.authorRows) << " % of " << told.authorRows << "\n";
+    out << "plain word overlap, same rows: right " << percent(plainAll.right, plainAll.rows) << " %, wrong sure "
+        << plainAll.wrongSure << ", right release " << percent(plainAll.rightRelease, plainAll.authorRows) << " %\n";
     out << "goals: wrong sure <= 1 in 400, right game sure or likely >= 98 %, right release >= 90 % with authors\n";
     return 0;
 }

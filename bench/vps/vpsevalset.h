@@ -8,6 +8,7 @@
 
 #include "vps/vpsdatabase.h"
 #include "vps/vpsmatcher.h"
+#include "vps/vpsnames.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -75,9 +76,21 @@ inline QString noBlanks(const QString& s)
     return out;
 }
 
+// Names that read the same to anyone: "The X Files" and "The X-Files",
+// "Rolling Stones" and "The Rolling Stones", "GoldWing" and "Gold Wings".
+inline QString nameKey(const QString& name)
+{
+    QStringList tokens = vpsWordTokens(name);
+    tokens.removeAll(QStringLiteral("the"));
+    QString key = tokens.join(QString());
+    if (key.endsWith(QLatin1Char('s')))
+        key.chop(1);
+    return key;
+}
+
 inline bool sharedName(const QHash<QString, int>& nameCount, const VpsGame& g)
 {
-    return nameCount.value(g.name.toCaseFolded()) > 1;
+    return nameCount.value(nameKey(g.name)) > 1;
 }
 
 inline bool hasVpx(const VpsGame& g)
@@ -92,7 +105,7 @@ inline bool hasVpx(const VpsGame& g)
 inline bool distinguishable(const VpsDatabase& db, const VpsGame& g, bool year, bool maker, const QStringList& authors)
 {
     for (const VpsGame& h : db.games()) {
-        if (&h == &g || h.name.compare(g.name, Qt::CaseInsensitive) != 0 || !hasVpx(h))
+        if (&h == &g || nameKey(h.name) != nameKey(g.name) || !hasVpx(h))
             continue;
         if (year && h.year != g.year)
             continue;
@@ -122,7 +135,7 @@ inline QList<EvalRow> makeEvalRows(const VpsDatabase& db, const QList<VpsGame>& 
     std::mt19937 rng(seed);
     QHash<QString, int> nameCount;
     for (const VpsGame& g : db.games())
-        ++nameCount[g.name.toCaseFolded()];
+        ++nameCount[nameKey(g.name)];
 
     // (game, release) pairs of VPX releases: the files a collector has.
     struct Pair {

@@ -151,6 +151,9 @@ double tokenWeight(const VpsMatcherIndex& index, const QString& t)
 {
     if (isStopWord(t))
         return 0.1;
+    // Numbers tell sequels apart ("Bad Cats 2", "Terminator 3"): never cheap.
+    if (!t.isEmpty() && t.front().isDigit() && t.back().isDigit())
+        return index.unknownWeight;
     const auto it = index.weight.constFind(t);
     return it == index.weight.constEnd() ? index.unknownWeight : *it;
 }
@@ -210,6 +213,7 @@ struct Scored {
     double score = 0;
     double nameSimilarity = 0;
     int release = -1;
+    bool authorUnconfirmed = false;   // the row names someone who made none of the game's releases
 };
 
 // Does the text of a row mention this author (one of its forms)?
@@ -337,9 +341,7 @@ int Scorer::chooseRelease(const VpsGame& vg, const GameInfo& game, const QString
                            : m_row.ext == QLatin1String("vpt") ? QStringLiteral("VP9")
                            : m_row.ext == QLatin1String("fpt") ? QStringLiteral("FP")
                                                                : QString();
-    int best = -1;
-    double bestScore = -1e9;
-    double secondScore = -1e9;
+    QList<double> scores(vg.tableFiles.size(), -1e9);
     double bestEvidence = 0;
     int formatMatches = 0;
     int formatIndex = -1;
@@ -367,34 +369,26 @@ int Scorer::chooseRelease(const VpsGame& vg, const GameInfo& game, const QString
         }
         if (matchedAuthors > 0) {
             evidence += 0.3 * double(matchedAuthors) / authors.size();
-            *authorBonus = std::max(*authorBonus, matchedAuthors > 0 ? (evidence >= 1.0 ? 0.12 : 0.07) : 0.0);
+            *authorBonus = std::max(*authorBonus, evidence >= 1.0 ? 0.12 : 0.07);
         }
         const QString version = vpsNormalVersion(t.version);
-        if (!version.isEmpty()) {
-            for (const QString& v : m_row.versions) {
-                if (v == version) {
-                    evidence += 0.8;
-                    break;
-                }
-            }
-        }
-        s += evidence;
-        if (s > bestScore) {
-            secondScore = bestScore;
-            bestScore = s;
-            best = r;
-            bestEvidence = evidence;
-        } else if (s > secondScore) {
-            secondScore = s;
-        }
+        if (!version.isEmpty() && m_row.versions.contains(version))
+            evidence += 0.8;
+        scores[r] = s + evidence;
+        bestEvidence = std::max(bestEvidence, evidence);
     }
     *formatFits = wanted.isEmpty() || formatMatches > 0;
     // Without a word on who made it or which version it is, a release is named
     // only when the game has one in the file's format.
     if (bestEvidence <= 0)
         return formatMatches == 1 ? formatIndex : -1;
-    if (bestScore - secondScore < 0.05)
-        return -1;   // two releases fit alike: the user chooses
+    // Of the releases that fit best (alike within a little), the newest: the
+    // one a collector most likely has when the name says no more.
+    const double top = *std::max_element(scores.begin(), scores.end());
+    int best = -1;
+    for (int r = 0; r < scores.size(); ++r)
+        if (scores[r] >= top - 0.05 && (best < 0 || vg.tableFiles[r].createdAt > vg.tableFiles[best].createdAt))
+            best = r;
     return best;
 }
 
@@ -458,6 +452,15 @@ Scored Scorer::score(int g) const
     bool formatFits = true;
     out.release = chooseRelease(vg, game, leftover, &authorBonus, &formatFits);
     s += authorBonus;
+    // Words after the name that are no tag, maker or number name someone; if
+    // neither they nor the Author texts match a release, the game may be a
+    // namesake the database lacks.
+    QString someone;
+    for (const VpsParsedName* n : {&m_row.file, &m_row.display})
+        for (const QString& w : n->tail)
+            if (!isTagWord(w) && !game.makerTokens.contains(w) && !game.tokens.contains(w) && !w.front().isDigit())
+                someone += w;
+    out.authorUnconfirmed = authorBonus <= 0 && (!m_row.authors.isEmpty() || someone.size() >= 3);
     // A .vpx file is no table of a game that has only Future Pinball or Zen releases.
     if (!formatFits)
         s -= 0.25;
@@ -554,7 +557,7 @@ VpsMatch VpsMatcher::match(const VpsEvidence& evidence) const
     result.gameId = result.candidates.first().gameId;
     result.tableFileId = result.candidates.first().tableFileId;
     result.score = result.candidates.first().score;
-    if (best.score >= 0.8 && margin >= 0.15 && best.nameSimilarity >= 0.85)
+    if (best.score >= 0.8 && margin >= 0.15 && best.nameSimilarity >= 0.85 && !best.authorUnconfirmed)
         result.verdict = VpsVerdict::Sure;
     else if (best.score >= 0.6 && margin >= 0.07)
         result.verdict = VpsVerdict::Likely;

@@ -97,7 +97,8 @@ VpsParsedName vpsParseName(const QString& text)
         QStringLiteral("(?<![\\p{L}\\d])(?:v(?:er(?:sion)?)?[ .]?)?(\\d{1,3}(?:\\.\\d{1,4})+[a-z]?)(?![\\d])"
                        "|(?<![\\p{L}\\d])v(?:er(?:sion)?)?[ .]?(\\d{1,3}[a-z]?)(?![\\p{L}\\d])"),
         QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression yearRe(QStringLiteral("(?<!\\d)(19[3-9]\\d|20[0-2]\\d)(?!\\d)"));
+    // Not inside a word: "WRD1972" is an author, not a year.
+    static const QRegularExpression yearRe(QStringLiteral("(?<![\\p{L}\\d])(19[3-9]\\d|20[0-2]\\d)(?![\\p{L}\\d])"));
 
     // Split into the text outside brackets and the text inside them.
     struct Segment {
