@@ -19,6 +19,7 @@
 #include "pictures/picturescommands.h"
 #include "vptinfo/vptinfocommands.h"
 #include "vps/vpscommands.h"
+#include "vps/vpsnetcommands.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -43,6 +44,7 @@ CliRegistry makeRegistry()
     registerPicturesCommands(r);
     registerDialogsCommands(r);
     registerVpsCommands(r);
+    registerVpsNetCommands(r);
     return r;
 }
 
