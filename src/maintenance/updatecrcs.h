@@ -34,6 +34,8 @@ public:
     void cancel();
     bool isRunning() const { return m_running; }
 
+    // Rows whose new CRC is committed: after a failure part way, the rows that
+    // kept it.
     qint64 updatedCount() const { return m_updated; }
     // The failure and the path last taken from a row, and the text the window
     // shows: number ":" description, CR, "Filename: " path.
