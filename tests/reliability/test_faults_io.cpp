@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -98,6 +99,35 @@ QByteArray readAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Runs the real program unable to write past `bytes` in any file, as on a full
+// disk (no limit when bytes is 0).
+Run runWithRoom(const QString& dataDir, const QStringList& args, rlim_t bytes)
+{
+    QProcess p;
+    p.setProgram(QStringLiteral(LUDORA_EXECUTABLE));
+    p.setArguments(QStringList{QStringLiteral("--data-dir"), dataDir} + args);
+    p.setStandardInputFile(QProcess::nullDevice());
+    if (bytes > 0) {
+        p.setChildProcessModifier([bytes] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{bytes, bytes};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        });
+    }
+    p.start();
+    Run r;
+    r.finished = p.waitForFinished(120000);
+    r.exitCode = r.finished && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+qint64 fileSize(const QString& path)
+{
+    return QFileInfo(path).size();
+}
+
 QStringList strays(const QString& folder)
 {
     return QDir(folder).entryList({QStringLiteral("*.tmp"), QStringLiteral("*.BU.*")}, QDir::Files);
@@ -118,6 +148,8 @@ private Q_SLOTS:
     void fullDiskDuringBackup();
     void fullDiskDuringWindowBackup();
     void fullDiskDuringJpegSave();
+    void fullDiskCountsOnlyCommittedRows_data();
+    void fullDiskCountsOnlyCommittedRows();
 };
 
 void TestFaultsIo::lockedCatalogueRefusesTheImportWhole()
@@ -375,6 +407,71 @@ void TestFaultsIo::fullDiskDuringJpegSave()
     qInfo() << "JPEG:" << told.first().text;
     QCOMPARE(readAll(path), old);
     QCOMPARE(QDir(env.path(QStringLiteral("pictures"))).entryList(QDir::Files), QStringList{QStringLiteral("shot.jpg")});
+}
+
+void TestFaultsIo::fullDiskCountsOnlyCommittedRows_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("scan") << QStringLiteral("scan");
+    QTest::newRow("update-crcs") << QStringLiteral("update-crcs");
+}
+
+// The disk fills up part way through a long write: the number the command ends
+// with is the number of rows that stayed in the catalogue, not the number it
+// had written before the failing batch was lost.
+void TestFaultsIo::fullDiskCountsOnlyCommittedRows()
+{
+    QFETCH(QString, command);
+    const int files = 2000;
+    // The same work twice: once with room to measure how far the catalogue's
+    // files grow, once with room for about half of it.
+    auto prepare = [&](TestEnvironment& env) {
+        for (int i = 0; i < files; ++i) {
+            const QString path = env.writeFile(QStringLiteral("tables/f%1/Table %2.vpt").arg(i / 200).arg(i, 4, 10, QLatin1Char('0')),
+                                               QByteArray(512, char('a' + i % 26)) + QByteArray::number(i));
+            if (command == QLatin1String("update-crcs"))
+                env.insertTable({{"DisplayName", QStringLiteral("Table %1").arg(i, 4, 10, QLatin1Char('0'))},
+                                 {"FileName", path},
+                                 {"CRC", "OLD"}});
+        }
+        env.db->close();
+    };
+    auto args = [&](TestEnvironment& env) {
+        return command == QLatin1String("scan") ? QStringList{command, env.path(QStringLiteral("tables"))}
+                                                : QStringList{QStringLiteral("--yes"), command};
+    };
+    auto kept = [&](TestEnvironment& env) {
+        CatalogueDatabase check(QStringLiteral("check-") + QUuid::createUuid().toString());
+        if (!check.open(env.path(QStringLiteral("pinball.mdb"))))
+            return qint64(-1);
+        const QString sql = command == QLatin1String("scan") ? QStringLiteral("SELECT count(*) FROM Tables")
+                                                             : QStringLiteral("SELECT count(*) FROM Tables WHERE CRC <> 'OLD'");
+        return check.query(sql)->value(0, 0).toLongLong();
+    };
+
+    qint64 grown = 0;
+    {
+        TestEnvironment roomy;
+        prepare(roomy);
+        const Run full = runWithRoom(roomy.root(), args(roomy), 0);
+        QCOMPARE(full.exitCode, 0);
+        QCOMPARE(full.out.trimmed(), QString::number(files));
+        grown = std::max(fileSize(roomy.path(QStringLiteral("pinball.mdb-wal"))),
+                         fileSize(roomy.path(QStringLiteral("pinball.mdb"))));
+    }
+    TestEnvironment env;
+    prepare(env);
+    const Run r = runWithRoom(env.root(), args(env), rlim_t(grown / 2));
+    QVERIFY(r.finished);
+    QCOMPARE(r.exitCode, 1);
+    qInfo().noquote() << command << "with" << grown / 2 << "bytes of room:" << r.err.section(QLatin1Char('\n'), -2).trimmed()
+                      << "| printed" << r.out.trimmed();
+    const qint64 rows = kept(env);
+    QVERIFY2(rows > 0 && rows < files, qPrintable(QString::number(rows)));
+    QCOMPARE(r.out.trimmed().section(QLatin1Char('\n'), -1), QString::number(rows));
+    CatalogueDatabase check(QStringLiteral("check-") + QUuid::createUuid().toString());
+    QVERIFY(check.open(env.path(QStringLiteral("pinball.mdb"))));
+    QCOMPARE(integrityCheck(check), QStringLiteral("ok"));
 }
 
 LUDORA_TEST_MAIN(TestFaultsIo)
