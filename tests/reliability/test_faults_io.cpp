@@ -145,6 +145,7 @@ private Q_SLOTS:
     void lockedCatalogueRefusesTheRecordSave();
     void tablesTurnIntoFoldersMidScan();
     void filesVanishMidCrcUpdate();
+    void fullDiskDuringBackup_data();
     void fullDiskDuringBackup();
     void fullDiskDuringWindowBackup();
     void fullDiskDuringJpegSave();
@@ -323,8 +324,18 @@ void TestFaultsIo::filesVanishMidCrcUpdate()
     QCOMPARE(integrityCheck(*env.db), QStringLiteral("ok"));
 }
 
+void TestFaultsIo::fullDiskDuringBackup_data()
+{
+    QTest::addColumn<int>("sixteenths");   // room for this much of the copy
+    QTest::newRow("a sixteenth") << 1;
+    QTest::newRow("a quarter") << 4;
+    QTest::newRow("half") << 8;
+    QTest::newRow("three quarters") << 12;
+}
+
 void TestFaultsIo::fullDiskDuringBackup()
 {
+    QFETCH(int, sixteenths);
     TestEnvironment env;
     bench::GeneratorOptions options;
     options.rows = 5000;
@@ -335,11 +346,11 @@ void TestFaultsIo::fullDiskDuringBackup()
     const QByteArray lastGood = readAll(backup);
     QVERIFY(lastGood.size() > 256 * 1024);
 
-    // The next backup runs out of room a quarter of the way through.
+    // The next backup runs out of room part way through.
     QProcess p;
     p.setProgram(QStringLiteral(LUDORA_EXECUTABLE));
     p.setArguments({QStringLiteral("--data-dir"), env.root(), QStringLiteral("backup")});
-    const rlim_t room = rlim_t(lastGood.size() / 4);
+    const rlim_t room = rlim_t(lastGood.size() * sixteenths / 16);
     p.setChildProcessModifier([room] {
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit limit{room, room};
