@@ -25,7 +25,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QThread>
 #include <QTimer>
 #include <QUuid>
 #include <csignal>
@@ -183,16 +182,24 @@ void TestFaultsIo::lockReleasedWhileWaiting()
     WriteLock lock(env.path(QStringLiteral("pinball.mdb")));
     QVERIFY(lock.ok());
 
-    // The other copy finishes its write a moment after the import started.
+    // The other copy finishes its write once the import has said it started:
+    // from then on the import cannot write before the lock is released, so it
+    // either waits for it or has not yet asked.
     QProcess p;
     p.setProgram(QStringLiteral(LUDORA_EXECUTABLE));
     p.setArguments({QStringLiteral("--data-dir"), env.root(), QStringLiteral("import-dat"), dat});
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.setReadChannel(QProcess::StandardError);
     p.start();
     QVERIFY(p.waitForStarted());
-    QThread::msleep(1500);
-    QCOMPARE(p.state(), QProcess::Running);
+    QByteArray err;
+    while (!err.contains("Importing ") && p.waitForReadyRead(60000))
+        err += p.readAllStandardError();
+    QVERIFY2(err.contains("Importing "), err.constData());
+    QCOMPARE(env.column(id, QStringLiteral("Author")).toString(), QStringLiteral("Old"));
     lock.release();
     QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), 0);
     QCOMPARE(env.column(id, QStringLiteral("Author")).toString(), QStringLiteral("New author"));
 }
@@ -259,11 +266,10 @@ void TestFaultsIo::tablesTurnIntoFoldersMidScan()
     QVERIFY(finished.wait(30000));
     const auto outcome = finished.first().first().value<TableScanner::Outcome>();
     qInfo() << "scan:" << outcome << scan.failure();
-    // Either absorbed or stopped with the file's name; the rows before stay.
-    if (outcome == TableScanner::Outcome::Failed)
-        QVERIFY2(scan.failure().contains(doomed) || scan.failure().contains(folder), qPrintable(scan.failure()));
-    else
-        QCOMPARE(outcome, TableScanner::Outcome::Completed);
+    // Both are passed over and the scan goes on to the end.
+    QCOMPARE(outcome, TableScanner::Outcome::Completed);
+    QCOMPARE(env.rowCount(), int(files.size()) - 2);
+    QCOMPARE(scan.addedCount(), qint64(files.size()) - 2);
     QCOMPARE(env.db->query(QStringLiteral("SELECT count(*) FROM Tables WHERE CRC IS NULL OR DisplayName IS NULL "
                                           "OR DateAdded IS NULL"))->value(0, 0).toInt(),
              0);
@@ -309,17 +315,17 @@ void TestFaultsIo::filesVanishMidCrcUpdate()
     updater.start();
     QVERIFY(finished.wait(60000));
     const auto outcome = finished.first().first().value<CrcUpdater::Outcome>();
-    qInfo() << "CRC update:" << outcome << updater.failureMessage();
-    if (outcome == CrcUpdater::Outcome::Failed)
-        QVERIFY2(updater.failureMessage().contains(QLatin1String("Filename: ")), qPrintable(updater.failureMessage()));
-    // Every row holds its old CRC or a whole new one, and the rows before the
-    // fault have their new one.
-    const auto rows = env.db->query(QStringLiteral("SELECT DisplayName, CRC FROM Tables ORDER BY DisplayName"));
+    // Passed over like missing files; every other row gets its new CRC.
+    QCOMPARE(outcome, CrcUpdater::Outcome::Completed);
+    QCOMPARE(updater.updatedCount(), qint64(files.size()) - 2);
+    const auto rows = env.db->query(QStringLiteral("SELECT FileName, CRC FROM Tables ORDER BY DisplayName"));
     for (int r = 0; r < rows->rowCount(); ++r) {
+        const QString path = rows->value(r, 0).toString();
         const QString crc = rows->value(r, 1).toString();
-        QVERIFY2(crc == QLatin1String("OLD") || (crc.size() >= 1 && crc.size() <= 8), qPrintable(crc));
-        if (r < 90)
-            QVERIFY2(crc != QLatin1String("OLD"), qPrintable(rows->value(r, 0).toString()));
+        if (path == doomed || path == folder)
+            QCOMPARE(crc, QStringLiteral("OLD"));
+        else
+            QVERIFY2(crc != QLatin1String("OLD") && crc.size() >= 1 && crc.size() <= 8, qPrintable(path));
     }
     QCOMPARE(integrityCheck(*env.db), QStringLiteral("ok"));
 }
