@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ludora {
@@ -80,7 +81,12 @@ void removeWithJournal(const QString& temp)
 // same moment) holds the engine's lock on the file it is writing.
 bool lockedByAnotherProcess(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    // Only a plain file of that name is a copy being written; anything else
+    // (a FIFO would block the open) is nobody's backup.
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0)
         return false;
     // The engine's lock bytes: the pending byte, the reserved byte and the shared range.

@@ -7,12 +7,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QUuid>
 #include <atomic>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -231,6 +233,9 @@ private Q_SLOTS:
             env.writeFile(QStringLiteral("other.BU.") + hex + QStringLiteral(".tmp"), "another name"),
             env.writeFile(QStringLiteral("pinball.BU.") + hex + QStringLiteral(".tmp.old"), "not ours"),
         };
+        // A FIFO of our name is swept, without waiting for a writer.
+        const QString fifo = env.path(QStringLiteral("pinball.BU.22222222222222222222222222222222.tmp"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
         const QString busy = env.writeFile(QStringLiteral("pinball.BU.11111111111111111111111111111111.tmp"), "being written");
         const QString busyJournal = env.writeFile(QStringLiteral("pinball.BU.11111111111111111111111111111111.tmp-journal"), "x");
         LockHolder holder(busy);
@@ -238,8 +243,8 @@ private Q_SLOTS:
 
         DbError error;
         QVERIFY2(backupCatalogue(*env.db, env.path(QStringLiteral("pinball.BU")), &error), qPrintable(error.description));
-        for (const QString& path : stale)
-            QVERIFY2(!QFile::exists(path), qPrintable(path));
+        for (const QString& path : stale + QStringList{fifo})
+            QVERIFY2(!QFileInfo::exists(path) && !QFileInfo(path).isSymLink(), qPrintable(path));
         for (const QString& path : others + QStringList{busy, busyJournal})
             QVERIFY2(QFile::exists(path), qPrintable(path));
         bool ok = false;

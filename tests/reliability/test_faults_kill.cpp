@@ -1,9 +1,13 @@
 // The program killed (SIGKILL) in the middle of its long writes: a folder scan,
 // the bulk update from table files, a vpLauncher.dat import and a backup. The
-// real executable runs on large generated inputs and is killed part way; then
-// the catalogue passes the engine's integrity check, every row is wholly old or
-// wholly new, the last backup is still a catalogue, and running the command
-// again finishes the work.
+// real executable runs on large generated inputs and is killed at a point it
+// reports: a line it prints to standard error, or the backup's temporary file
+// appearing. Standard error is a pipe of one page, so a command that prints a
+// line per row (scan, import) cannot get more than a page past the point the
+// test saw; the others are killed at their first report, with most of their
+// work still ahead. Then the catalogue passes the engine's integrity check,
+// every row is wholly old or wholly new, the last backup is still a catalogue,
+// and running the command again finishes the work.
 
 #include "catalogue/cataloguedatabase.h"
 #include "reliability/reliabilitysupport.h"
@@ -187,21 +191,27 @@ void TestFaultsKill::killedScan()
 void TestFaultsKill::killedBulkUpdate()
 {
     TestEnvironment env;
-    const int files = 1500;
+    // Many rows, so that most of the pass is still to come at its first report;
+    // twenty rows share each table file.
+    const int tableFiles = 1000;
+    const int files = 20 * tableFiles;   // rows
     const QByteArray shot = pictureFile("PNG", QSize(16, 12), Qt::darkBlue);
-    for (int i = 0; i < files; ++i) {
-        const QString path = env.path(QStringLiteral("tables/T%1.vpt").arg(i));
+    for (int i = 0; i < tableFiles; ++i)
         QVERIFY(TableFileWriter()
                     .info(QStringLiteral("TableName"), QStringLiteral("New %1").arg(i))
                     .info(QStringLiteral("AuthorName"), QStringLiteral("New author %1").arg(i))
                     .screenshot(shot)
-                    .write(path));
+                    .write(env.path(QStringLiteral("tables/T%1.vpt").arg(i))));
+    QVERIFY(env.db->beginTransaction());
+    for (int r = 0; r < files; ++r) {
+        const int i = r % tableFiles;
         QVERIFY(env.insertTable({{"DisplayName", QStringLiteral("Old %1").arg(i)},
                                  {"Author", QStringLiteral("Old author %1").arg(i)},
-                                 {"FileName", path},
+                                 {"FileName", env.path(QStringLiteral("tables/T%1.vpt").arg(i))},
                                  {"DateAdded", "2024-01-01 00:00:00"}})
                 > 0);
     }
+    QVERIFY(env.db->commit());
     env.db->close();
 
     // The pass reports every 250 rows and commits at the end: killed at its
@@ -291,6 +301,9 @@ void TestFaultsKill::killedBackup()
     bench::GeneratorOptions options;
     options.rows = 20000;
     QVERIFY(bench::generateCatalogue(*env.db, options));
+    // Long notes, so the copy takes long enough to be caught in the middle
+    // once its file has appeared.
+    QVERIFY(env.db->execute(QStringLiteral("UPDATE Tables SET Notes = hex(randomblob(1500))")));
     env.db->close();
     const Run first = runLudora(env.root(), {QStringLiteral("backup")});
     QCOMPARE(first.exitCode, 0);
