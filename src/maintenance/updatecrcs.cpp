@@ -88,7 +88,8 @@ void CrcUpdater::start()
         list.append({rows->value(r, 0).toLongLong(), rows->value(r, 1), rows->value(r, 2).toString()});
 
     auto stop = m_stop;
-    m_work = QtConcurrent::run([this, list = std::move(list), stop] {
+    const auto hook = m_fileHook;
+    m_work = QtConcurrent::run([this, list = std::move(list), stop, hook] {
         clsCRC crc;
         for (const Row& row : list) {
             if (stop->load())
@@ -101,6 +102,8 @@ void CrcUpdater::start()
             // CRC (the import matches tables by it).
             if (!row.fileName.isNull() && FileSystem::FileExists(row.fileName.toString())) {
                 const QString path = row.fileName.toString();
+                if (hook)
+                    hook(path);
                 const CrcFileResult sum = crc.CalculateFile(path);
                 // Gone between the test and the read: missing as well.
                 if (sum.kind != CrcFileResult::Kind::NotFound) {

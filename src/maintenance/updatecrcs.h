@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTimer>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace ludora {
@@ -45,6 +46,10 @@ public:
 
     void setBatchLimits(int rows, int milliseconds);
 
+    // Called on the worker thread just before an existing file's checksum is
+    // taken (tests use it to take files away at that moment).
+    void setFileHook(std::function<void(const QString& path)> hook) { m_fileHook = std::move(hook); }
+
 Q_SIGNALS:
     // One per row walked; crc is empty for a row whose file does not exist.
     void rowDone(const QString& displayName, const QString& crc, qint64 done, qint64 total);
@@ -71,6 +76,7 @@ private:
     qint64 m_total = 0;
     DbError m_error;
     QString m_lastPath;
+    std::function<void(const QString&)> m_fileHook;
     QFuture<void> m_work;
     std::shared_ptr<std::atomic<bool>> m_stop = std::make_shared<std::atomic<bool>>(false);
     int m_batchRowLimit = 400;

@@ -7,6 +7,7 @@
 #include "support/testmain.h"
 #include "test_crcsupport.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -92,6 +93,29 @@ private Q_SLOTS:
         QCOMPARE(env.column(c, QStringLiteral("CRC")).toString(), QStringLiteral("CBF43926"));
         QCOMPARE(u.updatedCount(), qint64(2));
         QVERIFY(!env.db->inTransaction());
+    }
+
+    // A file that goes between the test for it and its reading is passed over
+    // like a missing one.
+    void fileGoneBeforeItsReadIsPassedOver()
+    {
+        test::TestEnvironment env;
+        const qint64 a = addRow(env, QStringLiteral("A"), env.writeFile(QStringLiteral("a.vpt"), "123456789"),
+                                QStringLiteral("old"));
+        const QString doomed = env.writeFile(QStringLiteral("b.vpt"), "123456789");
+        const qint64 b = addRow(env, QStringLiteral("B"), doomed, QStringLiteral("old"));
+        const qint64 c = addRow(env, QStringLiteral("C"), env.writeFile(QStringLiteral("c.vpt"), "123456789"),
+                                QStringLiteral("old"));
+        CrcUpdater u(*env.db);
+        u.setFileHook([doomed](const QString& path) {
+            if (path == doomed)
+                QFile::remove(doomed);
+        });
+        QCOMPARE(runUpdate(u), Outcome::Completed);
+        QCOMPARE(env.column(a, QStringLiteral("CRC")).toString(), QStringLiteral("CBF43926"));
+        QCOMPARE(env.column(b, QStringLiteral("CRC")).toString(), QStringLiteral("old"));
+        QCOMPARE(env.column(c, QStringLiteral("CRC")).toString(), QStringLiteral("CBF43926"));
+        QCOMPARE(u.updatedCount(), qint64(2));
     }
 
     // A write the catalogue refuses stops the run with the engine's words and

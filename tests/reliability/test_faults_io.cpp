@@ -302,14 +302,16 @@ void TestFaultsIo::filesVanishMidCrcUpdate()
     const QString folder = files[100];
     CrcUpdater updater(*env.db);
     updater.setBatchLimits(10, 1000);
+    // At the first file the update reads, two files it has not reached go: one
+    // is deleted, one becomes a folder (the rows are walked in name order).
     bool struck = false;
-    connect(&updater, &CrcUpdater::rowDone, this, [&](const QString&, const QString&, qint64 done, qint64) {
-        if (done == 1 && !struck) {
-            struck = true;
-            QFile::remove(doomed);
-            QFile::remove(folder);
-            QDir().mkpath(folder);
-        }
+    updater.setFileHook([&](const QString&) {
+        if (struck)
+            return;
+        struck = true;
+        QFile::remove(doomed);
+        QFile::remove(folder);
+        QDir().mkpath(folder);
     });
     QSignalSpy finished(&updater, &CrcUpdater::finished);
     updater.start();

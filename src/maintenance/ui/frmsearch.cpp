@@ -11,9 +11,8 @@
 #include "vptinfo/bulkupdate.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
