@@ -26,7 +26,9 @@ namespace ludora {
 struct AppContext;
 struct DbError;
 class TreeNode;
+class TreeBuildStack;
 class DetailsPanel;
+class ElidingLabel;
 class TableLauncher;
 
 // The main window: menus, the filter and order controls, the catalogue tree,
@@ -190,6 +192,8 @@ private:
     int m_operatorCounter = 0;
     int m_lastNodeIndex = 0;
     DetailsPanel* m_details = nullptr;
+    ElidingLabel* m_tableNamePanel = nullptr;   // status panel 2
+    TreeBuildStack* m_treeStack = nullptr;       // the tree, or its build's progress
     TableLauncher* m_launcher = nullptr;
     bool m_selectionChanged = false;
     QString m_appliedFilter = QStringLiteral("All");

@@ -1,0 +1,58 @@
+#include "browser/ui/treebuildstack.h"
+
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+namespace ludora {
+
+TreeBuildStack::TreeBuildStack(QWidget* tree, QProgressBar* progress, QWidget* parent)
+    : QStackedWidget(parent), m_tree(tree), m_progress(progress)
+{
+    setObjectName(QStringLiteral("treeStack"));
+    addWidget(tree);
+
+    // The progress page looks like the tree's empty background, the bar across
+    // its middle.
+    auto* page = new QFrame;
+    page->setObjectName(QStringLiteral("treeProgressPage"));
+    page->setFrameShape(QFrame::StyledPanel);
+    page->setFrameShadow(QFrame::Sunken);
+    page->setAutoFillBackground(true);
+    page->setBackgroundRole(QPalette::Base);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(16, 8, 16, 8);
+    layout->addStretch(1);
+    progress->setParent(page);
+    progress->setTextVisible(true);
+    progress->setFormat(QStringLiteral("%p%"));
+    progress->setAlignment(Qt::AlignCenter);
+    layout->addWidget(progress);
+    layout->addStretch(1);
+    addWidget(page);
+    progress->hide();
+    setCurrentIndex(0);
+}
+
+void TreeBuildStack::beginBuild(int total)
+{
+    m_progress->setRange(0, std::max(total, 1));
+    m_progress->setValue(0);
+    m_progress->show();
+    setCurrentIndex(1);
+    if (isVisible())
+        repaint();
+}
+
+void TreeBuildStack::setBuildProgress(int done)
+{
+    m_progress->setValue(done);   // repaints itself when the percentage changes
+}
+
+void TreeBuildStack::endBuild()
+{
+    m_progress->setValue(m_progress->maximum());
+    m_progress->hide();
+    setCurrentIndex(0);
+}
+
+} // namespace ludora
