@@ -1,6 +1,10 @@
 #include "browser/ui/treebuildstack.h"
 
+#include "core/ui/frmsplash.h"
+
+#include <QGuiApplication>
 #include <QProgressBar>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace ludora {
@@ -33,8 +37,20 @@ TreeBuildStack::TreeBuildStack(QWidget* tree, QProgressBar* progress, QWidget* p
     setCurrentIndex(0);
 }
 
+TreeBuildStack::~TreeBuildStack() = default;
+
 void TreeBuildStack::beginBuild(int total)
 {
+    if (!window()->isVisible() && total >= kBusyWindowRows) {
+        m_busy = std::make_unique<frmSplash>();
+        m_busy->setStatus(QStringLiteral("Filling the table list..."));
+        m_busy->setProgress(0, total);
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            m_busy->adjustSize();
+            m_busy->move(screen->availableGeometry().center() - m_busy->rect().center());
+        }
+        m_busy->showAndPaint();
+    }
     m_progress->setRange(0, std::max(total, 1));
     m_progress->setValue(0);
     m_progress->show();
@@ -46,6 +62,8 @@ void TreeBuildStack::beginBuild(int total)
 void TreeBuildStack::setBuildProgress(int done)
 {
     m_progress->setValue(done);   // repaints itself when the percentage changes
+    if (m_busy)
+        m_busy->setProgress(done, m_progress->maximum());
 }
 
 void TreeBuildStack::endBuild()
@@ -53,6 +71,7 @@ void TreeBuildStack::endBuild()
     m_progress->setValue(m_progress->maximum());
     m_progress->hide();
     setCurrentIndex(0);
+    m_busy.reset();
 }
 
 } // namespace ludora
