@@ -39,7 +39,7 @@ QString ElidingLabel::shownText() const
         return full;
     if (!m_prefix.isEmpty() && full.startsWith(m_prefix)) {
         const int rest = room - fm.horizontalAdvance(m_prefix);
-        if (rest > fm.horizontalAdvance(QStringLiteral("M…")))
+        if (rest > fm.horizontalAdvance(QStringLiteral("…")))
             return m_prefix + fm.elidedText(full.mid(m_prefix.size()).trimmed(), m_mode, rest);
     }
     return fm.elidedText(full, m_mode, room);

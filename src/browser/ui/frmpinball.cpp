@@ -599,6 +599,7 @@ void frmPinball::setBrowsingEnabled(bool enabled)
     mnuFile->menuAction()->setEnabled(enabled);
     mnuUtilities->setEnabled(enabled);
     mnuUtilities->menuAction()->setEnabled(enabled);
+    updateGoLook();
 }
 
 QString frmPinball::selectedFilterKey() const

@@ -124,6 +124,7 @@ private:
     // The value box holds a date or number where its kind needs one; else says so (true: valid).
     bool validateValueBox();
     void reportFailure(const DbError& error);
+    void updateGoLook();   // Refresh Tree's pending highlight
     void clearTree();
     const struct FilterKind* chosenKind() const;
     bool valueFrameVisible() const;

@@ -40,8 +40,15 @@ bool frmPinball::valueFrameVisible() const
 void frmPinball::MarkSelectionChanged(bool flag)
 {
     m_selectionChanged = flag;
-    cmdGo->setStyleSheet(flag ? kHighlightedGo : QString());
     cmdGo->setProperty("pending", flag);
+    updateGoLook();
+}
+
+void frmPinball::updateGoLook()
+{
+    // The pending look only on a button that can be pressed (the style sheet
+    // keeps its bold font after the button is disabled, so it goes entirely).
+    cmdGo->setStyleSheet(m_selectionChanged && cmdGo->isEnabled() ? kHighlightedGo : QString());
 }
 
 void frmPinball::reportFailure(const DbError& error)
