@@ -202,6 +202,32 @@ private Q_SLOTS:
         LUDORA_VERIFY_PROMPTS(f.env.prompts);
     }
 
+    // Tab walks the window in the order it reads: the filter bar left to
+    // right, the tree, Play under it, then the details pages.
+    void tabOrderFollowsTheLayout()
+    {
+        Fixture f;
+        auto w = f.window();
+        w->cboFilter->setCurrentIndex(w->cboFilter->findData(QStringLiteral("Company")));
+        w->cboFilter_Click();   // the operator and the value box are showing
+        QApplication::processEvents();
+        const QList<QWidget*> expected = {w->cboFilter, w->cmdOperator, w->cboFilterDet, w->cboOrder,
+                                          w->lblDirection, w->cmdGo, w->tvwDB, w->cmdPlay};
+        w->cboFilter->setFocus();
+        QList<QWidget*> visited;
+        QWidget* at = w->cboFilter;
+        for (int i = 0; i < 40 && visited.size() < expected.size() + 1; ++i) {
+            if (!visited.contains(at) && (expected.contains(at) || at->parentWidget() == w->details()->DetTab
+                                          || at == w->details()->DetTab->tabBar()))
+                visited.append(at);
+            at = at->nextInFocusChain();
+            while (at != w->cboFilter && (!at->isVisibleTo(w.get()) || !(at->focusPolicy() & Qt::TabFocus)))
+                at = at->nextInFocusChain();
+        }
+        QCOMPARE(visited.mid(0, expected.size()), expected);
+        QCOMPARE(visited.value(expected.size()), static_cast<QWidget*>(w->details()->DetTab->tabBar()));
+    }
+
     // A disabled Refresh Tree looks the same, pending selection or not.
     void disabledRefreshTreeLosesThePendingLook()
     {

@@ -313,6 +313,11 @@ void frmPinball::buildControls()
     connect(tvwDB, &QTreeWidget::itemDoubleClicked, this, [this] { tvwDB_DblClick(); });
     connect(cmdPlay, &QPushButton::clicked, this, [this] { tvwDB_DblClick(); });
 
+    // Tab goes as the eye reads: the filter bar, the tree, Play under it, then
+    // the details on the right.
+    setTabOrder(tvwDB, cmdPlay);
+    setTabOrder(cmdPlay, m_details->DetTab);
+
     // The first-run size, 9570 x 6885 twips.
     resize(twipsToPixelsX(9570, this), twipsToPixelsY(6885, this));
 }
