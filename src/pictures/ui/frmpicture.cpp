@@ -307,6 +307,9 @@ void frmPicture::fitToPicture()
     const int chrome = m_menuBar->sizeHint().height() + ToolbarCtl->sizeHint().height() + StatusCtl->sizeHint().height();
     const int frame = 2 * m_scroll->frameWidth();
     QSize want(picture.width() + frame, picture.height() + frame + chrome);
+    // Never narrower than the toolbar with all its commands: a small picture
+    // sits in the middle of the room this leaves.
+    want.setWidth(std::max({want.width(), ToolbarCtl->sizeHint().width(), m_menuBar->sizeHint().width()}));
     want = want.expandedTo(minimumSizeHint());
 
     const QRect area = availableArea();
