@@ -43,6 +43,7 @@ void TreeBuildStack::beginBuild(int total)
 {
     if (!window()->isVisible() && total >= kBusyWindowRows) {
         m_busy = std::make_unique<frmSplash>();
+        m_busy->lblCompanyProduct->hide();   // nothing is being started
         m_busy->setStatus(QStringLiteral("Filling the table list..."));
         m_busy->setProgress(0, total);
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
