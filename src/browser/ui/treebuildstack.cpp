@@ -3,6 +3,7 @@
 #include "core/ui/frmsplash.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
 #include <QVBoxLayout>
