@@ -64,8 +64,12 @@ void TreeBuildStack::beginBuild(int total)
 void TreeBuildStack::setBuildProgress(int done)
 {
     m_progress->setValue(done);   // repaints itself when the percentage changes
-    if (m_busy)
+    if (m_busy) {
         m_busy->setProgress(done, m_progress->maximum());
+        // The whole window: the window manager may have mapped it only after
+        // its first paint, and the build leaves no time for the event loop.
+        m_busy->repaint();
+    }
 }
 
 void TreeBuildStack::endBuild()

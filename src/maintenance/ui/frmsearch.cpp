@@ -151,6 +151,9 @@ void frmsearch::syncQueueList()
         if (lstdirs->count() < queue.size())
             lstdirs->addItems(queue.mid(lstdirs->count()));
     }
+    // Lay the rows out now: the view would wait for an idle moment, and a
+    // scan that keeps the event loop busy never leaves one.
+    lstdirs->doItemsLayout();
     updateProgress();
 }
 
