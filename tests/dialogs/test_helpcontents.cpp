@@ -88,27 +88,50 @@ private Q_SLOTS:
         QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(installed)});
     }
 
-    void neitherDoesNothing()
+    // No manual at all: the user is told where it is looked for.
+    void neitherSaysWhereTheManualBelongs()
     {
         TestEnvironment env;
         QVERIFY(helpContentsFile(env.ctx.dataFolder).isEmpty());
+        env.prompts.answerMessage(PromptAnswer::Ok);
         showHelpContents(env.ctx, nullptr);
         QVERIFY(m_opened.isEmpty());
-        QCOMPARE(env.prompts.count(), 0);
+        QCOMPARE(env.prompts.count(), 1);
+        const auto& call = env.prompts.last();
+        QVERIFY(call.text.startsWith(QLatin1String("The manual was not found.")));
+        QVERIFY(call.text.contains(QDir::toNativeSeparators(env.ctx.dataFolder)));
+        QCOMPARE(call.icon, PromptIcon::Information);
+        QCOMPARE(call.buttons, PromptButtons::Ok);
     }
 
-    void aViewerThatFailsShowsNothing()
+    // No program takes the manual: the message names the file and how to open it.
+    void aViewerThatFailsSaysWhereTheManualIs_data()
     {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("how");
+        QTest::newRow("help file") << "ludora.chm" << "CHM viewer";
+        QTest::newRow("HTML manual") << "manual/index.html" << "web browser";
+    }
+    void aViewerThatFailsSaysWhereTheManualIs()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, how);
         TestEnvironment env;
-        env.writeFile(QStringLiteral("ludora.chm"), "ITSF");
+        const QString path = env.writeFile(file, "manual");
         int calls = 0;
         setDesktopUrlOpener([&](const QUrl&) {
             ++calls;
             return false;
         });
+        env.prompts.answerMessage(PromptAnswer::Ok);
         showHelpContents(env.ctx, nullptr);
         QCOMPARE(calls, 1);
-        QCOMPARE(env.prompts.count(), 0);
+        QCOMPARE(env.prompts.count(), 1);
+        const auto& call = env.prompts.last();
+        QVERIFY(call.text.startsWith(QLatin1String("No program on this desktop opens the manual.")));
+        QVERIFY(call.text.contains(QDir::toNativeSeparators(path)));
+        QVERIFY(call.text.contains(how));
+        QCOMPARE(call.icon, PromptIcon::Information);
     }
 
     // On a real X display the desktop's opener (xdg-open) gets the manual: here a

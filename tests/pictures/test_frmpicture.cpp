@@ -6,6 +6,8 @@
 #include "support/testmain.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QActionGroup>
 #include <QClipboard>
 #include <QDir>
 #include <QStandardPaths>
@@ -13,6 +15,9 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -66,6 +71,38 @@ struct Capture {
         return s;
     }
 };
+
+// Where the picture can be seen: the whole picture lies between the toolbar and
+// the status bar, centred where the window is larger; scroll bars reach the
+// rest where the screen is too small; the window stays on the screen's free area.
+void verifyPictureArea(const Capture& c)
+{
+    QWidget* w = c.window.get();
+    QApplication::processEvents();   // the window system's answer to the last resize and move
+    auto* scroll = w->findChild<QScrollArea*>(QStringLiteral("viewScroll"));
+    QVERIFY(scroll);
+    const QRect viewport(scroll->viewport()->mapTo(w, QPoint()), scroll->viewport()->size());
+    const QRect picture(c.view()->mapTo(w, QPoint()), c.view()->size());
+    QVERIFY(w->findChild<QToolBar*>(QStringLiteral("ToolbarCtl"))->geometry().bottom() < viewport.top());
+    QVERIFY(w->findChild<QStatusBar*>(QStringLiteral("StatusCtl"))->geometry().top() > viewport.bottom());
+    QVERIFY(w->rect().contains(viewport));
+    QVERIFY2(w->screen()->availableGeometry().contains(w->frameGeometry()),
+             qPrintable(QStringLiteral("window %1,%2 %3x%4 outside the screen")
+                            .arg(w->frameGeometry().x()).arg(w->frameGeometry().y())
+                            .arg(w->frameGeometry().width()).arg(w->frameGeometry().height())));
+    if (picture.width() <= viewport.width()) {
+        QVERIFY(picture.left() >= viewport.left() && picture.right() <= viewport.right());
+        QVERIFY(qAbs((picture.left() - viewport.left()) - (viewport.right() - picture.right())) <= 1);   // centred
+    } else {
+        QCOMPARE(scroll->horizontalScrollBar()->maximum(), picture.width() - viewport.width());
+    }
+    if (picture.height() <= viewport.height()) {
+        QVERIFY(picture.top() >= viewport.top() && picture.bottom() <= viewport.bottom());
+        QVERIFY(qAbs((picture.top() - viewport.top()) - (viewport.bottom() - picture.bottom())) <= 1);
+    } else {
+        QCOMPARE(scroll->verticalScrollBar()->maximum(), picture.height() - viewport.height());
+    }
+}
 
 } // namespace
 
@@ -158,12 +195,48 @@ private Q_SLOTS:
         QCOMPARE(c.window->windowTitle(), QStringLiteral("Ludora Capture - ") + size);
         QCOMPARE(c.panel(2), size);
         QCOMPARE(c.checkedScales(), QString::number(scale));
-        // The whole picture lies between the toolbar and the status bar.
-        const QRect picture = c.view()->geometry();
-        QVERIFY(c.window->findChild<QToolBar*>(QStringLiteral("ToolbarCtl"))->geometry().bottom() < picture.top());
-        QVERIFY(c.window->findChild<QStatusBar*>(QStringLiteral("StatusCtl"))->geometry().top() > picture.bottom());
-        QCOMPARE(picture.left(), 0);
-        QVERIFY(c.window->rect().contains(picture));
+        verifyPictureArea(c);
+    }
+
+    // A picture larger than the screen at 1:1: the window fills at most the
+    // screen's free area, moves back onto it, and scrolls the picture.
+    void largerThanTheScreen_data()
+    {
+        QTest::addColumn<QSize>("pasted");
+        QTest::addColumn<QPoint>("placed");
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QTest::newRow("wider and higher") << area.size() * 3 << area.topLeft();
+        QTest::newRow("wider, from the bottom right") << QSize(area.width() * 2, area.height() / 3)
+                                                      << area.bottomRight() - QPoint(60, 60);
+        QTest::newRow("higher only") << QSize(area.width() / 3, area.height() * 2) << area.center();
+    }
+    void largerThanTheScreen()
+    {
+        QFETCH(QSize, pasted);
+        QFETCH(QPoint, placed);
+        Capture c(clipboardPicture(pasted.width(), pasted.height()));
+        QVERIFY(c.window);
+        c.window->move(placed);
+        c.action("MENU_1")->trigger();
+        QCOMPARE(c.view()->size(), pasted);
+        QCOMPARE(c.checkedScales(), QStringLiteral("1"));
+        verifyPictureArea(c);
+        // Back to 1:8: the window shrinks around the picture again.
+        c.action("MENU_8")->trigger();
+        QCOMPARE(c.checkedScales(), QStringLiteral("8"));
+        verifyPictureArea(c);
+    }
+
+    // The four scales are one group: choosing one takes the mark off the others.
+    void scalesAreOneChoice()
+    {
+        Capture c;
+        QVERIFY(c.window);
+        for (const char* name : {"MENU_4", "MENU_1", "MENU_8", "MENU_8", "MENU_2"}) {
+            c.action(name)->trigger();
+            QCOMPARE(c.checkedScales(), QString::fromLatin1(name).mid(5));
+        }
+        QVERIFY(c.action("MENU_1")->actionGroup() && c.action("MENU_1")->actionGroup()->isExclusive());
     }
 
     void failedReadLeavesTheWindowAsItWas()

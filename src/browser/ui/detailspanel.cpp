@@ -204,11 +204,14 @@ QWidget* DetailsPanel::buildDetailsPage()
         arr[size_t(labelIndex)] = l;
         return l;
     };
+    // Read-only boxes look like the platform's read-only fields: the window's
+    // colour instead of the writing white, in every state (a disabled panel
+    // included). They still take the focus, so their text can be selected and copied.
     auto readOnlyLook = [](QLineEdit* box) {
         box->setReadOnly(true);
-        box->setFocusPolicy(Qt::ClickFocus);
         QPalette pal = box->palette();
-        pal.setColor(QPalette::Base, pal.color(QPalette::Light));
+        for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            pal.setColor(group, QPalette::Base, pal.color(group, QPalette::Window));
         box->setPalette(pal);
     };
     auto chooser = [](const char* name) {
@@ -329,7 +332,7 @@ QWidget* DetailsPanel::buildDetailsPage()
     connect(Command4, &QPushButton::clicked, this, &DetailsPanel::Command4_Click);
 
     // Tab order as the form reads, top to bottom.
-    QWidget* order[] = {name, author, version, company, year, txtDet[7], Command2, txtDet[8], Command3,
+    QWidget* order[] = {name, file, fileDate, author, version, company, year, txtDet[7], Command2, txtDet[8], Command3,
                         txtDet[10], Command4, notes, chkPinMame, chkFavorite, cmdReadInfo, cmdChange,
                         cmdCancel, cmdDelete};
     for (size_t i = 1; i < std::size(order); ++i)

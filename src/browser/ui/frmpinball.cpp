@@ -4,7 +4,9 @@
 #include "core/settingsstore.h"
 #include "browser/filterkinds.h"
 #include "browser/ui/detailspanel.h"
+#include "browser/ui/treebuildstack.h"
 #include "browser/ui/treenode.h"
+#include "catalogue/catalogdates.h"
 #include "catalogue/cataloguedatabase.h"
 #include "dialogs/ui/frmabout.h"
 #include "import/ui/frmimport.h"
@@ -22,6 +24,7 @@
 #include "vptinfo/ui/runbulkupdate.h"
 #include "vps/ui/frmidentify.h"
 #include "vps/ui/frmvpsupdate.h"
+#include "ui/elidinglabel.h"
 #include "ui/prompts.h"
 #include "ui/smallicons.h"
 #include "ui/twips.h"
@@ -36,6 +39,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
@@ -46,6 +50,23 @@
 #include <QVBoxLayout>
 
 namespace ludora {
+
+namespace {
+
+// The width "Last Played: " + the longest date text of the current locale
+// needs in that panel (every month, two-digit day and hours).
+int lastPlayedPanelWidth(const QLabel* panel)
+{
+    const QFontMetrics fm = panel->fontMetrics();
+    int widest = fm.horizontalAdvance(QStringLiteral("Never"));
+    for (int month = 1; month <= 12; ++month)
+        widest = std::max(widest, fm.horizontalAdvance(generalDateText(QDateTime(QDate(2028, month, 28), QTime(23, 58, 58)))));
+    const QMargins m = panel->contentsMargins();
+    return fm.horizontalAdvance(QStringLiteral("Last Played: ") + QStringLiteral("  ")) + widest + m.left() + m.right()
+           + 2 * (panel->frameWidth() + panel->margin()) + 4;
+}
+
+} // namespace
 
 frmPinball::frmPinball(AppContext& ctx, QWidget* parent) : QMainWindow(parent), m_ctx(ctx)
 {
@@ -84,19 +105,29 @@ void frmPinball::buildControls()
     central->setObjectName(QStringLiteral("centralWidget"));
     setCentralWidget(central);
 
-    // The status bar's four panels.
+    // The status bar's four panels: the count, the play count and the last play
+    // take what their text needs; the table name takes the rest and is cut in
+    // the middle when it does not fit (its tool-tip holds all of it).
     statusBar()->setObjectName(QStringLiteral("sbrDB"));
     statusBar()->setSizeGripEnabled(true);
     for (int i = 0; i < 4; ++i) {
-        sbrDB[size_t(i)] = new QLabel(statusBar());
-        sbrDB[size_t(i)]->setObjectName(QStringLiteral("sbrDB%1").arg(i + 1));
-        sbrDB[size_t(i)]->setFrameShape(QFrame::StyledPanel);
-        sbrDB[size_t(i)]->setFrameShadow(QFrame::Sunken);
-        sbrDB[size_t(i)]->setMinimumWidth(60);
-        // The count and the play count take what their text needs; name and last play share the rest.
-        statusBar()->addWidget(sbrDB[size_t(i)], i == 1 ? 2 : i == 3 ? 1 : 0);
+        QLabel* panel = nullptr;
+        if (i == 1) {
+            m_tableNamePanel = new ElidingLabel(statusBar());
+            m_tableNamePanel->setKeptPrefix(QStringLiteral("Current Table: "));
+            panel = m_tableNamePanel;
+        } else {
+            panel = new QLabel(statusBar());
+            panel->setTextFormat(Qt::PlainText);
+        }
+        sbrDB[size_t(i)] = panel;
+        panel->setObjectName(QStringLiteral("sbrDB%1").arg(i + 1));
+        panel->setFrameShape(QFrame::StyledPanel);
+        panel->setFrameShadow(QFrame::Sunken);
+        statusBar()->addWidget(panel, i == 1 ? 1 : 0);
     }
-
+    // The last play is always readable: wide enough for any date of this locale.
+    sbrDB[3]->setMinimumWidth(lastPlayedPanelWidth(sbrDB[3]));
 
     // The filter and order bar.
     cboFilter = new QComboBox(central);
@@ -156,6 +187,13 @@ void frmPinball::buildControls()
     cmdGo->setDefault(false);
     cmdGo->setAutoDefault(false);
 
+    // The boxes grow with the window up to a width that suits their texts; a
+    // maximized window gives the rest to the space before Refresh Tree.
+    const int charWidth = fontMetrics().averageCharWidth();
+    cboFilter->setMaximumWidth(charWidth * 28);
+    fraFilter->setMaximumWidth(charWidth * 40);
+    ssOrder->setMaximumWidth(charWidth * 34);
+
     auto* bar = new QHBoxLayout;
     bar->setSpacing(6);
     bar->addWidget(cboFilter);
@@ -163,6 +201,7 @@ void frmPinball::buildControls()
     bar->addWidget(fraFilter, 1);
     bar->addSpacing(8);
     bar->addWidget(ssOrder, 1);
+    bar->addStretch(0);
     bar->addWidget(cmdGo);
 
     // The tree with its progress bar, the notes preview and the Play button.
@@ -180,11 +219,10 @@ void frmPinball::buildControls()
     tvwDB->installEventFilter(this);
     tvwDB->viewport()->installEventFilter(this);
 
-    prgLoad = new QProgressBar(central);
+    // While the tree is built its area shows the build's progress instead.
+    prgLoad = new QProgressBar;
     prgLoad->setObjectName(QStringLiteral("prgLoad"));
-    prgLoad->setTextVisible(false);
-    prgLoad->setMaximumHeight(12);
-    prgLoad->hide();
+    m_treeStack = new TreeBuildStack(tvwDB, prgLoad, central);
 
     Label1 = new QLabel(QStringLiteral("Notes:"), central);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -214,13 +252,17 @@ void frmPinball::buildControls()
     auto* leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
     leftLayout->setSpacing(4);
-    leftLayout->addWidget(tvwDB, 1);
-    leftLayout->addWidget(prgLoad);
+    leftLayout->addWidget(m_treeStack, 1);
     leftLayout->addLayout(notes);
     leftLayout->addWidget(cmdPlay);
 
+    // The alert's place above the tabs is kept while it is hidden, so showing it
+    // on the first keystroke moves nothing.
     pnlAlert = m_details->alertPanel();
     pnlAlert->setParent(central);
+    QSizePolicy alertPolicy = pnlAlert->sizePolicy();
+    alertPolicy.setRetainSizeWhenHidden(true);
+    pnlAlert->setSizePolicy(alertPolicy);
     pnlAlert->hide();
 
     auto* right = new QWidget(central);
@@ -252,6 +294,12 @@ void frmPinball::buildControls()
     connect(cmdOperator, &QPushButton::clicked, this, &frmPinball::cmdOperator_Click);
     connect(lblDirection, &QPushButton::clicked, this, &frmPinball::lblDirection_Click);
     connect(cmdGo, &QPushButton::clicked, this, [this] { cmdGO_Click(); });
+    // Enter in the value or order box applies the selection, as Refresh Tree does.
+    for (QComboBox* box : {cboFilterDet, cboOrder})
+        connect(box->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+            if (cmdGo->isEnabled())
+                cmdGO_Click();
+        });
     connect(tvwDB, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
         if (TreeNode* n = asNode(item); n && n->position() == 1)
             n->setImageKey(QStringLiteral("open"));
@@ -266,6 +314,11 @@ void frmPinball::buildControls()
     });
     connect(tvwDB, &QTreeWidget::itemDoubleClicked, this, [this] { tvwDB_DblClick(); });
     connect(cmdPlay, &QPushButton::clicked, this, [this] { tvwDB_DblClick(); });
+
+    // Tab goes as the eye reads: the filter bar, the tree, Play under it, then
+    // the details on the right.
+    setTabOrder(tvwDB, cmdPlay);
+    setTabOrder(cmdPlay, m_details->DetTab);
 
     // The first-run size, 9570 x 6885 twips.
     resize(twipsToPixelsX(9570, this), twipsToPixelsY(6885, this));
@@ -556,7 +609,9 @@ QString frmPinball::statusText(int panel) const
 
 void frmPinball::setStatusPanel(int panel, const QString& text)
 {
-    if (panel >= 1 && panel <= 4 && sbrDB[size_t(panel - 1)])
+    if (panel == 2 && m_tableNamePanel)
+        m_tableNamePanel->setText(text);   // with its tool-tip
+    else if (panel >= 1 && panel <= 4 && sbrDB[size_t(panel - 1)])
         sbrDB[size_t(panel - 1)]->setText(text);
 }
 
@@ -568,6 +623,7 @@ void frmPinball::setBrowsingEnabled(bool enabled)
     mnuFile->menuAction()->setEnabled(enabled);
     mnuUtilities->setEnabled(enabled);
     mnuUtilities->menuAction()->setEnabled(enabled);
+    updateGoLook();
 }
 
 QString frmPinball::selectedFilterKey() const

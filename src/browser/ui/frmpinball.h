@@ -26,7 +26,9 @@ namespace ludora {
 struct AppContext;
 struct DbError;
 class TreeNode;
+class TreeBuildStack;
 class DetailsPanel;
+class ElidingLabel;
 class TableLauncher;
 
 // The main window: menus, the filter and order controls, the catalogue tree,
@@ -122,6 +124,7 @@ private:
     // The value box holds a date or number where its kind needs one; else says so (true: valid).
     bool validateValueBox();
     void reportFailure(const DbError& error);
+    void updateGoLook();   // Refresh Tree's pending highlight
     void clearTree();
     const struct FilterKind* chosenKind() const;
     bool valueFrameVisible() const;
@@ -192,6 +195,8 @@ private:
     int m_operatorCounter = 0;
     int m_lastNodeIndex = 0;
     DetailsPanel* m_details = nullptr;
+    ElidingLabel* m_tableNamePanel = nullptr;   // status panel 2
+    TreeBuildStack* m_treeStack = nullptr;       // the tree, or its build's progress
     TableLauncher* m_launcher = nullptr;
     bool m_selectionChanged = false;
     QString m_appliedFilter = QStringLiteral("All");

@@ -16,11 +16,14 @@ namespace ludora {
 
 namespace {
 
+// Only while the button can be pressed: a disabled button keeps the style's
+// disabled look, pending or not.
 const QString kHighlightedGo = QStringLiteral(
-    "QPushButton { background-color: #ffb400; color: #1a1a1a; font-weight: bold;"
+    "QPushButton:enabled { background-color: #ffb400; color: #1a1a1a; font-weight: bold;"
     " border: 1px solid #b37400; border-radius: 3px; padding: 3px 12px; }"
-    "QPushButton:hover { background-color: #ffc533; }"
-    "QPushButton:pressed { background-color: #e6a200; }");
+    "QPushButton:enabled:hover { background-color: #ffc533; }"
+    "QPushButton:enabled:pressed { background-color: #e6a200; }"
+    "QPushButton:enabled:focus { border: 2px solid #1a1a1a; }");
 
 } // namespace
 
@@ -37,8 +40,15 @@ bool frmPinball::valueFrameVisible() const
 void frmPinball::MarkSelectionChanged(bool flag)
 {
     m_selectionChanged = flag;
-    cmdGo->setStyleSheet(flag ? kHighlightedGo : QString());
     cmdGo->setProperty("pending", flag);
+    updateGoLook();
+}
+
+void frmPinball::updateGoLook()
+{
+    // The pending look only on a button that can be pressed (the style sheet
+    // keeps its bold font after the button is disabled, so it goes entirely).
+    cmdGo->setStyleSheet(m_selectionChanged && cmdGo->isEnabled() ? kHighlightedGo : QString());
 }
 
 void frmPinball::reportFailure(const DbError& error)

@@ -4,6 +4,7 @@
 #include "browser/filterkinds.h"
 #include "browser/ui/detailspanel.h"
 #include "browser/ui/frmpinball.h"
+#include "browser/ui/treebuildstack.h"
 #include "browser/ui/treenode.h"
 #include "catalogue/catalogdates.h"
 #include "catalogue/filesystem.h"
@@ -64,11 +65,8 @@ void frmPinball::Refresh_Tree(RowSet& rsPinball, const QString& /*sFilter*/)
     m_building = true;
     clearTree();
     tvwDB->setUpdatesEnabled(false);
-    tvwDB->hide();
     const int total = rsPinball.recordCount();
-    prgLoad->setMaximum(std::max(total, 1));
-    prgLoad->setValue(0);
-    prgLoad->show();
+    m_treeStack->beginBuild(total);   // hides the tree, shows the progress bar in its place
 
     // The root names the selection.
     const FilterKind* kind = chosenKind();
@@ -97,7 +95,7 @@ void frmPinball::Refresh_Tree(RowSet& rsPinball, const QString& /*sFilter*/)
     for (rsPinball.moveFirst(); !rsPinball.atEnd(); rsPinball.moveNext()) {
         const int count = rsPinball.currentRow() + 1;
         if ((count & 255) == 0)
-            prgLoad->setValue(count);
+            m_treeStack->setBuildProgress(count);
 
         const QString fileName = rsPinball.field(col.fileName).toString();
         QString icon;
@@ -135,12 +133,10 @@ void frmPinball::Refresh_Tree(RowSet& rsPinball, const QString& /*sFilter*/)
     tvwDB->addTopLevelItem(m_root);
     m_root->addChildren(tables);
 
-    prgLoad->setValue(total);
-    prgLoad->hide();
     m_root->setExpanded(true);
     m_root->setImageKey(QStringLiteral("open"));
     tvwDB->setUpdatesEnabled(true);
-    tvwDB->show();
+    m_treeStack->endBuild();
     m_building = false;
 }
 

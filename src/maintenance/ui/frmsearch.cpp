@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace ludora {
@@ -95,17 +96,17 @@ frmsearch::frmsearch(AppContext& ctx, MainWindowApi* main, QWidget* parent)
 
     const QStringList extensions = ctx.settings ? tableExtensions(*ctx.settings) : QStringList{QStringLiteral(".vpt")};
     m_scan = std::make_unique<TableScanner>(*ctx.catalogue, ctx.now().date(), extensions);
-    connect(m_scan.get(), &TableScanner::folderQueued, this, [this](const QString& folder) {
-        lstdirs->addItem(folder);
-        updateProgress();
-    });
+    // The queue list follows the scanner's queue at a steady pace: one batch of
+    // removals and one of additions at a time, so that a flood of small folders
+    // never keeps the list from being laid out and painted.
+    m_queueTimer = new QTimer(this);
+    m_queueTimer->setInterval(100);
+    connect(m_queueTimer, &QTimer::timeout, this, &frmsearch::syncQueueList);
+    connect(m_scan.get(), &TableScanner::folderQueued, this, [this] { ++m_queuedSinceSync; });
     connect(m_scan.get(), &TableScanner::folderStarted, this, [this](const QString& folder) {
         lbltime->setText(QStringLiteral("Searching . . . ") + folder);
     });
-    connect(m_scan.get(), &TableScanner::folderFinished, this, [this] {
-        delete lstdirs->takeItem(0);
-        updateProgress();
-    });
+    connect(m_scan.get(), &TableScanner::folderFinished, this, [this] { ++m_doneSinceSync; });
     connect(m_scan.get(), &TableScanner::tableAdded, this, [this](const QString& name, const QString& crc) {
         Label2->setText(QStringLiteral("Adding: ") + name);
         lblCRC->setText(crc);
@@ -135,7 +136,33 @@ void frmsearch::cmdgo_Click()
     cmdCancel->setVisible(true);
     cmdCancel->setEnabled(true);
     prgFolders->setTextVisible(!folder.isEmpty());
+    m_queueTimer->start();
     m_scan->start(folder);
+}
+
+void frmsearch::syncQueueList()
+{
+    // The list shows the queue as it was at the last sync: the folders finished
+    // since then leave its front, the ones queued since then join its end.
+    const QStringList& queue = m_scan->queue();
+    const int shown = lstdirs->count();
+    const int done = int(std::min<qint64>(m_doneSinceSync, shown));
+    const bool wholeList = m_doneSinceSync > shown || shown - done + m_queuedSinceSync != queue.size();
+    m_doneSinceSync = 0;
+    m_queuedSinceSync = 0;
+    if (wholeList) {
+        lstdirs->clear();
+        lstdirs->addItems(queue);
+    } else {
+        if (done > 0)
+            lstdirs->model()->removeRows(0, done);
+        if (lstdirs->count() < queue.size())
+            lstdirs->addItems(queue.mid(lstdirs->count()));
+    }
+    // Lay the rows out now: the view would wait for an idle moment, and a
+    // scan that keeps the event loop busy never leaves one.
+    lstdirs->doItemsLayout();
+    updateProgress();
 }
 
 void frmsearch::cmdCancel_Click()
@@ -156,6 +183,8 @@ void frmsearch::updateProgress()
 
 void frmsearch::onScanFinished(int outcome)
 {
+    m_queueTimer->stop();
+    syncQueueList();
     m_idle = true;
     cmdCancel->setVisible(false);
     if (TableScanner::Outcome(outcome) == TableScanner::Outcome::Failed) {

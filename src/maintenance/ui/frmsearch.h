@@ -7,6 +7,7 @@ class QLabel;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
+class QTimer;
 
 namespace ludora {
 
@@ -58,6 +59,7 @@ protected:
 private:
     bool refuseWhileScanning();
     void updateProgress();
+    void syncQueueList();
     void onScanFinished(int outcome);
     void readAddedTablesInfo();
 
@@ -66,6 +68,9 @@ private:
     std::unique_ptr<TableScanner> m_scan;
     bool m_idle = true;
     int m_scanStarted = 0;
+    QTimer* m_queueTimer = nullptr;
+    qint64 m_queuedSinceSync = 0;   // scanner's queue changes not yet in lstdirs
+    qint64 m_doneSinceSync = 0;
 };
 
 } // namespace ludora

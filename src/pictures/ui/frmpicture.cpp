@@ -7,6 +7,7 @@
 #include "ui/prompts.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -17,10 +18,17 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
+#include <QShowEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace ludora {
 
@@ -82,12 +90,16 @@ frmPicture::frmPicture(AppContext& ctx, MainWindowApi* main, QWidget* parent)
 
     MENU_SIZE = m_menuBar->addMenu(QStringLiteral("&Scale"));
     MENU_SIZE->setObjectName(QStringLiteral("MENU_SIZE"));
+    // Radio-style entries: the chosen scale carries the mark.
+    m_scales = new QActionGroup(this);
+    m_scales->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
     const auto addScale = [this](QAction*& action, const char* name, const QString& text, Qt::Key key,
                                  void (frmPicture::*slot)()) {
         action = MENU_SIZE->addAction(text, this, slot);
         action->setObjectName(QString::fromLatin1(name));
         action->setShortcut(QKeySequence(Qt::CTRL | key));
         action->setCheckable(true);
+        m_scales->addAction(action);
     };
     addScale(MENU_1, "MENU_1", QStringLiteral("1:&1"), Qt::Key_F1, &frmPicture::MENU_1_Click);
     addScale(MENU_2, "MENU_2", QStringLiteral("1:&2"), Qt::Key_F2, &frmPicture::MENU_2_Click);
@@ -108,10 +120,18 @@ frmPicture::frmPicture(AppContext& ctx, MainWindowApi* main, QWidget* parent)
     ToolbarCtl->addAction(MENU_4);
     ToolbarCtl->addAction(MENU_8);
 
-    view = new PictureView(this);
+    view = new PictureView;
     view->setObjectName(QStringLiteral("view"));
     view->setFixedSize(320, 240);
     view->setPicture(&m_picture);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("viewScroll"));
+    m_scroll->setWidget(view);
+    m_scroll->setWidgetResizable(false);
+    m_scroll->setAlignment(Qt::AlignCenter);
+    m_scroll->setFocusPolicy(Qt::NoFocus);   // the picture itself takes the focus (F2)
+    m_scroll->setBackgroundRole(QPalette::Dark);
+    m_scroll->setFrameShape(QFrame::NoFrame);
     connect(view, &PictureView::f2Released, this, &frmPicture::mnuSet_Click);
 
     StatusCtl = new QStatusBar(this);
@@ -131,15 +151,15 @@ frmPicture::frmPicture(AppContext& ctx, MainWindowApi* main, QWidget* parent)
     IconJPG = kindIcon(QColor(110, 170, 235), dpr);
     IconBMP = kindIcon(QColor(170, 215, 150), dpr);
 
-    // The window always fits the whole picture between toolbar and status bar.
+    // The picture area between the toolbar and the status bar takes the room;
+    // fitToPicture() sizes the window to the picture.
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->setMenuBar(m_menuBar);
     layout->addWidget(ToolbarCtl);
-    layout->addWidget(view, 0, Qt::AlignLeft | Qt::AlignTop);
+    layout->addWidget(m_scroll, 1);
     layout->addWidget(StatusCtl);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     // Each opening starts afresh: scale 1:2, nothing to save yet.
     view->setToolTip(QStringLiteral("Empty"));
@@ -231,8 +251,7 @@ bool frmPicture::displayFile(const QString& path, bool jpeg)
     view->setFixedSize(m_picture.dib_width(), m_picture.dib_height());
     view->update();
     view->setToolTip(path);
-    if (layout())
-        layout()->activate();
+    fitToPicture();
 
     MENU_SIZE->setEnabled(jpeg);
     for (QAction* a : {MENU_1, MENU_2, MENU_4, MENU_8})
@@ -244,6 +263,79 @@ bool frmPicture::displayFile(const QString& path, bool jpeg)
     m_panels[0]->setToolTip(jpeg ? QStringLiteral("JPEG file") : QStringLiteral("Bitmap file"));
     MENU_SAVEAS->setEnabled(true);
     return true;
+}
+
+QMargins frmPicture::windowFrameMargins() const
+{
+    // The window manager's frame: this window's own once shown, else the main
+    // window's, which has the same kind of frame.
+    const QWidget* framed = isVisible() ? static_cast<const QWidget*>(this) : parentWidget();
+    if (framed)
+        framed = framed->window();
+    if (!framed || !framed->isVisible())
+        return {};
+    const QRect outer = framed->frameGeometry();
+    const QRect inner = framed->geometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+}
+
+QRect frmPicture::availableArea() const
+{
+    const QScreen* s = isVisible() ? screen() : (parentWidget() ? parentWidget()->screen() : screen());
+    if (!s)
+        s = QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry() : QRect();
+}
+
+void frmPicture::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Now with the real heights of the menu bar, toolbar and status bar and
+    // the window manager's frame.
+    if (!event->spontaneous())
+        fitToPicture();
+}
+
+void frmPicture::fitToPicture()
+{
+    ensurePolished();
+    if (layout())
+        layout()->activate();
+    const QSize picture = view->size();
+    // What the window needs around the picture area: menu bar, toolbar, status bar.
+    const int chrome = m_menuBar->sizeHint().height() + ToolbarCtl->sizeHint().height() + StatusCtl->sizeHint().height();
+    const int frame = 2 * m_scroll->frameWidth();
+    QSize want(picture.width() + frame, picture.height() + frame + chrome);
+    // Never narrower than the toolbar with all its commands: a small picture
+    // sits in the middle of the room this leaves.
+    want.setWidth(std::max({want.width(), ToolbarCtl->sizeHint().width(), m_menuBar->sizeHint().width()}));
+    want = want.expandedTo(minimumSizeHint());
+
+    const QRect area = availableArea();
+    if (!area.isEmpty()) {
+        const QMargins m = windowFrameMargins();
+        const QSize room(area.width() - m.left() - m.right(), area.height() - m.top() - m.bottom());
+        // A picture cut in one direction gets a scroll bar that takes room in the other.
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroll);
+        const bool cutWide = want.width() > room.width();
+        const bool cutHigh = want.height() > room.height();
+        if (cutWide)
+            want.rheight() += bar;
+        if (cutHigh)
+            want.rwidth() += bar;
+        want = want.boundedTo(room);
+        resize(want);
+        if (isVisible()) {
+            // Keep the whole frame on the screen's free area: move, the size already fits.
+            QRect outer = frameGeometry();
+            outer.moveLeft(std::clamp(outer.left(), area.left(), std::max(area.left(), area.right() - outer.width() + 1)));
+            outer.moveTop(std::clamp(outer.top(), area.top(), std::max(area.top(), area.bottom() - outer.height() + 1)));
+            move(outer.topLeft());
+        }
+    } else {
+        resize(want);
+    }
 }
 
 void frmPicture::showCheckedScale()

@@ -8,9 +8,11 @@
 #include <array>
 
 class QAction;
+class QActionGroup;
 class QLabel;
 class QMenu;
 class QMenuBar;
+class QScrollArea;
 class QStatusBar;
 class QToolBar;
 
@@ -60,10 +62,18 @@ public Q_SLOTS:
     void MENU_8_Click() { setScale(8); }
     void setScale(int scale);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     bool displayFile(const QString& path, bool jpeg);
     void showCheckedScale();
     void showSizeTexts();
+    // Sizes the window to show the whole picture, as far as the screen's free
+    // area allows (scroll bars show the rest), and keeps the window on it.
+    void fitToPicture();
+    QRect availableArea() const;
+    QMargins windowFrameMargins() const;
     PictureMessageSink messages();
 
     AppContext& m_ctx;
@@ -86,7 +96,9 @@ private:
     QAction* MENU_2 = nullptr;
     QAction* MENU_4 = nullptr;
     QAction* MENU_8 = nullptr;
+    QActionGroup* m_scales = nullptr;   // the four scales: one is chosen
     QToolBar* ToolbarCtl = nullptr;
+    QScrollArea* m_scroll = nullptr;   // holds view, centred; scrolls a picture larger than the screen
     PictureView* view = nullptr;
     QStatusBar* StatusCtl = nullptr;
     std::array<QLabel*, 2> m_panels{};   // status panels 1 (kind icon) and 2 (size)

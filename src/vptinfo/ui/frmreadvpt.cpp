@@ -79,6 +79,14 @@ frmReadVPT::frmReadVPT(AppContext& ctx, MainWindowApi* main, QWidget* parent)
     for (int box = 0; box < 9; ++box)
         lblInfo[size_t(kBoxLabel[box])]->setBuddy(txtInfo[size_t(box)]);
 
+    // The short boxes keep room for what they usually hold (a version such as
+    // 1.0.0.0, a date); the preview gives way first when the window is small.
+    const int charWidth = fontMetrics().averageCharWidth();
+    for (int i : {0, 1, 4, 5})
+        txtInfo[size_t(i)]->setMinimumWidth(charWidth * 16);
+    for (int i : {2, 3})
+        txtInfo[size_t(i)]->setMinimumWidth(charWidth * 11);
+
     auto* blurb = static_cast<QPlainTextEdit*>(txtInfo[6]);
     blurb->setFixedHeight(blurb->fontMetrics().lineSpacing() * 3 + 14);
 
@@ -99,7 +107,11 @@ frmReadVPT::frmReadVPT(AppContext& ctx, MainWindowApi* main, QWidget* parent)
     lblPreview->setObjectName(QStringLiteral("lblPreview"));
     picThm = new PictureBox(this);
     picThm->setObjectName(QStringLiteral("picThm"));
-    picThm->setMinimumSize(320, 240);
+    picThm->setFrameShape(QFrame::StyledPanel);
+    picThm->setFrameShadow(QFrame::Sunken);
+    picThm->setPlaceholderText(QStringLiteral("No screenshot in this table"));
+    picThm->setMinimumSize(160, 120);
+    lblPreview->setBuddy(picThm);
     lblCustom = new QLabel(QStringLiteral("Custom:"), this);
     lblCustom->setObjectName(QStringLiteral("lblCustom"));
     cboCustom = new QComboBox(this);
