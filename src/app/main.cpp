@@ -18,6 +18,8 @@
 #include "maintenance/scancommands.h"
 #include "pictures/picturescommands.h"
 #include "vptinfo/vptinfocommands.h"
+#include "vps/vpscommands.h"
+#include "vps/vpsnetcommands.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -41,6 +43,8 @@ CliRegistry makeRegistry()
     registerImportCommands(r);
     registerPicturesCommands(r);
     registerDialogsCommands(r);
+    registerVpsCommands(r);
+    registerVpsNetCommands(r);
     return r;
 }
 

@@ -5,6 +5,7 @@
 #include "browser/filterkinds.h"
 #include "catalogue/cataloguedatabase.h"
 #include "catalogue/rowset.h"
+#include "catalogue/schema.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -53,8 +54,9 @@ int runList(CliContext& cli)
                                             QStringLiteral("Year"),    QStringLiteral("TimesPlayed"),
                                             QStringLiteral("FileName")};
     DbError error;
-    const auto statement = buildFilterStatement(key, value, op, &error,
-                                                json ? QStringLiteral("*") : textColumns.join(QStringLiteral(", ")));
+    // The JSON form names the nineteen listed columns: the VPS ids stay out of it.
+    const QStringList& selected = json ? listedColumns() : textColumns;
+    const auto statement = buildFilterStatement(key, value, op, &error, selected.join(QStringLiteral(", ")));
     const auto clause = statement ? buildOrderClause(order, desc ? QStringLiteral("Desc") : QStringLiteral("Asc"), &error)
                                   : std::nullopt;
     if (!statement || !clause) {

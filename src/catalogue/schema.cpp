@@ -53,6 +53,9 @@ const QList<UpgradeColumn>& upgradeColumnDefinitions()
         {"LastPlayed", "LastPlayed DATETIME NULL"},
         {"DateAdded", "DateAdded DATETIME NULL"},
         {"CRC", "CRC VARCHAR(50) COLLATE NOCASE NULL CHECK (length(CRC) <= 50)"},
+        // The table's game and release in the VPS database.
+        {"VPSGameID", "VPSGameID TEXT NULL"},
+        {"VPSTableID", "VPSTableID TEXT NULL"},
     };
     return columns;
 }
@@ -82,6 +85,17 @@ const QStringList& upgradeColumns()
 const QStringList& tablesColumns()
 {
     static const QStringList cols = installedColumns() + upgradeColumns();
+    return cols;
+}
+
+const QStringList& listedColumns()
+{
+    static const QStringList cols = [] {
+        QStringList c = tablesColumns();
+        c.removeAll(QStringLiteral("VPSGameID"));
+        c.removeAll(QStringLiteral("VPSTableID"));
+        return c;
+    }();
     return cols;
 }
 

@@ -22,7 +22,9 @@ const QList<UpgradeColumn>& upgradeColumnDefinitions();
 // The columns of Tables in their catalogue order (the twelve installed ones first).
 const QStringList& tablesColumns();
 const QStringList& installedColumns();   // the first twelve
-const QStringList& upgradeColumns();     // the names of upgradeColumnDefinitions()
+const QStringList& upgradeColumns();     // the names of upgradeColumnDefinitions(): seven, then the two VPS ids
+// The nineteen columns that listings of rows show (every column but the VPS ids).
+const QStringList& listedColumns();
 
 // Creates an empty Tables with the twelve columns the program was installed with.
 bool createInstalledCatalogue(CatalogueDatabase& db, DbError* error = nullptr);

@@ -2,6 +2,8 @@
 
 #include "core/settingsstore.h"
 
+#include <QDir>
+
 namespace ludora {
 
 UserSettings loadUserSettings(const SettingsStore& store)
@@ -55,6 +57,14 @@ void saveUserSettings(SettingsStore& store, const UserSettings& s)
     if (!s.lastPicDir.isEmpty())
         store.write(QStringLiteral("LASTPICDIR"), s.lastPicDir);
     store.sync();
+}
+
+QString vpsDatabasePath(const SettingsStore& store, const QString& dataFolder)
+{
+    const QString path = store.read(SettingKeys::VpsDb).trimmed();
+    if (!path.isEmpty())
+        return path;
+    return QDir(dataFolder).filePath(QStringLiteral("vpsdb.json"));
 }
 
 } // namespace ludora

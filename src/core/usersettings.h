@@ -37,6 +37,10 @@ inline const QString VpExe = QStringLiteral("VPEXE");
 inline const QString VpArgs = QStringLiteral("VPARGS");          // simulator argument template
 inline const QString Extensions = QStringLiteral("EXTENSIONS");  // table file endings the scan accepts
 inline const QString SysInfo = QStringLiteral("SYSINFO");        // system information program
+inline const QString VpsDb = QStringLiteral("VPSDB");            // the VPS database file (vpsdb.json)
 } // namespace SettingKeys
+
+// The VPS database file: the VPSDB setting, else vpsdb.json in the data folder.
+QString vpsDatabasePath(const SettingsStore& store, const QString& dataFolder);
 
 } // namespace ludora

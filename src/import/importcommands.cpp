@@ -55,7 +55,14 @@ int runImportDat(CliContext& cli)
     if (options.addedAfter)
         cli.err << " into the tables added after " << options.addedAfter->toString(Qt::ISODate);
     cli.err << Qt::endl;
-    const DatImportResult result = importDatFile(*cli.app.catalogue, path, options);
+    // A line per record, as the window shows it (the scan and update-crcs print
+    // theirs the same way): a long import shows it is moving.
+    const auto onStep = [&cli](const DatImportStep& step) {
+        if (step.kind == DatImportStep::Kind::Reading)
+            cli.err << "Reading: " << step.record->name << " CRC: " << step.record->crcField << '\n';
+    };
+    const DatImportResult result = importDatFile(*cli.app.catalogue, path, options, onStep);
+    cli.err.flush();
     switch (result.failure) {
     case DatImportResult::Failure::None:
         break;

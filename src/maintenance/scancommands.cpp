@@ -120,6 +120,9 @@ int runScan(CliContext& cli)
     QObject::connect(&scan, &TableScanner::tableAdded, [&](const QString& name, const QString& crc) {
         cli.err << "Adding: " << name << "  " << crc << Qt::endl;
     });
+    QObject::connect(&scan, &TableScanner::fileSkipped, [&](const QString& path, const QString& why) {
+        cli.err << "ludora: " << path << ": " << oneLine(why) << "; passed over" << Qt::endl;
+    });
     QEventLoop loop;
     TableScanner::Outcome outcome = TableScanner::Outcome::Failed;
     QObject::connect(&scan, &TableScanner::finished, &loop, [&](TableScanner::Outcome o) {
@@ -143,8 +146,9 @@ int runScan(CliContext& cli)
     DbError error;
     // On a terminal one line counts up; in a log, a line every 250 tables and at the end.
     const bool terminal = isatty(STDERR_FILENO) != 0;
+    // Only the tables this scan added: what the user corrected on older rows stays.
     const int updated = updateFromTableFiles(
-        cli.app,
+        cli.app, scan.addedIds(),
         [&](int done, int total) {
             if (terminal)
                 cli.err << "\rReading VPT Info " << done << '/' << total << Qt::flush;

@@ -11,6 +11,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtConcurrent/QtConcurrentRun>
+#include <utility>
 
 namespace ludora {
 
@@ -68,7 +69,8 @@ void TableScanner::start(const QString& folder)
     m_work.waitForFinished();
     m_running = true;
     m_cancelled = false;
-    m_added = 0;
+    m_addedIds.clear();
+    m_batchIds.clear();
     m_foldersDone = 0;
     m_failure.clear();
     m_queue.clear();
@@ -162,15 +164,15 @@ void TableScanner::start(const QString& folder)
                 const CrcFileResult sum = crc.CalculateFile(path);
                 QDateTime modified;
                 DbError error;
+                // A file removed since its folder was listed is passed over like
+                // one that was never there; the rest of the folders still count.
                 if (sum.kind == CrcFileResult::Kind::NotFound) {
-                    push({Event::Kind::Failure, QStringLiteral("File not found: %1").arg(path), {}, {}});
-                    flush();
-                    return;
+                    push({Event::Kind::Skipped, path, QStringLiteral("File not found"), {}});
+                    continue;
                 }
                 if (!FileSystem::DateLastModified(path, &modified, &error)) {
-                    push({Event::Kind::Failure, error.description, {}, {}});
-                    flush();
-                    return;
+                    push({Event::Kind::Skipped, path, error.description, {}});
+                    continue;
                 }
                 push({Event::Kind::Table, path, CatalogueCrcText(sum), toCatalogueDate(modified)});
             }
@@ -220,6 +222,13 @@ void TableScanner::handle(const Event& e)
         if (m_cancelled)
             return;   // checksummed ahead of the cancel: not added
         QString why;
+        // Decided inside the transaction that inserts: another scan of the same
+        // folder (a second window, `ludora scan`) may have added the file since
+        // this one listed the catalogue, and waits for this transaction to end.
+        if (!openBatch(&why)) {
+            fail(why);
+            return;
+        }
         const std::optional<bool> known = isCatalogued(e.path, &why);
         if (!known) {
             fail(why);
@@ -231,10 +240,13 @@ void TableScanner::handle(const Event& e)
             fail(why);
             return;
         }
-        ++m_added;
         Q_EMIT tableAdded(FileSystem::GetBaseName(e.path), e.crc);
         break;
     }
+    case Event::Kind::Skipped:
+        if (!m_cancelled)
+            Q_EMIT fileSkipped(e.path, e.crc);
+        break;
     case Event::Kind::FolderDone:
         if (m_cancelled)
             return;
@@ -254,19 +266,24 @@ void TableScanner::handle(const Event& e)
     }
 }
 
+bool TableScanner::openBatch(QString* failure)
+{
+    if (m_inBatch)
+        return true;
+    DbError error;
+    if (!m_db.beginTransaction(&error)) {
+        *failure = error.description;
+        return false;
+    }
+    m_inBatch = true;
+    m_batchIds.clear();
+    m_batchAge.start();
+    m_batchTimer.start(m_batchMs);
+    return true;
+}
+
 bool TableScanner::insertRow(const Event& e, QString* failure)
 {
-    DbError error;
-    if (!m_inBatch) {
-        if (!m_db.beginTransaction(&error)) {
-            *failure = error.description;
-            return false;
-        }
-        m_inBatch = true;
-        m_batchRows = 0;
-        m_batchAge.start();
-        m_batchTimer.start(m_batchMs);
-    }
     if (!m_insert) {
         m_insert = std::make_unique<QSqlQuery>(m_db.handle());
         if (!m_insert->prepare(QStringLiteral("INSERT INTO Tables (DisplayName,FileName,FileDate,CRC,DateAdded) "
@@ -287,9 +304,9 @@ bool TableScanner::insertRow(const Event& e, QString* failure)
             *failure = m_insert->lastError().text();
         return false;
     }
+    m_batchIds.append(m_insert->lastInsertId().toLongLong());
     m_insert->finish();
-    ++m_batchRows;
-    if (m_batchRows >= m_batchRowLimit || m_batchAge.elapsed() >= m_batchMs)
+    if (m_batchIds.size() >= m_batchRowLimit || m_batchAge.elapsed() >= m_batchMs)
         return commitBatch(failure);
     return true;
 }
@@ -323,11 +340,14 @@ bool TableScanner::commitBatch(QString* failure)
         return true;
     m_inBatch = false;
     DbError error;
+    const QList<qint64> ids = std::exchange(m_batchIds, {});
     if (!m_db.commit(&error)) {
+        // The batch's rows are gone with it and are not counted.
         m_db.rollback();
         *failure = error.description;
         return false;
     }
+    m_addedIds += ids;
     return true;
 }
 

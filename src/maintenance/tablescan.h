@@ -40,7 +40,10 @@ public:
     void cancel();
     bool isRunning() const { return m_running; }
 
-    qint64 addedCount() const { return m_added; }
+    // The rows this scan added that are committed: after a failure part way, the
+    // rows that stayed in the catalogue.
+    qint64 addedCount() const { return m_addedIds.size(); }
+    const QList<qint64>& addedIds() const { return m_addedIds; }
     // The folders still to search; the first is the one being searched.
     const QStringList& queue() const { return m_queue; }
     qint64 foldersSearched() const { return m_foldersDone; }
@@ -59,15 +62,18 @@ Q_SIGNALS:
     void folderStarted(const QString& folder);
     void folderFinished(const QString& folder);   // removed from the front of the queue
     void tableAdded(const QString& displayName, const QString& crc);
+    // A file listed but gone (or unreadable as a file) by the time its turn came:
+    // passed over, and the scan goes on.
+    void fileSkipped(const QString& path, const QString& why);
     void finished(ludora::TableScanner::Outcome outcome);
 
 private:
     // What the worker found, in the order it found it; the UI thread replays it.
     struct Event {
-        enum class Kind { FolderStarted, FolderQueued, Table, FolderDone, Failure, End };
+        enum class Kind { FolderStarted, FolderQueued, Table, Skipped, FolderDone, Failure, End };
         Kind kind = Kind::End;
         QString path;
-        QString crc;
+        QString crc;   // Skipped: why
         QString fileDate;
     };
     struct Shared;
@@ -75,6 +81,7 @@ private:
     void onEvents(const QList<Event>& events);
     void handle(const Event& e);
     std::optional<bool> isCatalogued(const QString& path, QString* failure);
+    bool openBatch(QString* failure);
     bool insertRow(const Event& e, QString* failure);
     bool commitBatch(QString* failure);
     void fail(const QString& why);
@@ -86,7 +93,6 @@ private:
     QStringList m_queue;
     bool m_running = false;
     bool m_cancelled = false;
-    qint64 m_added = 0;
     qint64 m_foldersDone = 0;
     QString m_failure;
     std::function<void(const QString&)> m_fileHook;
@@ -98,8 +104,9 @@ private:
 
     int m_batchRowLimit = 400;
     int m_batchMs = 1000;
-    int m_batchRows = 0;
     bool m_inBatch = false;
+    QList<qint64> m_batchIds;   // inserted, not yet committed
+    QList<qint64> m_addedIds;   // committed
     QElapsedTimer m_batchAge;
     QTimer m_batchTimer;
     // The two statements of every new file, prepared once per scan.

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QtConcurrent/QtConcurrentRun>
+#include <utility>
 
 namespace ludora {
 
@@ -61,6 +62,7 @@ void CrcUpdater::start()
     m_cancelled = false;
     m_stop->store(false);
     m_updated = 0;
+    m_batchRows = 0;
     m_done = 0;
     m_error.clear();
     m_lastPath.clear();
@@ -86,7 +88,8 @@ void CrcUpdater::start()
         list.append({rows->value(r, 0).toLongLong(), rows->value(r, 1), rows->value(r, 2).toString()});
 
     auto stop = m_stop;
-    m_work = QtConcurrent::run([this, list = std::move(list), stop] {
+    const auto hook = m_fileHook;
+    m_work = QtConcurrent::run([this, list = std::move(list), stop, hook] {
         clsCRC crc;
         for (const Row& row : list) {
             if (stop->load())
@@ -94,16 +97,19 @@ void CrcUpdater::start()
             RowResult r;
             r.id = row.id;
             r.displayName = row.displayName;
-            if (row.fileName.isNull()) {
-                // A row without a file name stops the run, as it always has.
-                r.error = {94, QStringLiteral("Invalid use of Null")};
-            } else if (FileSystem::FileExists(row.fileName.toString())) {
-                r.path = row.fileName.toString();
-                const CrcFileResult sum = crc.CalculateFile(r.path);
-                if (sum.kind == CrcFileResult::Kind::NotFound)
-                    r.error = {53, QStringLiteral("File not found")};
-                else
+            // A row without a file name names no file: it is passed over like
+            // a row whose file is missing, and the rows after it still get their
+            // CRC (the import matches tables by it).
+            if (!row.fileName.isNull() && FileSystem::FileExists(row.fileName.toString())) {
+                const QString path = row.fileName.toString();
+                if (hook)
+                    hook(path);
+                const CrcFileResult sum = crc.CalculateFile(path);
+                // Gone between the test and the read: missing as well.
+                if (sum.kind != CrcFileResult::Kind::NotFound) {
+                    r.path = path;
                     r.crc = CatalogueCrcText(sum);
+                }
             }
             const bool stopHere = r.error.isError();
             QMetaObject::invokeMethod(this, [this, r] { onRow(r, false); }, Qt::QueuedConnection);
@@ -148,7 +154,6 @@ void CrcUpdater::onRow(const RowResult& r, bool last)
             end(Outcome::Failed);
             return;
         }
-        ++m_updated;
     }
     Q_EMIT rowDone(r.displayName, r.crc, m_done, m_total);
 }
@@ -178,10 +183,13 @@ bool CrcUpdater::commitBatch(DbError* error)
     if (!m_inBatch)
         return true;
     m_inBatch = false;
+    const int rows = std::exchange(m_batchRows, 0);
     if (!m_db.commit(error)) {
+        // The batch's CRCs are gone with it and are not counted.
         m_db.rollback();
         return false;
     }
+    m_updated += rows;
     return true;
 }
 

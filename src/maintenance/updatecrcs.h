@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTimer>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace ludora {
@@ -34,6 +35,8 @@ public:
     void cancel();
     bool isRunning() const { return m_running; }
 
+    // Rows whose new CRC is committed: after a failure part way, the rows that
+    // kept it.
     qint64 updatedCount() const { return m_updated; }
     // The failure and the path last taken from a row, and the text the window
     // shows: number ":" description, CR, "Filename: " path.
@@ -41,6 +44,10 @@ public:
     QString failureMessage() const;
 
     void setBatchLimits(int rows, int milliseconds);
+
+    // Called on the worker thread just before an existing file's checksum is
+    // taken (tests use it to take files away at that moment).
+    void setFileHook(std::function<void(const QString& path)> hook) { m_fileHook = std::move(hook); }
 
 Q_SIGNALS:
     // One per row walked; crc is empty for a row whose file does not exist.
@@ -68,6 +75,7 @@ private:
     qint64 m_total = 0;
     DbError m_error;
     QString m_lastPath;
+    std::function<void(const QString&)> m_fileHook;
     QFuture<void> m_work;
     std::shared_ptr<std::atomic<bool>> m_stop = std::make_shared<std::atomic<bool>>(false);
     int m_batchRowLimit = 400;

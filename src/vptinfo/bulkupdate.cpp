@@ -52,10 +52,9 @@ void setError(DbError* error, const QSqlError& e)
     setError(error, ok && native != 0 ? native : -1, e.databaseText().isEmpty() ? e.text() : e.databaseText());
 }
 
-} // namespace
-
-int updateFromTableFiles(AppContext& ctx, const std::function<void(int done, int total)>& progress,
-                         DbError* error)
+// The pass over every row (ids null) or over the rows with the given IDs.
+int updatePass(AppContext& ctx, const QList<qint64>* ids, const std::function<void(int done, int total)>& progress,
+               DbError* error)
 {
     if (!ctx.catalogue || !ctx.catalogue->isOpen()) {
         setError(error, 3704, QStringLiteral("The catalogue is not open."));
@@ -85,8 +84,20 @@ int updateFromTableFiles(AppContext& ctx, const std::function<void(int done, int
     }
     select += QStringLiteral(" FROM Tables");
     update += QStringLiteral(" WHERE ID = ?");
+    QVariantList selectValues;
+    if (ids) {
+        if (ids->isEmpty())
+            return 0;
+        // Any number of IDs in one bound value.
+        QStringList list;
+        list.reserve(ids->size());
+        for (const qint64 id : *ids)
+            list << QString::number(id);
+        select += QStringLiteral(" WHERE ID IN (SELECT value FROM json_each(?))");
+        selectValues << QStringLiteral("[%1]").arg(list.join(QLatin1Char(',')));
+    }
 
-    const std::optional<RowSet> rows = db.query(select, {}, error);
+    const std::optional<RowSet> rows = db.query(select, selectValues, error);
     if (!rows)
         return -1;
     const int total = rows->rowCount();
@@ -139,6 +150,20 @@ int updateFromTableFiles(AppContext& ctx, const std::function<void(int done, int
     if (transaction && !transaction->commit(error))
         return -1;
     return changed;
+}
+
+} // namespace
+
+int updateFromTableFiles(AppContext& ctx, const std::function<void(int done, int total)>& progress,
+                         DbError* error)
+{
+    return updatePass(ctx, nullptr, progress, error);
+}
+
+int updateFromTableFiles(AppContext& ctx, const QList<qint64>& ids,
+                         const std::function<void(int done, int total)>& progress, DbError* error)
+{
+    return updatePass(ctx, &ids, progress, error);
 }
 
 } // namespace ludora

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <functional>
 
 namespace ludora {
@@ -12,5 +13,11 @@ struct DbError;
 // Returns the number of rows changed, or -1 with the error when the pass failed.
 int updateFromTableFiles(AppContext& ctx, const std::function<void(int done, int total)>& progress,
                          DbError* error);
+
+// The same pass over the rows with these IDs only: a folder scan reads the
+// tables it has just added and leaves every older row as the user made it.
+// IDs no longer in the catalogue are passed over.
+int updateFromTableFiles(AppContext& ctx, const QList<qint64>& ids,
+                         const std::function<void(int done, int total)>& progress, DbError* error);
 
 } // namespace ludora

@@ -1,3 +1,4 @@
+#include "core/appcontext.h"
 #include "support/testenv.h"
 #include "support/ludoraprocess.h"
 #include "support/testmain.h"
@@ -7,6 +8,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 
 using namespace ludora;
 using namespace ludora::test;
@@ -20,6 +23,37 @@ LudoraRun runLudora(const QStringList& args, const QString& configHome)
     extra.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     return ludora::test::runLudora(args, extra);
 }
+
+// An X server of the test's own; stopped when the object goes.
+class OwnXServer {
+public:
+    ~OwnXServer()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished();
+    }
+    static bool available() { return !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty(); }
+    // The display name (":N"), or empty when the server did not come up.
+    QString start()
+    {
+        m_process.setStandardErrorFile(QProcess::nullDevice());
+        m_process.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                                                 QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                                                 QStringLiteral("800x600x24")});
+        // Xvfb writes the display number it took once it accepts clients.
+        QByteArray line;
+        while (!line.contains('\n') && m_process.waitForReadyRead(30000))
+            line += m_process.readAllStandardOutput();
+        bool ok = false;
+        const int number = line.trimmed().toInt(&ok);
+        return ok ? QStringLiteral(":%1").arg(number) : QString();
+    }
+
+private:
+    QProcess m_process;
+};
 
 } // namespace
 
@@ -153,6 +187,8 @@ private Q_SLOTS:
 
     void theWindowStartsOnACatalogue()
     {
+        if (!OwnXServer::available() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            QSKIP("Xvfb or xdotool is not installed");
         TestEnvironment env;
         QVariantMap a;
         a.insert(QStringLiteral("DisplayName"), QStringLiteral("Zeta"));
@@ -160,16 +196,32 @@ private Q_SLOTS:
         env.db->close();
         env.settings->write(QStringLiteral("VPEXE"), QStringLiteral("/bin/true"));
         env.settings->sync();
+        OwnXServer x;
+        const QString display = x.start();
+        QVERIFY2(!display.isEmpty(), "Xvfb did not start");
 
         QProcess p;
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
         e.insert(QStringLiteral("XDG_CONFIG_HOME"), env.path(QStringLiteral("config")));
-        e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        e.insert(QStringLiteral("DISPLAY"), display);
+        e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         p.setProcessEnvironment(e);
         p.start(QStringLiteral(LUDORA_EXECUTABLE), {QStringLiteral("--data-dir"), env.root()});
         QVERIFY(p.waitForStarted());
-        // Still running after its load step: no crash and no message box it would end on.
-        QVERIFY(!p.waitForFinished(2500));
+        // The main window is on the screen once its load step is over: no crash
+        // and no message box before it. xdotool waits until the window is mapped.
+        QProcess find;
+        QProcessEnvironment fe = QProcessEnvironment::systemEnvironment();
+        fe.insert(QStringLiteral("DISPLAY"), display);
+        find.setProcessEnvironment(fe);
+        find.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                                               QStringLiteral("--name"), QRegularExpression::escape(mainWindowTitle())});
+        connect(&p, &QProcess::finished, &find, [&find] { find.kill(); });   // it will not come
+        QVERIFY(find.waitForFinished(120000));
+        QVERIFY2(find.exitStatus() == QProcess::NormalExit && find.exitCode() == 0,
+                 qPrintable(QString::fromUtf8(p.readAllStandardError())));
+        QVERIFY(!find.readAllStandardOutput().trimmed().isEmpty());
+        QCOMPARE(p.state(), QProcess::Running);
         p.terminate();
         p.waitForFinished(5000);
     }

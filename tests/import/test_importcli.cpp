@@ -1,3 +1,4 @@
+#include "catalogue/schema.h"
 #include "support/testenv.h"
 #include "support/ludoraprocess.h"
 #include "support/testmain.h"
@@ -14,7 +15,7 @@ namespace {
 QStringList dump(const TestEnvironment& env)
 {
     QStringList rows;
-    const auto set = env.db->query(QStringLiteral("SELECT * FROM Tables ORDER BY ID"));
+    const auto set = env.db->query(QStringLiteral("SELECT %1 FROM Tables ORDER BY ID").arg(listedColumns().join(QStringLiteral(", "))));
     for (int r = 0; set && r < set->rowCount(); ++r) {
         QStringList values;
         for (int c = 0; c < set->columnCount(); ++c)

@@ -7,9 +7,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QUuid>
 #include <atomic>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace ludora;
 using namespace ludora::test;
@@ -42,8 +49,71 @@ QStringList namesIn(const QString& file, bool* ok)
 
 QStringList leftovers(const TestEnvironment& env)
 {
-    return QDir(env.root()).entryList({QStringLiteral("*.tmp")}, QDir::Files);
+    return QDir(env.root()).entryList({QStringLiteral("*.tmp"), QStringLiteral("*.tmp-journal")}, QDir::Files);
 }
+
+// Files larger than `bytes` cannot be written by this process while it lives;
+// writing past it fails (SIGXFSZ ignored), as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        m_ok = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+    bool m_ok = false;
+};
+
+// Another process holding the engine's write lock on a file, as another copy
+// of the program does while its backup writes: the child takes the lock and
+// becomes `cat`, which waits for its input to close. The lock is held once the
+// child has started.
+class LockHolder {
+public:
+    explicit LockHolder(const QString& path)
+    {
+        const QByteArray native = QFile::encodeName(path);
+        m_process.setProgram(QStringLiteral("/bin/cat"));
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+        m_process.setChildProcessModifier([native] {
+            const int fd = ::open(native.constData(), O_RDWR);
+            struct flock lock {};
+            lock.l_type = F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            lock.l_start = 0x40000000;
+            lock.l_len = 1;
+            if (fd < 0 || ::fcntl(fd, F_SETLK, &lock) != 0)
+                ::_exit(3);
+        });
+        m_process.start();
+        m_ok = m_process.waitForStarted();
+    }
+    ~LockHolder()
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(10000))
+            m_process.kill();
+        m_process.waitForFinished();
+    }
+    bool ok() const { return m_ok && m_process.state() == QProcess::Running; }
+
+private:
+    QProcess m_process;
+    bool m_ok = false;
+};
 
 } // namespace
 
@@ -111,6 +181,78 @@ private Q_SLOTS:
         QCOMPARE(f.readAll(), good);
         QVERIFY(leftovers(env).isEmpty());
         LUDORA_VERIFY_PROMPTS(env.prompts);
+    }
+
+    // A backup that runs out of room part way leaves neither its temporary copy
+    // nor the engine's journal beside it; the last good copy stays.
+    void fullDiskLeavesNothingBehind_data()
+    {
+        QTest::addColumn<int>("room");
+        QTest::newRow("at once") << 1;
+        QTest::newRow("after 8 KB") << 8 * 1024;
+        QTest::newRow("after 64 KB") << 64 * 1024;
+        QTest::newRow("after 256 KB") << 256 * 1024;
+    }
+    void fullDiskLeavesNothingBehind()
+    {
+        QFETCH(int, room);
+        TestEnvironment env;
+        QVERIFY(env.db->beginTransaction());
+        for (int i = 0; i < 3000; ++i)
+            env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Table %1").arg(i)},
+                             {QStringLiteral("Notes"), QString(200, QLatin1Char('n'))}});
+        QVERIFY(env.db->commit());
+        const QString bu = env.writeFile(QStringLiteral("pinball.BU"), "the last good copy");
+        DbError error;
+        bool done = true;
+        {
+            FileSizeLimit limit(rlim_t(room + 0));
+            QVERIFY(limit.ok());
+            done = backupCatalogue(*env.db, bu, &error);
+        }
+        QVERIFY(!done);
+        QVERIFY(!error.description.isEmpty());
+        QCOMPARE(leftovers(env), QStringList());
+        QFile f(bu);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("the last good copy"));
+    }
+
+    // What a backup killed part way left is removed by the next one: our own
+    // temporaries and journals, never another file, nor the one another copy
+    // of the program is writing at that moment.
+    void nextBackupSweepsWhatAKilledOneLeft()
+    {
+        TestEnvironment env;
+        env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Firepower")}});
+        const QString hex = QStringLiteral("0123456789abcdef0123456789abcdef");
+        const QStringList stale{
+            env.writeFile(QStringLiteral("pinball.BU.") + hex + QStringLiteral(".tmp"), "half a copy"),
+            env.writeFile(QStringLiteral("pinball.BU.") + hex + QStringLiteral(".tmp-journal"), "its journal"),
+            env.writeFile(QStringLiteral("pinball.BU.fedcba9876543210fedcba9876543210.tmp-journal"), "a lone journal"),
+        };
+        const QStringList others{
+            env.writeFile(QStringLiteral("pinball.BU.notes.tmp"), "the user's"),
+            env.writeFile(QStringLiteral("other.BU.") + hex + QStringLiteral(".tmp"), "another name"),
+            env.writeFile(QStringLiteral("pinball.BU.") + hex + QStringLiteral(".tmp.old"), "not ours"),
+        };
+        // A FIFO of our name is swept, without waiting for a writer.
+        const QString fifo = env.path(QStringLiteral("pinball.BU.22222222222222222222222222222222.tmp"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        const QString busy = env.writeFile(QStringLiteral("pinball.BU.11111111111111111111111111111111.tmp"), "being written");
+        const QString busyJournal = env.writeFile(QStringLiteral("pinball.BU.11111111111111111111111111111111.tmp-journal"), "x");
+        LockHolder holder(busy);
+        QVERIFY(holder.ok());
+
+        DbError error;
+        QVERIFY2(backupCatalogue(*env.db, env.path(QStringLiteral("pinball.BU")), &error), qPrintable(error.description));
+        for (const QString& path : stale + QStringList{fifo})
+            QVERIFY2(!QFileInfo::exists(path) && !QFileInfo(path).isSymLink(), qPrintable(path));
+        for (const QString& path : others + QStringList{busy, busyJournal})
+            QVERIFY2(QFile::exists(path), qPrintable(path));
+        bool ok = false;
+        QCOMPARE(namesIn(env.path(QStringLiteral("pinball.BU")), &ok), QStringList{QStringLiteral("Firepower")});
+        QVERIFY(ok);
     }
 
     void backupOntoAFolderFails()

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QSqlQuery>
 
 using namespace ludora;
 using Outcome = TableScanner::Outcome;
@@ -191,9 +192,9 @@ private Q_SLOTS:
         QFile::setPermissions(root + QStringLiteral("/closed"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
-    // A file listed but gone before its checksum stops the scan; the rows before
-    // it stay and the unsearched folders stay queued.
-    void vanishedFileStopsTheScan()
+    // A file listed but gone before its checksum is passed over; the scan goes on
+    // with the rest of that folder and every folder after it.
+    void vanishedFileIsPassedOver()
     {
         test::TestEnvironment env;
         const QString root = env.path(QStringLiteral("lib"));
@@ -206,11 +207,58 @@ private Q_SLOTS:
             if (path == doomed)
                 QFile::remove(doomed);
         });
+        QSignalSpy skipped(&scan, &TableScanner::fileSkipped);
+        QCOMPARE(runScan(scan, root), Outcome::Completed);
+        QCOMPARE(storedPaths(env), (QStringList{root + QStringLiteral("/first.vpt"), root + QStringLiteral("/a/sub/later.vpt")}));
+        QCOMPARE(skipped.size(), 1);
+        QCOMPARE(skipped.first().first().toString(), doomed);
+        QCOMPARE(scan.addedCount(), qint64(2));
+        QCOMPARE(scan.queue(), QStringList());
+        QVERIFY(!env.db->inTransaction());
+    }
+
+    // An insert the catalogue refuses stops the scan: the rows before it stay
+    // and the folders not searched stay queued.
+    void refusedInsertStopsTheScan()
+    {
+        test::TestEnvironment env;
+        const QString root = env.path(QStringLiteral("lib"));
+        env.writeFile(QStringLiteral("lib/first.vpt"), "1");
+        env.writeFile(QStringLiteral("lib/a/refused.vpt"), "2");
+        env.writeFile(QStringLiteral("lib/a/sub/later.vpt"), "3");
+        QVERIFY(env.db->execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Tables WHEN NEW.FileName "
+                                               "LIKE '%/refused.vpt' BEGIN SELECT RAISE(ABORT, 'refused here'); END")));
+        TableScanner scan(*env.db, env.clock.today(), {QStringLiteral(".vpt")});
         QCOMPARE(runScan(scan, root), Outcome::Failed);
         QCOMPARE(storedPaths(env), QStringList{root + QStringLiteral("/first.vpt")});
         QCOMPARE(scan.queue(), (QStringList{root + QStringLiteral("/a"), root + QStringLiteral("/a/sub")}));
-        QVERIFY(!scan.failure().isEmpty());
+        QVERIFY2(scan.failure().contains(QLatin1String("refused here")), qPrintable(scan.failure()));
+        QCOMPARE(scan.addedCount(), qint64(1));
         QVERIFY(!env.db->inTransaction());
+    }
+
+    // The IDs the scan hands to the TableInfo pass: its own rows, no older one.
+    void addedIdsAreTheRowsThisScanAdded()
+    {
+        test::TestEnvironment env;
+        const QString root = env.path(QStringLiteral("lib"));
+        const QString old = env.writeFile(QStringLiteral("lib/old.vpt"), "0");
+        const qint64 oldId = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Old")},
+                                              {QStringLiteral("FileName"), old}});
+        for (int i = 0; i < 5; ++i)
+            env.writeFile(QStringLiteral("lib/d%1/t%1.vpt").arg(i), QByteArray::number(i));
+        TableScanner scan(*env.db, env.clock.today(), {QStringLiteral(".vpt")});
+        scan.setBatchLimits(2, 60000);
+        QCOMPARE(runScan(scan, root), Outcome::Completed);
+        QList<qint64> expected;
+        env.db->forEachRow(QStringLiteral("SELECT ID FROM Tables WHERE ID <> ? ORDER BY ID"), {oldId},
+                           [&](const QSqlQuery& q) {
+                               expected << q.value(0).toLongLong();
+                               return true;
+                           });
+        QCOMPARE(expected.size(), 5);
+        QCOMPARE(scan.addedIds(), expected);
+        QCOMPARE(scan.addedCount(), qint64(5));
     }
 
     void cancelStopsAfterTheCurrentFile()

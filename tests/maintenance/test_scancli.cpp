@@ -1,4 +1,5 @@
 #include "catalogue/catalogdates.h"
+#include "support/tablefilewriter.h"
 #include "support/testenv.h"
 #include "support/ludoraprocess.h"
 #include "support/testmain.h"
@@ -81,6 +82,59 @@ private Q_SLOTS:
         QCOMPARE(env.rowCount(), 4);
 
         QCOMPARE(runLudora(env, {QStringLiteral("scan"), env.path(QStringLiteral("no such"))}).exitCode, 1);
+    }
+
+    // The scan reads the TableInfo of the tables it added and leaves older rows as
+    // the user corrected them; update-from-vpt still reads the whole catalogue.
+    void scanReadsOnlyTheTablesItAdded()
+    {
+        test::TestEnvironment env;
+        const QString old = env.path(QStringLiteral("tree/old.vpt"));
+        QVERIFY(TableFileWriter().info(QStringLiteral("TableName"), QStringLiteral("Name in the old file"))
+                    .info(QStringLiteral("TableVersion"), QStringLiteral("1.0")).write(old));
+        const qint64 oldId = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Corrected by the user")},
+                                              {QStringLiteral("Version"), QStringLiteral("2.1 (fixed)")},
+                                              {QStringLiteral("FileName"), old}});
+        // An older row elsewhere, outside the folder scanned.
+        const QString elsewhere = env.path(QStringLiteral("other/elsewhere.vpt"));
+        QVERIFY(TableFileWriter().info(QStringLiteral("TableName"), QStringLiteral("Name in that file")).write(elsewhere));
+        const qint64 elsewhereId = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Mine")},
+                                                    {QStringLiteral("FileName"), elsewhere}});
+        const QString fresh = env.path(QStringLiteral("tree/x/new.vpt"));
+        QVERIFY(TableFileWriter().info(QStringLiteral("TableName"), QStringLiteral("Name in the new file"))
+                    .info(QStringLiteral("TableVersion"), QStringLiteral("3.0")).write(fresh));
+
+        const LudoraRun r = runLudora(env, {QStringLiteral("scan"), env.path(QStringLiteral("tree"))});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, QStringLiteral("1\n"));
+        QCOMPARE(env.column(oldId, QStringLiteral("DisplayName")).toString(), QStringLiteral("Corrected by the user"));
+        QCOMPARE(env.column(oldId, QStringLiteral("Version")).toString(), QStringLiteral("2.1 (fixed)"));
+        QCOMPARE(env.column(elsewhereId, QStringLiteral("DisplayName")).toString(), QStringLiteral("Mine"));
+        const auto added = env.db->query(QStringLiteral("SELECT DisplayName, Version FROM Tables WHERE FileName = ?"), {fresh});
+        QCOMPARE(added->value(0, 0).toString(), QStringLiteral("Name in the new file"));
+        QCOMPARE(added->value(0, 1).toString(), QStringLiteral("3.0"));
+
+        // The user's own command still reads every table file.
+        const LudoraRun all = runLudora(env, {QStringLiteral("update-from-vpt")});
+        QCOMPARE(all.exitCode, 0);
+        QCOMPARE(all.out, QStringLiteral("2\n"));
+        QCOMPARE(env.column(oldId, QStringLiteral("DisplayName")).toString(), QStringLiteral("Name in the old file"));
+        QCOMPARE(env.column(elsewhereId, QStringLiteral("DisplayName")).toString(), QStringLiteral("Name in that file"));
+    }
+
+    // A row without a file name is passed over; the rows after it get their CRC.
+    void updateCrcsPassesOverARowWithoutAFileName()
+    {
+        test::TestEnvironment env;
+        env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("A no file")}, {QStringLiteral("CRC"), QStringLiteral("old")}});
+        const qint64 b = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("B")},
+                                          {QStringLiteral("FileName"), env.writeFile(QStringLiteral("b.vpt"), "123456789")},
+                                          {QStringLiteral("CRC"), QStringLiteral("old")}});
+        const LudoraRun r = runLudora(env, {QStringLiteral("--yes"), QStringLiteral("update-crcs")});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, QStringLiteral("1\n"));
+        QVERIFY2(!r.err.contains(QLatin1String("Invalid use of Null")), qPrintable(r.err));
+        QCOMPARE(env.column(b, QStringLiteral("CRC")).toString(), QStringLiteral("CBF43926"));
     }
 
     void updateCrcsAsksUnlessYes()

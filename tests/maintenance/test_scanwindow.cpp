@@ -1,6 +1,7 @@
 #include "maintenance/tablescan.h"
 #include "maintenance/ui/frmsearch.h"
 #include "support/fakemainwindow.h"
+#include "support/tablefilewriter.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
 
@@ -73,7 +74,7 @@ private Q_SLOTS:
         QCOMPARE(dlg.Label2->text(), QStringLiteral("Process Complete"));
         QCOMPARE(dlg.lblCRC->text(), QString());
         QCOMPARE(dlg.lbltime->text(), QStringLiteral("New Tables Found and added to your database: 2"));
-        QCOMPARE(main.updateFromVptCalls, QList<int>{0});
+        QVERIFY(main.updateFromVptCalls.isEmpty());   // the whole catalogue is not read
         QCOMPARE(main.goClicks, 1);
         QCOMPARE(dlg.lstdirs->count(), 0);
         QCOMPARE(dlg.prgFolders->value(), dlg.prgFolders->maximum());
@@ -100,7 +101,7 @@ private Q_SLOTS:
         QCOMPARE(env.rowCount(), 0);
         QCOMPARE(dlg.lbltime->text(), QStringLiteral("New Tables Found and added to your database: 0"));
         QCOMPARE(dlg.Label2->text(), QStringLiteral("Process Complete"));
-        QCOMPARE(main.updateFromVptCalls, QList<int>{0});
+        QVERIFY(main.updateFromVptCalls.isEmpty());   // the whole catalogue is not read
         QCOMPARE(main.goClicks, 1);
         LUDORA_VERIFY_PROMPTS(env.prompts);
     }
@@ -160,10 +161,40 @@ private Q_SLOTS:
         QCOMPARE(env.rowCount(), 3);
         QCOMPARE(dlg.lbltime->text(), QStringLiteral("New Tables Found and added to your database: ")
                                           + QString::number(dlg.addedCount()));
-        QCOMPARE(main.updateFromVptCalls, QList<int>{0});
+        QVERIFY(main.updateFromVptCalls.isEmpty());   // the whole catalogue is not read
         QCOMPARE(main.goClicks, 1);
         QVERIFY(dlg.lstdirs->count() > 0);   // the folders not searched stay listed
         QVERIFY(!dlg.cmdCancel->isVisibleTo(&dlg));
+        LUDORA_VERIFY_PROMPTS(env.prompts);
+    }
+
+    // The end step reads the TableInfo of the tables this search added, and of
+    // no other: a name the user corrected on an older row stays.
+    void endStepReadsOnlyTheAddedTables()
+    {
+        test::TestEnvironment env;
+        const QString old = env.path(QStringLiteral("lib/old.vpt"));
+        QVERIFY(test::TableFileWriter().info(QStringLiteral("TableName"), QStringLiteral("Name in the old file"))
+                    .info(QStringLiteral("AuthorName"), QStringLiteral("Old file's author")).write(old));
+        const qint64 oldId = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Corrected by the user")},
+                                              {QStringLiteral("Author"), QStringLiteral("Corrected author")},
+                                              {QStringLiteral("FileName"), old}});
+        const QString fresh = env.path(QStringLiteral("lib/sub/new.vpt"));
+        QVERIFY(test::TableFileWriter().info(QStringLiteral("TableName"), QStringLiteral("Name in the new file"))
+                    .info(QStringLiteral("AuthorName"), QStringLiteral("New file's author")).write(fresh));
+        test::FakeMainWindow main;
+        frmsearch dlg(env.ctx, &main, main.mainWidget());
+        env.prompts.answerFolder(env.path(QStringLiteral("lib")));
+        dlg.cmdgo_Click();
+        QVERIFY(waitForEnd(dlg));
+        QCOMPARE(dlg.addedCount(), qint64(1));
+        QCOMPARE(env.column(oldId, QStringLiteral("DisplayName")).toString(), QStringLiteral("Corrected by the user"));
+        QCOMPARE(env.column(oldId, QStringLiteral("Author")).toString(), QStringLiteral("Corrected author"));
+        const auto added = env.db->query(QStringLiteral("SELECT DisplayName, Author FROM Tables WHERE FileName = ?"), {fresh});
+        QCOMPARE(added->value(0, 0).toString(), QStringLiteral("Name in the new file"));
+        QCOMPARE(added->value(0, 1).toString(), QStringLiteral("New file's author"));
+        QCOMPARE(dlg.Label2->text(), QStringLiteral("Process Complete"));
+        QCOMPARE(main.goClicks, 1);
         LUDORA_VERIFY_PROMPTS(env.prompts);
     }
 
@@ -176,11 +207,9 @@ private Q_SLOTS:
         env.writeFile(QStringLiteral("lib/sub/deeper/c.vpt"), "3");
         test::FakeMainWindow main;
         frmsearch dlg(env.ctx, &main, main.mainWidget());
-        // b.vpt vanishes between the listing of its folder and its checksum.
-        dlg.scanner().setFileHook([doomed](const QString& path) {
-            if (path == doomed)
-                QFile::remove(doomed);
-        });
+        // The catalogue refuses b.vpt.
+        QVERIFY(env.db->execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Tables WHEN NEW.FileName = '")
+                                + doomed + QStringLiteral("' BEGIN SELECT RAISE(ABORT, 'refused'); END")));
         env.prompts.answerFolder(env.path(QStringLiteral("lib")));
         dlg.cmdgo_Click();
         QVERIFY(waitForEnd(dlg));

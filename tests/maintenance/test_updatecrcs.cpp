@@ -7,6 +7,7 @@
 #include "support/testmain.h"
 #include "test_crcsupport.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -71,19 +72,72 @@ private Q_SLOTS:
                                      QStringLiteral("D locked"), QStringLiteral("E folder")}));
     }
 
-    void rowWithoutFileNameStopsTheRun()
+    // A row without a file name is passed over like a row whose file is missing;
+    // the rows after it still get their CRC.
+    void rowWithoutFileNameIsPassedOver()
+    {
+        test::TestEnvironment env;
+        const qint64 a = addRow(env, QStringLiteral("A"), env.writeFile(QStringLiteral("a.vpt"), "123456789"),
+                                QStringLiteral("old"));
+        const qint64 b = addRow(env, QStringLiteral("B"), QVariant(), QStringLiteral("old"));
+        const qint64 c = addRow(env, QStringLiteral("C"), env.writeFile(QStringLiteral("c.vpt"), "123456789"),
+                                QStringLiteral("old"));
+        CrcUpdater u(*env.db);
+        QStringList walked;
+        connect(&u, &CrcUpdater::rowDone, this,
+                [&](const QString& name, const QString& crc, qint64, qint64) { walked << name + QLatin1Char('=') + crc; });
+        QCOMPARE(runUpdate(u), Outcome::Completed);
+        QCOMPARE(walked, (QStringList{QStringLiteral("A=CBF43926"), QStringLiteral("B="), QStringLiteral("C=CBF43926")}));
+        QCOMPARE(env.column(a, QStringLiteral("CRC")).toString(), QStringLiteral("CBF43926"));
+        QCOMPARE(env.column(b, QStringLiteral("CRC")).toString(), QStringLiteral("old"));
+        QCOMPARE(env.column(c, QStringLiteral("CRC")).toString(), QStringLiteral("CBF43926"));
+        QCOMPARE(u.updatedCount(), qint64(2));
+        QVERIFY(!env.db->inTransaction());
+    }
+
+    // A file that goes between the test for it and its reading is passed over
+    // like a missing one.
+    void fileGoneBeforeItsReadIsPassedOver()
+    {
+        test::TestEnvironment env;
+        const qint64 a = addRow(env, QStringLiteral("A"), env.writeFile(QStringLiteral("a.vpt"), "123456789"),
+                                QStringLiteral("old"));
+        const QString doomed = env.writeFile(QStringLiteral("b.vpt"), "123456789");
+        const qint64 b = addRow(env, QStringLiteral("B"), doomed, QStringLiteral("old"));
+        const qint64 c = addRow(env, QStringLiteral("C"), env.writeFile(QStringLiteral("c.vpt"), "123456789"),
+                                QStringLiteral("old"));
+        CrcUpdater u(*env.db);
+        u.setFileHook([doomed](const QString& path) {
+            if (path == doomed)
+                QFile::remove(doomed);
+        });
+        QCOMPARE(runUpdate(u), Outcome::Completed);
+        QCOMPARE(env.column(a, QStringLiteral("CRC")).toString(), QStringLiteral("CBF43926"));
+        QCOMPARE(env.column(b, QStringLiteral("CRC")).toString(), QStringLiteral("old"));
+        QCOMPARE(env.column(c, QStringLiteral("CRC")).toString(), QStringLiteral("CBF43926"));
+        QCOMPARE(u.updatedCount(), qint64(2));
+    }
+
+    // A write the catalogue refuses stops the run with the engine's words and
+    // the path last taken; the CRCs before it stay.
+    void refusedWriteStopsTheRun()
     {
         test::TestEnvironment env;
         const QString first = env.writeFile(QStringLiteral("a.vpt"), "123456789");
         const qint64 a = addRow(env, QStringLiteral("A"), first, QStringLiteral("old"));
-        addRow(env, QStringLiteral("B"), QVariant(), QStringLiteral("old"));
+        const QString second = env.writeFile(QStringLiteral("b.vpt"), "1");
+        addRow(env, QStringLiteral("B"), second, QStringLiteral("old"));
         const qint64 c = addRow(env, QStringLiteral("C"), env.writeFile(QStringLiteral("c.vpt"), "1"),
                                 QStringLiteral("old"));
+        QVERIFY(env.db->execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF CRC ON Tables "
+                                               "WHEN OLD.DisplayName = 'B' BEGIN SELECT RAISE(ABORT, 'refused here'); END")));
         CrcUpdater u(*env.db);
         QCOMPARE(runUpdate(u), Outcome::Failed);
-        QCOMPARE(u.failureMessage(), QStringLiteral("94:Invalid use of Null\rFilename: ") + first);
+        QVERIFY2(u.failureMessage().contains(QLatin1String(":refused here\rFilename: ") + second),
+                 qPrintable(u.failureMessage()));
         QCOMPARE(env.column(a, QStringLiteral("CRC")).toString(), QStringLiteral("CBF43926"));
         QCOMPARE(env.column(c, QStringLiteral("CRC")).toString(), QStringLiteral("old"));
+        QCOMPARE(u.updatedCount(), qint64(1));
         QVERIFY(!env.db->inTransaction());
     }
 
@@ -134,7 +188,10 @@ private Q_SLOTS:
         test::TestEnvironment env;
         const QString first = env.writeFile(QStringLiteral("a.vpt"), "123456789");
         addRow(env, QStringLiteral("A"), first, QString());
-        addRow(env, QStringLiteral("B"), QVariant(), QString());
+        const QString second = env.writeFile(QStringLiteral("b.vpt"), "1");
+        addRow(env, QStringLiteral("B"), second, QString());
+        QVERIFY(env.db->execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF CRC ON Tables "
+                                               "WHEN OLD.DisplayName = 'B' BEGIN SELECT RAISE(ABORT, 'refused here'); END")));
         test::FakeMainWindow main;
         frmCRC dlg(env.ctx, &main, main.mainWidget());
         dlg.show();
@@ -150,7 +207,7 @@ private Q_SLOTS:
         // Refusals are silent; the one message is the failure.
         QCOMPARE(env.prompts.messages().size(), 1);
         const auto m = env.prompts.messages().first();
-        QCOMPARE(m.text, QStringLiteral("94:Invalid use of Null\rFilename: ") + first);
+        QVERIFY2(m.text.endsWith(QLatin1String(":refused here\rFilename: ") + second), qPrintable(m.text));
         QCOMPARE(m.title, applicationTitle());
         QCOMPARE(m.buttons, PromptButtons::Ok);
         QCOMPARE(dlg.Label1->text(), QStringLiteral("Processing: A  CBF43926"));

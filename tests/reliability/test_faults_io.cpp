@@ -20,11 +20,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QThread>
 #include <QTimer>
 #include <QUuid>
 #include <csignal>
@@ -98,6 +98,35 @@ QByteArray readAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Runs the real program unable to write past `bytes` in any file, as on a full
+// disk (no limit when bytes is 0).
+Run runWithRoom(const QString& dataDir, const QStringList& args, rlim_t bytes)
+{
+    QProcess p;
+    p.setProgram(QStringLiteral(LUDORA_EXECUTABLE));
+    p.setArguments(QStringList{QStringLiteral("--data-dir"), dataDir} + args);
+    p.setStandardInputFile(QProcess::nullDevice());
+    if (bytes > 0) {
+        p.setChildProcessModifier([bytes] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{bytes, bytes};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        });
+    }
+    p.start();
+    Run r;
+    r.finished = p.waitForFinished(120000);
+    r.exitCode = r.finished && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+qint64 fileSize(const QString& path)
+{
+    return QFileInfo(path).size();
+}
+
 QStringList strays(const QString& folder)
 {
     return QDir(folder).entryList({QStringLiteral("*.tmp"), QStringLiteral("*.BU.*")}, QDir::Files);
@@ -115,9 +144,12 @@ private Q_SLOTS:
     void lockedCatalogueRefusesTheRecordSave();
     void tablesTurnIntoFoldersMidScan();
     void filesVanishMidCrcUpdate();
+    void fullDiskDuringBackup_data();
     void fullDiskDuringBackup();
     void fullDiskDuringWindowBackup();
     void fullDiskDuringJpegSave();
+    void fullDiskCountsOnlyCommittedRows_data();
+    void fullDiskCountsOnlyCommittedRows();
 };
 
 void TestFaultsIo::lockedCatalogueRefusesTheImportWhole()
@@ -150,16 +182,24 @@ void TestFaultsIo::lockReleasedWhileWaiting()
     WriteLock lock(env.path(QStringLiteral("pinball.mdb")));
     QVERIFY(lock.ok());
 
-    // The other copy finishes its write a moment after the import started.
+    // The other copy finishes its write once the import has said it started:
+    // from then on the import cannot write before the lock is released, so it
+    // either waits for it or has not yet asked.
     QProcess p;
     p.setProgram(QStringLiteral(LUDORA_EXECUTABLE));
     p.setArguments({QStringLiteral("--data-dir"), env.root(), QStringLiteral("import-dat"), dat});
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.setReadChannel(QProcess::StandardError);
     p.start();
     QVERIFY(p.waitForStarted());
-    QThread::msleep(1500);
-    QCOMPARE(p.state(), QProcess::Running);
+    QByteArray err;
+    while (!err.contains("Importing ") && p.waitForReadyRead(60000))
+        err += p.readAllStandardError();
+    QVERIFY2(err.contains("Importing "), err.constData());
+    QCOMPARE(env.column(id, QStringLiteral("Author")).toString(), QStringLiteral("Old"));
     lock.release();
     QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), 0);
     QCOMPARE(env.column(id, QStringLiteral("Author")).toString(), QStringLiteral("New author"));
 }
@@ -226,11 +266,10 @@ void TestFaultsIo::tablesTurnIntoFoldersMidScan()
     QVERIFY(finished.wait(30000));
     const auto outcome = finished.first().first().value<TableScanner::Outcome>();
     qInfo() << "scan:" << outcome << scan.failure();
-    // Either absorbed or stopped with the file's name; the rows before stay.
-    if (outcome == TableScanner::Outcome::Failed)
-        QVERIFY2(scan.failure().contains(doomed) || scan.failure().contains(folder), qPrintable(scan.failure()));
-    else
-        QCOMPARE(outcome, TableScanner::Outcome::Completed);
+    // Both are passed over and the scan goes on to the end.
+    QCOMPARE(outcome, TableScanner::Outcome::Completed);
+    QCOMPARE(env.rowCount(), int(files.size()) - 2);
+    QCOMPARE(scan.addedCount(), qint64(files.size()) - 2);
     QCOMPARE(env.db->query(QStringLiteral("SELECT count(*) FROM Tables WHERE CRC IS NULL OR DisplayName IS NULL "
                                           "OR DateAdded IS NULL"))->value(0, 0).toInt(),
              0);
@@ -263,36 +302,48 @@ void TestFaultsIo::filesVanishMidCrcUpdate()
     const QString folder = files[100];
     CrcUpdater updater(*env.db);
     updater.setBatchLimits(10, 1000);
+    // At the first file the update reads, two files it has not reached go: one
+    // is deleted, one becomes a folder (the rows are walked in name order).
     bool struck = false;
-    connect(&updater, &CrcUpdater::rowDone, this, [&](const QString&, const QString&, qint64 done, qint64) {
-        if (done == 1 && !struck) {
-            struck = true;
-            QFile::remove(doomed);
-            QFile::remove(folder);
-            QDir().mkpath(folder);
-        }
+    updater.setFileHook([&](const QString&) {
+        if (struck)
+            return;
+        struck = true;
+        QFile::remove(doomed);
+        QFile::remove(folder);
+        QDir().mkpath(folder);
     });
     QSignalSpy finished(&updater, &CrcUpdater::finished);
     updater.start();
     QVERIFY(finished.wait(60000));
     const auto outcome = finished.first().first().value<CrcUpdater::Outcome>();
-    qInfo() << "CRC update:" << outcome << updater.failureMessage();
-    if (outcome == CrcUpdater::Outcome::Failed)
-        QVERIFY2(updater.failureMessage().contains(QLatin1String("Filename: ")), qPrintable(updater.failureMessage()));
-    // Every row holds its old CRC or a whole new one, and the rows before the
-    // fault have their new one.
-    const auto rows = env.db->query(QStringLiteral("SELECT DisplayName, CRC FROM Tables ORDER BY DisplayName"));
+    // Passed over like missing files; every other row gets its new CRC.
+    QCOMPARE(outcome, CrcUpdater::Outcome::Completed);
+    QCOMPARE(updater.updatedCount(), qint64(files.size()) - 2);
+    const auto rows = env.db->query(QStringLiteral("SELECT FileName, CRC FROM Tables ORDER BY DisplayName"));
     for (int r = 0; r < rows->rowCount(); ++r) {
+        const QString path = rows->value(r, 0).toString();
         const QString crc = rows->value(r, 1).toString();
-        QVERIFY2(crc == QLatin1String("OLD") || (crc.size() >= 1 && crc.size() <= 8), qPrintable(crc));
-        if (r < 90)
-            QVERIFY2(crc != QLatin1String("OLD"), qPrintable(rows->value(r, 0).toString()));
+        if (path == doomed || path == folder)
+            QCOMPARE(crc, QStringLiteral("OLD"));
+        else
+            QVERIFY2(crc != QLatin1String("OLD") && crc.size() >= 1 && crc.size() <= 8, qPrintable(path));
     }
     QCOMPARE(integrityCheck(*env.db), QStringLiteral("ok"));
 }
 
+void TestFaultsIo::fullDiskDuringBackup_data()
+{
+    QTest::addColumn<int>("sixteenths");   // room for this much of the copy
+    QTest::newRow("a sixteenth") << 1;
+    QTest::newRow("a quarter") << 4;
+    QTest::newRow("half") << 8;
+    QTest::newRow("three quarters") << 12;
+}
+
 void TestFaultsIo::fullDiskDuringBackup()
 {
+    QFETCH(int, sixteenths);
     TestEnvironment env;
     bench::GeneratorOptions options;
     options.rows = 5000;
@@ -303,11 +354,11 @@ void TestFaultsIo::fullDiskDuringBackup()
     const QByteArray lastGood = readAll(backup);
     QVERIFY(lastGood.size() > 256 * 1024);
 
-    // The next backup runs out of room a quarter of the way through.
+    // The next backup runs out of room part way through.
     QProcess p;
     p.setProgram(QStringLiteral(LUDORA_EXECUTABLE));
     p.setArguments({QStringLiteral("--data-dir"), env.root(), QStringLiteral("backup")});
-    const rlim_t room = rlim_t(lastGood.size() / 4);
+    const rlim_t room = rlim_t(lastGood.size() * sixteenths / 16);
     p.setChildProcessModifier([room] {
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit limit{room, room};
@@ -375,6 +426,79 @@ void TestFaultsIo::fullDiskDuringJpegSave()
     qInfo() << "JPEG:" << told.first().text;
     QCOMPARE(readAll(path), old);
     QCOMPARE(QDir(env.path(QStringLiteral("pictures"))).entryList(QDir::Files), QStringList{QStringLiteral("shot.jpg")});
+}
+
+void TestFaultsIo::fullDiskCountsOnlyCommittedRows_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("scan") << QStringLiteral("scan");
+    QTest::newRow("update-crcs") << QStringLiteral("update-crcs");
+}
+
+// The disk fills up part way through a long write: the number the command ends
+// with is the number of rows that stayed in the catalogue, not the number it
+// had written before the failing batch was lost.
+void TestFaultsIo::fullDiskCountsOnlyCommittedRows()
+{
+    QFETCH(QString, command);
+    const int files = 2000;
+    // The same work twice: once with room to measure how far the catalogue's
+    // files grow, once with room for about half of it.
+    auto prepare = [&](TestEnvironment& env) {
+        for (int i = 0; i < files; ++i) {
+            const QString path = env.writeFile(QStringLiteral("tables/f%1/Table %2.vpt").arg(i / 200).arg(i, 4, 10, QLatin1Char('0')),
+                                               QByteArray(512, char('a' + i % 26)) + QByteArray::number(i));
+            if (command == QLatin1String("update-crcs"))
+                env.insertTable({{"DisplayName", QStringLiteral("Table %1").arg(i, 4, 10, QLatin1Char('0'))},
+                                 {"FileName", path},
+                                 {"CRC", "OLD"}});
+        }
+        env.db->close();
+    };
+    auto args = [&](TestEnvironment& env) {
+        return command == QLatin1String("scan") ? QStringList{command, env.path(QStringLiteral("tables"))}
+                                                : QStringList{QStringLiteral("--yes"), command};
+    };
+    auto kept = [&](TestEnvironment& env) {
+        CatalogueDatabase check(QStringLiteral("check-") + QUuid::createUuid().toString());
+        if (!check.open(env.path(QStringLiteral("pinball.mdb"))))
+            return qint64(-1);
+        const QString sql = command == QLatin1String("scan") ? QStringLiteral("SELECT count(*) FROM Tables")
+                                                             : QStringLiteral("SELECT count(*) FROM Tables WHERE CRC <> 'OLD'");
+        return check.query(sql)->value(0, 0).toLongLong();
+    };
+
+    // The largest of the catalogue's files before and after the work: the room
+    // given is what it held before plus half of what it grew by.
+    auto largest = [](TestEnvironment& env) {
+        return std::max(fileSize(env.path(QStringLiteral("pinball.mdb-wal"))),
+                        fileSize(env.path(QStringLiteral("pinball.mdb"))));
+    };
+    qint64 before = 0;
+    qint64 grown = 0;
+    {
+        TestEnvironment roomy;
+        prepare(roomy);
+        before = largest(roomy);
+        const Run full = runWithRoom(roomy.root(), args(roomy), 0);
+        QCOMPARE(full.exitCode, 0);
+        QCOMPARE(full.out.trimmed(), QString::number(files));
+        grown = largest(roomy) - before;
+    }
+    QVERIFY(grown > 0);
+    TestEnvironment env;
+    prepare(env);
+    const Run r = runWithRoom(env.root(), args(env), rlim_t(before + grown / 2));
+    QVERIFY(r.finished);
+    QCOMPARE(r.exitCode, 1);
+    qInfo().noquote() << command << "with" << before + grown / 2 << "bytes of room:" << r.err.section(QLatin1Char('\n'), -2).trimmed()
+                      << "| printed" << r.out.trimmed();
+    const qint64 rows = kept(env);
+    QVERIFY2(rows > 0 && rows < files, qPrintable(QString::number(rows)));
+    QCOMPARE(r.out.trimmed().section(QLatin1Char('\n'), -1), QString::number(rows));
+    CatalogueDatabase check(QStringLiteral("check-") + QUuid::createUuid().toString());
+    QVERIFY(check.open(env.path(QStringLiteral("pinball.mdb"))));
+    QCOMPARE(integrityCheck(check), QStringLiteral("ok"));
 }
 
 LUDORA_TEST_MAIN(TestFaultsIo)

@@ -1,9 +1,13 @@
 // The program killed (SIGKILL) in the middle of its long writes: a folder scan,
 // the bulk update from table files, a vpLauncher.dat import and a backup. The
-// real executable runs on large generated inputs and is killed part way; then
-// the catalogue passes the engine's integrity check, every row is wholly old or
-// wholly new, the last backup is still a catalogue, and running the command
-// again finishes the work.
+// real executable runs on large generated inputs and is killed at a point it
+// reports: a line it prints to standard error, or the backup's temporary file
+// appearing. Standard error is a pipe of one page, so a command that prints a
+// line per row (scan, import) cannot get more than a page past the point the
+// test saw; the others are killed at their first report, with most of their
+// work still ahead. Then the catalogue passes the engine's integrity check,
+// every row is wholly old or wholly new, the last backup is still a catalogue,
+// and running the command again finishes the work.
 
 #include "catalogue/cataloguedatabase.h"
 #include "reliability/reliabilitysupport.h"
@@ -16,8 +20,14 @@
 #include <QFile>
 #include <QSet>
 #include <QSqlQuery>
-#include <QThread>
 #include <QUuid>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 using namespace ludora;
 using namespace ludora::test;
@@ -58,6 +68,73 @@ QHash<qint64, QString> mergedColumns(CatalogueDatabase& db)
     return out;
 }
 
+// Runs the real program and kills it (SIGKILL) as soon as killWhen holds for
+// what it has written to standard error so far. Standard error is a pipe of one
+// page: the program cannot write more than a page past what this test has read,
+// so a command that prints a line per row is held within a few dozen rows of
+// the point killWhen names, however slowly this test gets to run. True when the
+// program was killed while it was still running.
+template <typename Predicate>
+bool killAt(const QString& dataDir, const QStringList& args, Predicate killWhen)
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return false;
+    ::fcntl(fds[1], F_SETPIPE_SZ, 4096);
+    QList<QByteArray> words{QByteArray(LUDORA_EXECUTABLE), "--data-dir", QFile::encodeName(dataDir)};
+    for (const QString& a : args)
+        words << a.toLocal8Bit();
+    std::vector<char*> argv;
+    for (QByteArray& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+    pid_t pid = -1;
+    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    if (spawned != 0) {
+        ::close(fds[0]);
+        return false;
+    }
+
+    QByteArray err;
+    bool killed = false;
+    QElapsedTimer deadline;   // only turns a hang into a failure
+    deadline.start();
+    while (deadline.elapsed() < 120000) {
+        if (killWhen(err)) {
+            ::kill(pid, SIGKILL);
+            killed = true;
+            break;
+        }
+        pollfd p{fds[0], POLLIN, 0};
+        if (::poll(&p, 1, 2) > 0) {
+            char chunk[4096];
+            const ssize_t n = ::read(fds[0], chunk, sizeof chunk);
+            if (n == 0)
+                break;   // the program ended
+            if (n > 0)
+                err.append(chunk, n);
+        }
+    }
+    if (!killed)
+        ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(fds[0]);
+    return killed && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+QStringList strays(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral("*.tmp"), QStringLiteral("*.tmp-journal")}, QDir::Files);
+}
+
 } // namespace
 
 class TestFaultsKill : public QObject {
@@ -84,8 +161,8 @@ void TestFaultsKill::killedScan()
     env.db->close();
 
     // Killed after several hundred files: some batches committed, one open.
-    const bool killed = runAndKill(env.root(), {QStringLiteral("scan"), tables},
-                                   [](const QByteArray& err) { return err.count("Adding: ") >= 700; });
+    const bool killed = killAt(env.root(), {QStringLiteral("scan"), tables},
+                               [](const QByteArray& err) { return err.count("Adding: ") >= 700; });
     QVERIFY2(killed, "the scan was still running when killed");
 
     {
@@ -114,25 +191,33 @@ void TestFaultsKill::killedScan()
 void TestFaultsKill::killedBulkUpdate()
 {
     TestEnvironment env;
-    const int files = 1500;
+    // Many rows, so that most of the pass is still to come at its first report;
+    // twenty rows share each table file.
+    const int tableFiles = 1000;
+    const int files = 20 * tableFiles;   // rows
     const QByteArray shot = pictureFile("PNG", QSize(16, 12), Qt::darkBlue);
-    for (int i = 0; i < files; ++i) {
-        const QString path = env.path(QStringLiteral("tables/T%1.vpt").arg(i));
+    for (int i = 0; i < tableFiles; ++i)
         QVERIFY(TableFileWriter()
                     .info(QStringLiteral("TableName"), QStringLiteral("New %1").arg(i))
                     .info(QStringLiteral("AuthorName"), QStringLiteral("New author %1").arg(i))
                     .screenshot(shot)
-                    .write(path));
+                    .write(env.path(QStringLiteral("tables/T%1.vpt").arg(i))));
+    QVERIFY(env.db->beginTransaction());
+    for (int r = 0; r < files; ++r) {
+        const int i = r % tableFiles;
         QVERIFY(env.insertTable({{"DisplayName", QStringLiteral("Old %1").arg(i)},
                                  {"Author", QStringLiteral("Old author %1").arg(i)},
-                                 {"FileName", path},
+                                 {"FileName", env.path(QStringLiteral("tables/T%1.vpt").arg(i))},
                                  {"DateAdded", "2024-01-01 00:00:00"}})
                 > 0);
     }
+    QVERIFY(env.db->commit());
     env.db->close();
 
-    const bool killed = runAndKill(env.root(), {QStringLiteral("update-from-vpt")}, [&](const QByteArray& err) {
-        return err.contains(QByteArray("Updating from VPTs... " + QByteArray::number(files / 2) + " of"));
+    // The pass reports every 250 rows and commits at the end: killed at its
+    // first report, with most of the rows still to read.
+    const bool killed = killAt(env.root(), {QStringLiteral("update-from-vpt")}, [&](const QByteArray& err) {
+        return err.contains(QByteArray("Updating from VPTs... 250 of"));
     });
     QVERIFY2(killed, "the bulk update was still running when killed");
 
@@ -185,13 +270,10 @@ void TestFaultsKill::killedImport()
     const QString fresh = QStringLiteral("Importer|9.9.9|2001|NewCo|1");
     env.db->close();
 
-    QElapsedTimer sinceStart;
-    const bool killed = runAndKill(env.root(), {QStringLiteral("import-dat"), datFile}, [&](const QByteArray& err) {
-        if (!err.contains("Importing "))
-            return false;
-        if (!sinceStart.isValid())
-            sinceStart.start();
-        return sinceStart.elapsed() >= 150;
+    // The import prints a line per record and commits at the end: killed a tenth
+    // of the way through, where the held standard error keeps it.
+    const bool killed = killAt(env.root(), {QStringLiteral("import-dat"), datFile}, [&](const QByteArray& err) {
+        return err.count("Reading: ") >= 2000;
     });
     QVERIFY2(killed, "the import was still running when killed");
 
@@ -219,6 +301,9 @@ void TestFaultsKill::killedBackup()
     bench::GeneratorOptions options;
     options.rows = 20000;
     QVERIFY(bench::generateCatalogue(*env.db, options));
+    // Long notes, so the copy takes long enough to be caught in the middle
+    // once its file has appeared.
+    QVERIFY(env.db->execute(QStringLiteral("UPDATE Tables SET Notes = hex(randomblob(1500))")));
     env.db->close();
     const Run first = runLudora(env.root(), {QStringLiteral("backup")});
     QCOMPARE(first.exitCode, 0);
@@ -230,7 +315,7 @@ void TestFaultsKill::killedBackup()
 
     // Killed while the new copy is being written beside the old one.
     const QDir folder(env.root());
-    const bool killed = runAndKill(env.root(), {QStringLiteral("backup")}, [&](const QByteArray&) {
+    const bool killed = killAt(env.root(), {QStringLiteral("backup")}, [&](const QByteArray&) {
         return !folder.entryList({QStringLiteral("pinball.BU.*")}, QDir::Files).isEmpty();
     });
     QVERIFY2(killed, "the backup was still running when killed");
@@ -246,10 +331,13 @@ void TestFaultsKill::killedBackup()
     QCOMPARE(count(c.db), qint64(18000));
     c.db.close();
 
-    // The next backup replaces it with the current catalogue.
+    // The next backup replaces it with the current catalogue and sweeps away
+    // what the killed one left.
+    qInfo() << "left by the killed backup:" << strays(env.root());
     QCOMPARE(runLudora(env.root(), {QStringLiteral("backup")}).exitCode, 0);
     Reopened again(backup);
     QCOMPARE(count(again.db), qint64(18000));
+    QCOMPARE(strays(env.root()), QStringList());
 }
 
 LUDORA_TEST_MAIN(TestFaultsKill)

@@ -8,6 +8,7 @@
 #include "browser/ui/detailshost.h"
 #include "browser/ui/detailspanel.h"
 #include "catalogue/dberror.h"
+#include "catalogue/schema.h"
 #include "import/vplauncherimport.h"
 #include "reliability/reliabilitysupport.h"
 #include "support/tablefilewriter.h"
@@ -160,7 +161,8 @@ void TestHostileText::listJsonIsTheWholeArray()
         c.env.insertTable({{"DisplayName", text}, {"Author", text}, {"FileName", QString(QStringLiteral("/t/") + name)},
                            {"DateAdded", "2024-01-01 00:00:00"}});
     DbError error;
-    const auto statement = buildFilterStatement(QStringLiteral("All"), {}, QStringLiteral("="), &error);
+    const auto statement = buildFilterStatement(QStringLiteral("All"), {}, QStringLiteral("="), &error,
+                                                listedColumns().join(QStringLiteral(", ")));
     const auto order = buildOrderClause(QStringLiteral("Table Name"), QStringLiteral("Asc"), &error);
     const auto rows = c.env.db->query(statement->sql + *order, statement->values);
     QVERIFY(rows && rows->rowCount() > 10);

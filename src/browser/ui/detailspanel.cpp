@@ -13,6 +13,7 @@
 #include "catalogue/yesno.h"
 #include "ui/picturebox.h"
 #include "ui/prompts.h"
+#include "vps/ui/vpsdetailsbox.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -278,6 +279,9 @@ QWidget* DetailsPanel::buildDetailsPage()
     grid->addWidget(notes, row, 1, 1, 4);
     grid->setRowStretch(row++, 1);
 
+    // The VPS game and release, shown only for an identified table.
+    grid->addWidget(new VpsDetailsBox(m_ctx, page), row++, 0, 1, 5);
+
     chkPinMame = new QCheckBox(QStringLiteral("PinMame"));
     chkPinMame->setObjectName(QStringLiteral("chkPinMame"));
     chkFavorite = new QCheckBox(QStringLiteral("Favorite"));
@@ -451,6 +455,8 @@ void DetailsPanel::ClearDetails()
             m_host.setStatusPanel(panel, QString());
     }
     setCommentsText(QString());
+    if (auto* vps = findChild<VpsDetailsBox*>())
+        vps->clearTable();
     DetTab->setEnabled(false);
 }
 
@@ -495,6 +501,11 @@ void DetailsPanel::ShowDetails(const QString& fileName)
     }
     chkPinMame->setChecked(isYes(rows->value(0, u"PinMame")));
     chkFavorite->setChecked(isYes(rows->value(0, u"favorite")));
+    if (auto* vps = findChild<VpsDetailsBox*>()) {
+        const auto fileDate = fromCatalogueDate(rows->value(0, u"FileDate"));
+        vps->showTable(rows->value(0, u"VPSGameID").toString(), rows->value(0, u"VPSTableID").toString(),
+                       fileDate ? *fileDate : QDateTime());
+    }
 
     const QString twoSpaces = QStringLiteral("  ");
     const QVariant played = rows->value(0, u"TimesPlayed");

@@ -20,6 +20,8 @@
 #include "vptinfo/ui/frmreadvpt.h"
 #include "vptinfo/ui/loadscreenshot.h"
 #include "vptinfo/ui/runbulkupdate.h"
+#include "vps/ui/frmidentify.h"
+#include "vps/ui/frmvpsupdate.h"
 #include "ui/prompts.h"
 #include "ui/smallicons.h"
 #include "ui/twips.h"
@@ -309,6 +311,9 @@ void frmPinball::buildMenus()
     mnuPurge = addMenuAction(mnuUtilities, QStringLiteral("mnuPurge"), QStringLiteral("&Purge Missing Tables"));
     addSeparator(mnuUtilities, QStringLiteral("mnuyyyy"));
     mnuBackup = addMenuAction(mnuUtilities, QStringLiteral("mnuBackup"), QStringLiteral("&Backup Data"));
+    addSeparator(mnuUtilities, QStringLiteral("mnuvpssep"));
+    mnuIdentify = addMenuAction(mnuUtilities, QStringLiteral("mnuIdentify"), QStringLiteral("Identify T&ables..."));
+    mnuVpsUpdate = addMenuAction(mnuUtilities, QStringLiteral("mnuVpsUpdate"), QStringLiteral("Update VP&S Database"));
 
     mnuOptions = bar->addMenu(QStringLiteral("&Options"));
     mnuOptions->setObjectName(QStringLiteral("mnuOptions"));
@@ -374,6 +379,8 @@ void frmPinball::buildMenus()
     connect(mnuRest, &QAction::triggered, this, [this] { resetPathsCommand(m_ctx, *this); });
     connect(mnuPurge, &QAction::triggered, this, [this] { purgeMissingTablesCommand(m_ctx, *this); });
     connect(mnuBackup, &QAction::triggered, this, [this] { backupDataCommand(m_ctx, *this); });
+    connect(mnuIdentify, &QAction::triggered, this, &frmPinball::mnuIdentify_Click);
+    connect(mnuVpsUpdate, &QAction::triggered, this, &frmPinball::mnuVpsUpdate_Click);
     connect(mnuFile, &QMenu::aboutToShow, this, [this] { lblComments->clear(); });
     connect(mnuUtilities, &QMenu::aboutToShow, this, &frmPinball::onUtilitiesAboutToShow);
 
@@ -407,6 +414,18 @@ void frmPinball::mnuClip_Click()
     if (!treeHasNodes() || selectedNodeTag() == QLatin1String("X"))
         return;
     loadPictureFromClipboard(m_ctx, *this, selectedNodeText());
+}
+
+void frmPinball::mnuIdentify_Click()
+{
+    frmIdentify identify(m_ctx, this, this);
+    runModal(identify);
+}
+
+void frmPinball::mnuVpsUpdate_Click()
+{
+    frmVpsUpdate update(m_ctx, this);
+    runModal(update);
 }
 
 void frmPinball::applySettings(const UserSettings& s)

@@ -102,6 +102,8 @@ public Q_SLOTS:
     void mnuTblScan_Click();
     void showTableInfoForSelection();
     void mnuClip_Click();
+    void mnuIdentify_Click();
+    void mnuVpsUpdate_Click();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -167,6 +169,8 @@ public:
     QAction* mnuSize = nullptr;
     QAction* mnuPurge = nullptr;
     QAction* mnuBackup = nullptr;
+    QAction* mnuIdentify = nullptr;
+    QAction* mnuVpsUpdate = nullptr;
     QAction* mnuMin = nullptr;
     QAction* mnuSound = nullptr;
     QAction* mnuVpx = nullptr;

@@ -3,13 +3,17 @@
 #include "core/appcontext.h"
 #include "core/settingsstore.h"
 #include "catalogue/cataloguedatabase.h"
+#include "catalogue/dberror.h"
 #include "maintenance/findtables.h"
 #include "maintenance/tablescan.h"
 #include "ui/mainwindowapi.h"
 #include "ui/prompts.h"
+#include "vptinfo/bulkupdate.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -162,8 +166,7 @@ void frmsearch::onScanFinished(int outcome)
     }
     Label2->setText(QStringLiteral("Reading VPT Info..."));
     repaint();
-    if (m_main)
-        m_main->UpdateFromVPT(0);
+    readAddedTablesInfo();
     Label2->setText(QStringLiteral("Process Complete"));
     lblCRC->clear();
     lbltime->setText(QStringLiteral("New Tables Found and added to your database: ")
@@ -171,6 +174,31 @@ void frmsearch::onScanFinished(int outcome)
     if (m_main)
         m_main->cmdGO_Click();
     Q_EMIT scanEnded();
+}
+
+void frmsearch::readAddedTablesInfo()
+{
+    // Only the rows this scan added: the names, authors and versions the user
+    // corrected on older rows stay as they are (the menu's Import Data from VPTs
+    // still reads the whole catalogue).
+    QElapsedTimer sincePaint;
+    sincePaint.start();
+    const auto progress = [&](int done, int total) {
+        if (sincePaint.elapsed() < 40 && done != total)
+            return;
+        Label2->setText(QStringLiteral("Reading VPT Info... %1 of %2").arg(done).arg(total));
+        // Paint, but take no clicks or keys while the pass holds its transaction.
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        sincePaint.restart();
+    };
+    DbError error;
+    if (updateFromTableFiles(m_ctx, m_scan->addedIds(), progress, &error) < 0 && m_ctx.prompts) {
+        m_ctx.prompts->message(this,
+                               QStringLiteral("The new tables could not be updated from their table files; "
+                                              "they were added without it.")
+                                   + QLatin1Char('\r') + error.description,
+                               windowTitle(), PromptIcon::Critical, PromptButtons::Ok);
+    }
 }
 
 bool frmsearch::refuseWhileScanning()

@@ -16,7 +16,7 @@ class TableScanner;
 
 // "Find New Visual Pinball Tables": the user picks a folder, the window searches
 // it and every folder below for table files the catalogue does not hold yet, adds
-// them, then has the main window read their TableInfo and rebuild the tree.
+// them, reads the new tables' TableInfo, then has the main window rebuild the tree.
 // One search per opening; closing is refused while it runs.
 class frmsearch : public QDialog {
     Q_OBJECT
@@ -59,6 +59,7 @@ private:
     bool refuseWhileScanning();
     void updateProgress();
     void onScanFinished(int outcome);
+    void readAddedTablesInfo();
 
     AppContext& m_ctx;
     MainWindowApi* m_main;

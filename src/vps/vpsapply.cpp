@@ -1,0 +1,77 @@
+#include "vps/vpsapply.h"
+
+#include "catalogue/cataloguedatabase.h"
+#include "vps/vpsdatabase.h"
+
+namespace ludora {
+
+namespace {
+
+bool isEmptyValue(const QVariant& v)
+{
+    return v.isNull() || v.toString().trimmed().isEmpty();
+}
+
+QVariant textOrNull(const QString& s)
+{
+    return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s);
+}
+
+} // namespace
+
+int applyVpsChoices(CatalogueDatabase& db, const VpsDatabase& vps, const QList<VpsChoice>& choices,
+                    bool overwrite, DbError* error)
+{
+    Transaction transaction(db, error);
+    if (!transaction.ok())
+        return -1;
+    int changed = 0;
+    for (const VpsChoice& choice : choices) {
+        const VpsGame* game = vps.game(choice.gameId);
+        if (!game)
+            continue;
+        const VpsGame* owner = nullptr;
+        const VpsTableFile* release = vps.tableFile(choice.tableFileId, &owner);
+        if (owner != game)   // a release of another game is no release of this one
+            release = nullptr;
+
+        const auto current = db.query(
+            QStringLiteral("SELECT Company, Year, Author, Version, VPSGameID, VPSTableID FROM Tables WHERE ID = ?"),
+            {choice.rowId}, error);
+        if (!current)
+            return -1;   // the transaction rolls back
+        if (current->rowCount() == 0)
+            continue;    // the row went away meanwhile
+
+        QList<QPair<QString, QVariant>> columns;
+        auto set = [&](const QString& column, const QVariant& value) {
+            const QVariant old = current->value(0, column);
+            if (old.isNull() != value.isNull() || old.toString() != value.toString())
+                columns.append({column, value});
+        };
+        auto fill = [&](const QString& column, const QString& value) {
+            if (value.isEmpty())
+                return;
+            if (overwrite || isEmptyValue(current->value(0, column)))
+                set(column, value);
+        };
+        set(QStringLiteral("VPSGameID"), game->id);
+        set(QStringLiteral("VPSTableID"), textOrNull(release ? release->id : QString()));
+        fill(QStringLiteral("Company"), game->manufacturer);
+        fill(QStringLiteral("Year"), game->year > 0 ? QString::number(game->year) : QString());
+        if (release) {
+            fill(QStringLiteral("Author"), release->authorsText());
+            fill(QStringLiteral("Version"), release->version);
+        }
+        if (columns.isEmpty())
+            continue;
+        if (!db.updateRow(choice.rowId, columns, error))
+            return -1;
+        ++changed;
+    }
+    if (!transaction.commit(error))
+        return -1;
+    return changed;
+}
+
+} // namespace ludora

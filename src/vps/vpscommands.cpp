@@ -1,0 +1,202 @@
+#include "vps/vpscommands.h"
+
+#include "catalogue/cataloguedatabase.h"
+#include "catalogue/dberror.h"
+#include "core/appcontext.h"
+#include "core/cli.h"
+#include "core/settingsstore.h"
+#include "core/usersettings.h"
+#include "vps/vpsapply.h"
+#include "vps/vpsdatabase.h"
+#include "vps/vpsevidence.h"
+#include "vps/vpsmatcher.h"
+#include "vps/vpsupdates.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace ludora {
+
+namespace {
+
+QString databasePath(CliContext& cli, const QString& given)
+{
+    if (!given.isEmpty())
+        return given;
+    return cli.app.settings ? vpsDatabasePath(*cli.app.settings, cli.app.dataFolder)
+                            : QFileInfo(cli.app.dataFolder + QStringLiteral("/vpsdb.json")).filePath();
+}
+
+std::optional<VpsDatabase> loadDatabase(CliContext& cli, const QString& command, const QString& path)
+{
+    if (!QFileInfo::exists(path)) {
+        cli.err << "ludora " << command << ": there is no VPS database at " << path
+                << " (ludora vps-update downloads it, --vpsdb FILE names another)" << Qt::endl;
+        return std::nullopt;
+    }
+    QString error;
+    auto db = VpsDatabase::load(path, &error);
+    if (!db)
+        cli.err << "ludora " << command << ": " << error << Qt::endl;
+    return db;
+}
+
+QJsonValue textOrNull(const QString& s)
+{
+    return s.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(s);
+}
+
+QJsonObject matchToJson(const VpsMatch& m)
+{
+    QJsonArray candidates;
+    for (const VpsCandidate& c : m.candidates)
+        candidates.append(QJsonObject{{QStringLiteral("gameId"), c.gameId},
+                                      {QStringLiteral("tableFileId"), textOrNull(c.tableFileId)},
+                                      {QStringLiteral("score"), c.score}});
+    return QJsonObject{{QStringLiteral("ID"), double(m.id)},
+                       {QStringLiteral("verdict"), vpsVerdictText(m.verdict)},
+                       {QStringLiteral("gameId"), textOrNull(m.gameId)},
+                       {QStringLiteral("tableFileId"), textOrNull(m.tableFileId)},
+                       {QStringLiteral("score"), m.score},
+                       {QStringLiteral("candidates"), candidates}};
+}
+
+int runIdentify(CliContext& cli)
+{
+    QString vpsdb;
+    if (!cli.takeOption(QStringLiteral("--vpsdb"), &vpsdb))
+        return CliUsage;
+    const bool json = cli.takeFlag(QStringLiteral("--json"));
+    const bool apply = cli.takeFlag(QStringLiteral("--apply"));
+    const bool likely = cli.takeFlag(QStringLiteral("--likely"));
+    const bool overwrite = cli.takeFlag(QStringLiteral("--overwrite"));
+    if (!cli.args.isEmpty() || ((likely || overwrite) && !apply) || (json && apply)) {
+        cli.err << "usage: ludora identify [--vpsdb FILE] [--json] [--apply [--likely] [--overwrite]] [--yes]"
+                << Qt::endl;
+        return CliUsage;
+    }
+    const auto vps = loadDatabase(cli, QStringLiteral("identify"), databasePath(cli, vpsdb));
+    if (!vps)
+        return CliFailed;
+
+    DbError error;
+    int shown = -1;
+    const auto rows = readCatalogueEvidence(
+        *cli.app.catalogue, TableInfoReading::WhereMissing, &error, [&](int done, int total) {
+            if (total > 0 && (done == total || done - shown >= 500)) {
+                cli.err << "Reading tables... " << done << " of " << total << Qt::endl;
+                shown = done;
+            }
+        });
+    if (!rows) {
+        cli.err << "ludora identify: " << error.description << Qt::endl;
+        return CliFailed;
+    }
+    const VpsMatcher matcher(*vps);
+    shown = -1;
+    const QList<VpsMatch> matches = matcher.matchAll(*rows, [&](int done, int total) {
+        if (total > 0 && (done == total || done - shown >= 1000)) {
+            cli.err << "Identifying tables... " << done << " of " << total << Qt::endl;
+            shown = done;
+        }
+        return true;
+    });
+
+    if (json) {
+        QJsonArray array;
+        for (const VpsMatch& m : matches)
+            array.append(matchToJson(m));
+        cli.out << QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Indented));
+        return CliOk;
+    }
+    if (!apply) {
+        for (const VpsMatch& m : matches) {
+            const VpsGame* game = vps->game(m.gameId);
+            cli.out << m.id << "  " << vpsVerdictText(m.verdict).leftJustified(9) << "  "
+                    << QString::number(m.score, 'f', 2) << "  " << (game ? game->title() : QString()) << '\n';
+        }
+        cli.out.flush();
+        return CliOk;
+    }
+
+    QList<VpsChoice> choices;
+    for (const VpsMatch& m : matches)
+        if (m.verdict == VpsVerdict::Sure || (likely && m.verdict == VpsVerdict::Likely))
+            choices.append({m.id, m.gameId, m.tableFileId});
+    if (choices.isEmpty()) {
+        cli.err << "No table was identified surely enough to apply." << Qt::endl;
+        cli.out << 0 << Qt::endl;
+        return CliOk;
+    }
+    const QString question = QStringLiteral("Write the VPS identification to %1 tables%2?")
+                                 .arg(choices.size())
+                                 .arg(overwrite ? QStringLiteral(", replacing their Company, Year, Author and Version")
+                                                : QString());
+    if (!cli.confirm(question))
+        return CliFailed;
+    const int changed = applyVpsChoices(*cli.app.catalogue, *vps, choices, overwrite, &error);
+    if (changed < 0) {
+        cli.err << "ludora identify: " << error.description << " (the catalogue was left as it was)" << Qt::endl;
+        return CliFailed;
+    }
+    cli.out << changed << Qt::endl;
+    return CliOk;
+}
+
+int runUpdates(CliContext& cli)
+{
+    QString vpsdb;
+    if (!cli.takeOption(QStringLiteral("--vpsdb"), &vpsdb))
+        return CliUsage;
+    const bool json = cli.takeFlag(QStringLiteral("--json"));
+    if (!cli.args.isEmpty()) {
+        cli.err << "usage: ludora vps-updates [--vpsdb FILE] [--json]" << Qt::endl;
+        return CliUsage;
+    }
+    const auto vps = loadDatabase(cli, QStringLiteral("vps-updates"), databasePath(cli, vpsdb));
+    if (!vps)
+        return CliFailed;
+    DbError error;
+    const auto updates = findVpsUpdates(*cli.app.catalogue, *vps, &error);
+    if (!updates) {
+        cli.err << "ludora vps-updates: " << error.description << Qt::endl;
+        return CliFailed;
+    }
+    if (json) {
+        QJsonArray array;
+        for (const VpsUpdate& u : *updates)
+            array.append(QJsonObject{{QStringLiteral("ID"), double(u.rowId)},
+                                     {QStringLiteral("DisplayName"), u.displayName},
+                                     {QStringLiteral("FileName"), u.fileName},
+                                     {QStringLiteral("gameId"), u.gameId},
+                                     {QStringLiteral("tableFileId"), u.tableFileId},
+                                     {QStringLiteral("version"), u.version},
+                                     {QStringLiteral("authors"), QJsonArray::fromStringList(u.authors)},
+                                     {QStringLiteral("url"), textOrNull(u.url)},
+                                     {QStringLiteral("message"), u.message()}});
+        cli.out << QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Indented));
+    } else {
+        for (const VpsUpdate& u : *updates)
+            cli.out << u.rowId << "  " << u.displayName << ": " << u.message()
+                    << (u.url.isEmpty() ? QString() : QStringLiteral("  ") + u.url) << '\n';
+    }
+    cli.out.flush();
+    cli.err << updates->size() << " Tables with updates." << Qt::endl;
+    return CliOk;
+}
+
+} // namespace
+
+void registerVpsCommands(CliRegistry& registry)
+{
+    registry.add({QStringLiteral("identify"),
+                  QStringLiteral("identify [--vpsdb FILE] [--json] [--apply [--likely] [--overwrite]]"),
+                  QStringLiteral("identify the catalogue's tables in the VPS database (and fill their details)"),
+                  true, runIdentify});
+    registry.add({QStringLiteral("vps-updates"), QStringLiteral("vps-updates [--vpsdb FILE] [--json]"),
+                  QStringLiteral("list the identified tables that have a newer release"), true, runUpdates});
+}
+
+} // namespace ludora

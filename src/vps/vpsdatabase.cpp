@@ -1,0 +1,371 @@
+#include "vps/vpsdatabase.h"
+
+#include <QCborArray>
+#include <QCborMap>
+#include <QCborValue>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QUrl>
+
+namespace ludora {
+
+namespace {
+
+// The parsed document is walked as CBOR (the same data, shared, not copied):
+// each object once, field by field, its keys compared in place against keys
+// made once. That keeps reading close to the bare parse.
+using Value = QCborValueConstRef;
+
+struct Keys {
+    QCborValue id{QStringLiteral("id")}, name{QStringLiteral("name")}, manufacturer{QStringLiteral("manufacturer")},
+        year{QStringLiteral("year")}, type{QStringLiteral("type")}, theme{QStringLiteral("theme")},
+        designers{QStringLiteral("designers")}, players{QStringLiteral("players")}, ipdbUrl{QStringLiteral("ipdbUrl")},
+        imgUrl{QStringLiteral("imgUrl")}, updatedAt{QStringLiteral("updatedAt")}, createdAt{QStringLiteral("createdAt")},
+        tableFiles{QStringLiteral("tableFiles")}, b2sFiles{QStringLiteral("b2sFiles")},
+        romFiles{QStringLiteral("romFiles")}, wheelArtFiles{QStringLiteral("wheelArtFiles")},
+        authors{QStringLiteral("authors")}, version{QStringLiteral("version")}, tableFormat{QStringLiteral("tableFormat")},
+        features{QStringLiteral("features")}, urls{QStringLiteral("urls")}, url{QStringLiteral("url")},
+        broken{QStringLiteral("broken")}, comment{QStringLiteral("comment")};
+};
+
+const Keys& keys()
+{
+    static const Keys k;
+    return k;
+}
+
+// Text of a field that should be text; numbers are written out, anything else is empty.
+QString text(const Value& v)
+{
+    if (v.isString())
+        return v.toString().trimmed();
+    if (v.isInteger())
+        return QString::number(v.toInteger());
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        return d == qint64(d) ? QString::number(qint64(d)) : QString::number(d);
+    }
+    return {};
+}
+
+QStringList textList(const Value& v)
+{
+    QStringList out;
+    if (v.isString()) {   // a single name where a list belongs
+        QString t = v.toString().trimmed();
+        if (!t.isEmpty())
+            out << t;
+        return out;
+    }
+    if (!v.isArray())
+        return out;
+    const QCborArray a = v.toArray();
+    out.reserve(a.size());
+    for (auto it = a.constBegin(); it != a.constEnd(); ++it) {
+        if (!it->isString())
+            continue;
+        QString t = it->toString().trimmed();
+        if (!t.isEmpty())
+            out << t;
+    }
+    return out;
+}
+
+// Whole numbers written as numbers or as text ("1991"); 0 for anything else.
+qint64 number(const Value& v)
+{
+    if (v.isInteger())
+        return std::max<qint64>(0, v.toInteger());
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        return d >= 0 && d < 9.0e15 ? qint64(d) : 0;
+    }
+    if (v.isString()) {
+        bool ok = false;
+        const qint64 n = v.toString().trimmed().toLongLong(&ok);
+        return ok && n >= 0 ? n : 0;
+    }
+    return 0;
+}
+
+// Most formats are written in capitals already; those keep their text.
+QString upper(QString s)
+{
+    for (const QChar c : std::as_const(s))
+        if (c.isLower())
+            return s.toUpper();
+    return s;
+}
+
+// Only addresses a browser would open are kept ("Not Available" is no address).
+bool isWebAddress(const QString& url)
+{
+    return url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)
+           || url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive);
+}
+
+QString webAddress(const Value& v)
+{
+    QString url = text(v);
+    return isWebAddress(url) ? url : QString();
+}
+
+template<typename F>
+void forEachMap(const Value& v, F f)
+{
+    if (!v.isArray())
+        return;
+    const QCborArray a = v.toArray();
+    for (auto it = a.constBegin(); it != a.constEnd(); ++it)
+        if (it->isMap())
+            f(it->toMap());
+}
+
+QList<VpsUrl> urls(const Value& v)
+{
+    const Keys& k = keys();
+    QList<VpsUrl> out;
+    forEachMap(v, [&](const QCborMap& u) {
+        VpsUrl url;
+        for (auto it = u.constBegin(); it != u.constEnd(); ++it) {
+            if (it.key() == k.url)
+                url.url = text(it.value());
+            else if (it.key() == k.broken)
+                url.broken = it.value().isTrue();
+        }
+        if (isWebAddress(url.url))
+            out.append(std::move(url));
+    });
+    return out;
+}
+
+VpsTableFile readTableFile(const QCborMap& o)
+{
+    const Keys& k = keys();
+    VpsTableFile t;
+    for (auto it = o.constBegin(); it != o.constEnd(); ++it) {
+        const QCborValue key = it.key();
+        const Value v = it.value();
+        if (key == k.id)
+            t.id = text(v);
+        else if (key == k.authors)
+            t.authors = textList(v);
+        else if (key == k.version)
+            t.version = text(v);
+        else if (key == k.tableFormat)
+            t.tableFormat = upper(text(v));
+        else if (key == k.features)
+            t.features = textList(v);
+        else if (key == k.urls)
+            t.urls = urls(v);
+        else if (key == k.imgUrl)
+            t.imgUrl = webAddress(v);
+        else if (key == k.comment)
+            t.comment = text(v);
+        else if (key == k.createdAt)
+            t.createdAt = number(v);
+        else if (key == k.updatedAt)
+            t.updatedAt = number(v);
+    }
+    return t;
+}
+
+VpsExtraFile readExtraFile(const QCborMap& o)
+{
+    const Keys& k = keys();
+    VpsExtraFile f;
+    for (auto it = o.constBegin(); it != o.constEnd(); ++it) {
+        const QCborValue key = it.key();
+        const Value v = it.value();
+        if (key == k.id)
+            f.id = text(v);
+        else if (key == k.authors)
+            f.authors = textList(v);
+        else if (key == k.version)
+            f.version = text(v);
+        else if (key == k.urls)
+            f.urls = urls(v);
+        else if (key == k.imgUrl)
+            f.imgUrl = webAddress(v);
+        else if (key == k.comment)
+            f.comment = text(v);
+        else if (key == k.updatedAt)
+            f.updatedAt = number(v);
+    }
+    return f;
+}
+
+QList<VpsExtraFile> extraFiles(const Value& v)
+{
+    QList<VpsExtraFile> out;
+    out.reserve(v.isArray() ? v.toArray().size() : 0);
+    forEachMap(v, [&](const QCborMap& o) { out.append(readExtraFile(o)); });
+    return out;
+}
+
+VpsGame readGame(const QCborMap& o)
+{
+    const Keys& k = keys();
+    VpsGame g;
+    for (auto it = o.constBegin(); it != o.constEnd(); ++it) {
+        const QCborValue key = it.key();
+        const Value v = it.value();
+        if (key == k.id) {
+            g.id = text(v);
+        } else if (key == k.name) {
+            g.name = text(v);
+        } else if (key == k.manufacturer) {
+            g.manufacturer = text(v);
+        } else if (key == k.year) {
+            const qint64 year = number(v);
+            g.year = year >= 1850 && year <= 2200 ? int(year) : 0;   // 1023 and the like: unknown
+        } else if (key == k.type) {
+            g.type = upper(text(v));
+        } else if (key == k.theme) {
+            g.theme = textList(v);
+        } else if (key == k.designers) {
+            g.designers = textList(v);
+        } else if (key == k.players) {
+            const qint64 players = number(v);
+            g.players = players > 0 && players < 100 ? int(players) : 0;
+        } else if (key == k.ipdbUrl) {
+            g.ipdbUrl = webAddress(v);
+        } else if (key == k.imgUrl) {
+            g.imgUrl = webAddress(v);
+        } else if (key == k.updatedAt) {
+            g.updatedAt = number(v);
+        } else if (key == k.tableFiles) {
+            g.tableFiles.reserve(v.isArray() ? v.toArray().size() : 0);
+            forEachMap(v, [&](const QCborMap& t) {
+                VpsTableFile file = readTableFile(t);
+                if (!file.id.isEmpty())
+                    g.tableFiles.append(std::move(file));
+            });
+        } else if (key == k.b2sFiles) {
+            g.b2sFiles = extraFiles(v);
+        } else if (key == k.romFiles) {
+            g.romFiles = extraFiles(v);
+        } else if (key == k.wheelArtFiles) {
+            g.wheelArtFiles = extraFiles(v);
+        }
+    }
+    return g;
+}
+
+} // namespace
+
+QString VpsTableFile::firstUrl() const
+{
+    for (const VpsUrl& u : urls)
+        if (!u.broken)
+            return u.url;
+    return urls.isEmpty() ? QString() : urls.first().url;
+}
+
+QString VpsGame::title() const
+{
+    QStringList inBrackets;
+    if (!manufacturer.isEmpty())
+        inBrackets << manufacturer;
+    if (year > 0)
+        inBrackets << QString::number(year);
+    if (inBrackets.isEmpty())
+        return name;
+    return name + QStringLiteral(" (") + inBrackets.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
+QString vpsGamePageUrl(const QString& gameId, const QString& tableFileId)
+{
+    QString url = QStringLiteral("https://virtualpinballspreadsheet.github.io/?game=")
+                  + QString::fromLatin1(QUrl::toPercentEncoding(gameId)) + QStringLiteral("&fileType=table");
+    if (!tableFileId.isEmpty())
+        url += QLatin1Char('#') + QString::fromLatin1(QUrl::toPercentEncoding(tableFileId));
+    return url;
+}
+
+std::optional<VpsDatabase> VpsDatabase::load(const QString& path, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("Cannot read the VPS database %1: %2").arg(path, file.errorString());
+        return std::nullopt;
+    }
+    QString why;
+    auto db = fromJson(file.readAll(), &why);
+    if (!db && error)
+        *error = QStringLiteral("%1 is not a VPS database: %2").arg(path, why);
+    return db;
+}
+
+std::optional<VpsDatabase> VpsDatabase::fromJson(const QByteArray& bytes, QString* error)
+{
+    auto fail = [&](const QString& why) -> std::optional<VpsDatabase> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        return fail(QStringLiteral("%1 at byte %2").arg(parseError.errorString()).arg(parseError.offset));
+    if (!doc.isArray())
+        return fail(QStringLiteral("the file holds no list of games"));
+
+    VpsDatabase db;
+    const QCborArray games = QCborArray::fromJsonArray(doc.array());   // shares the parsed data
+    db.m_games.reserve(games.size());
+    for (auto it = games.constBegin(); it != games.constEnd(); ++it) {
+        if (!it->isMap())
+            continue;
+        VpsGame g = readGame(it->toMap());
+        if (!g.id.isEmpty() && !g.name.isEmpty())
+            db.m_games.append(std::move(g));
+    }
+    if (db.m_games.isEmpty())
+        return fail(QStringLiteral("the file holds no games"));
+    db.buildIndex();
+    return db;
+}
+
+bool VpsDatabase::validate(const QByteArray& bytes, QString* error)
+{
+    return fromJson(bytes, error).has_value();
+}
+
+void VpsDatabase::buildIndex()
+{
+    m_gameIndex.reserve(m_games.size());
+    for (int g = 0; g < m_games.size(); ++g) {
+        m_gameIndex.insert(m_games[g].id, g);   // a repeated id: the last one wins
+        const QList<VpsTableFile>& files = m_games[g].tableFiles;
+        for (int t = 0; t < files.size(); ++t)
+            m_tableIndex.insert(files[t].id, {g, t});
+    }
+}
+
+int VpsDatabase::tableFileCount() const
+{
+    return int(m_tableIndex.size());
+}
+
+const VpsGame* VpsDatabase::game(const QString& gameId) const
+{
+    const auto it = m_gameIndex.constFind(gameId);
+    return it == m_gameIndex.constEnd() ? nullptr : &m_games[*it];
+}
+
+const VpsTableFile* VpsDatabase::tableFile(const QString& tableFileId, const VpsGame** game) const
+{
+    const auto it = m_tableIndex.constFind(tableFileId);
+    if (it == m_tableIndex.constEnd())
+        return nullptr;
+    if (game)
+        *game = &m_games[it->first];
+    return &m_games[it->first].tableFiles[it->second];
+}
+
+} // namespace ludora

@@ -1,0 +1,186 @@
+#include "vps/vpspictures.h"
+
+#include "catalogue/cataloguedatabase.h"
+#include "catalogue/dberror.h"
+#include "catalogue/filesystem.h"
+#include "vps/vpsdownload.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QNetworkAccessManager>
+#include <QSqlQuery>
+
+namespace ludora {
+
+QList<VpsPictureJob> vpsPictureJobs(
+    CatalogueDatabase& db, const std::function<QString(const QString& gameId, const QString& tableFileId)>& imageUrlOf,
+    DbError* error)
+{
+    QList<VpsPictureJob> jobs;
+    db.forEachRow(QStringLiteral("SELECT ID, FileName, VPSGameID, VPSTableID FROM Tables"
+                                 " WHERE VPSTableID IS NOT NULL AND VPSTableID <> ''"
+                                 " AND (ImageFile IS NULL OR TRIM(ImageFile) = '') ORDER BY ID"),
+                  {},
+                  [&](const QSqlQuery& q) {
+                      const QString url = imageUrlOf(q.value(2).toString(), q.value(3).toString()).trimmed();
+                      if (!url.isEmpty())
+                          jobs.append({q.value(0).toLongLong(), q.value(1).toString(), QUrl(url)});
+                      return true;
+                  },
+                  error);
+    return jobs;
+}
+
+QString rasterPictureExtension(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const QByteArray format = QImageReader::imageFormat(&buffer).toLower();
+    static const QList<QPair<QByteArray, QString>> raster = {
+        {"png", QStringLiteral("png")}, {"jpeg", QStringLiteral("jpg")}, {"jpg", QStringLiteral("jpg")},
+        {"gif", QStringLiteral("gif")}, {"bmp", QStringLiteral("bmp")},  {"webp", QStringLiteral("webp")},
+    };
+    for (const auto& [name, extension] : raster) {
+        if (format != name)
+            continue;
+        // A header alone is not a picture: it must decode.
+        QImage image;
+        return image.loadFromData(bytes, format.constData()) ? extension : QString();
+    }
+    return {};
+}
+
+QString freePictureName(const QString& folder, const QString& tableFile, const QString& extension)
+{
+    QString base = FileSystem::GetBaseName(tableFile).trimmed();
+    if (base.isEmpty() || base == QLatin1String(".") || base == QLatin1String(".."))
+        base = QStringLiteral("table");
+    const QDir dir(folder);
+    QString name = dir.filePath(base + QLatin1Char('.') + extension);
+    for (int n = 2; QFile::exists(name); ++n)
+        name = dir.filePath(QStringLiteral("%1 (%2).%3").arg(base).arg(n).arg(extension));
+    return name;
+}
+
+VpsPictures::VpsPictures(CatalogueDatabase& db, QObject* parent)
+    : QObject(parent), m_db(db), m_network(std::make_unique<QNetworkAccessManager>())
+{
+    m_fetch = new BoundedFetch(*m_network, this);
+    connect(m_fetch, &BoundedFetch::finished, this, &VpsPictures::onFetched);
+}
+
+VpsPictures::~VpsPictures()
+{
+    delete m_fetch;   // before the network manager it uses
+    m_fetch = nullptr;
+}
+
+void VpsPictures::start(const QList<VpsPictureJob>& jobs, const QString& folder)
+{
+    if (m_running)
+        return;
+    m_jobs = jobs;
+    m_folder = folder;
+    m_index = -1;
+    m_result = {};
+    m_cancelRequested = false;
+    m_running = true;
+    if (!jobs.isEmpty() && !QDir().mkpath(folder)) {
+        for (const VpsPictureJob& job : jobs)
+            m_result.skipped.append(job.fileName + QStringLiteral(": the folder %1 could not be made").arg(folder));
+        m_index = int(jobs.size());
+    }
+    next();
+}
+
+void VpsPictures::cancel()
+{
+    if (!m_running)
+        return;
+    m_cancelRequested = true;
+    m_fetch->cancel();
+}
+
+void VpsPictures::next()
+{
+    // Addresses that are refused outright are skipped here in a loop, so that a
+    // long run of them does not nest one call per table.
+    for (++m_index; !m_cancelRequested && m_index < m_jobs.size(); ++m_index) {
+        const VpsPictureJob& job = m_jobs.at(m_index);
+        Q_EMIT tableStarted(m_index, int(m_jobs.size()), job.fileName);
+        if (m_cancelRequested)   // cancelled from the signal
+            break;
+        if (!isAllowedVpsAddress(job.imageUrl)) {
+            skip(QStringLiteral("the address %1 is refused: only https, or http on this computer")
+                     .arg(job.imageUrl.toDisplayString()));
+            continue;
+        }
+        m_fetch->start(job.imageUrl, m_maxBytes);
+        return;
+    }
+    m_result.cancelled = m_cancelRequested;
+    m_running = false;
+    Q_EMIT finished();
+}
+
+void VpsPictures::skip(const QString& reason)
+{
+    m_result.skipped.append(m_jobs.at(m_index).fileName + QStringLiteral(": ") + reason);
+}
+
+void VpsPictures::onFetched()
+{
+    if (!m_running || m_index < 0 || m_index >= m_jobs.size())
+        return;
+    if (m_fetch->wasCancelled()) {
+        m_cancelRequested = true;
+        return next();
+    }
+    const VpsPictureJob& job = m_jobs.at(m_index);
+    if (!m_fetch->succeeded()) {
+        skip(m_fetch->errorText());
+        return next();
+    }
+    const QByteArray bytes = m_fetch->data();
+    const QString extension = rasterPictureExtension(bytes);
+    if (extension.isEmpty()) {
+        skip(QStringLiteral("%1 is not a picture Ludora shows").arg(job.imageUrl.toDisplayString()));
+        return next();
+    }
+    const QString path = freePictureName(m_folder, job.fileName, extension);
+    DbError error;
+    if (!FileSystem::WriteFileAtomically(path, bytes, &error)) {
+        skip(QStringLiteral("%1 could not be written: %2").arg(path, error.description));
+        return next();
+    }
+    // Only a row that still has no picture gets this one (the user may have chosen one meanwhile).
+    int affected = 0;
+    if (!m_db.execute(QStringLiteral("UPDATE Tables SET ImageFile = ? WHERE ID = ?"
+                                     " AND (ImageFile IS NULL OR TRIM(ImageFile) = '')"),
+                      {path, job.id}, &error, &affected)
+        || affected != 1) {
+        QFile::remove(path);
+        skip(affected == 0 && error.description.isEmpty() ? QStringLiteral("the row has a picture already")
+                                                          : error.description);
+        return next();
+    }
+    ++m_result.changed;
+    next();
+}
+
+VpsPictures::Result VpsPictures::run(const QList<VpsPictureJob>& jobs, const QString& folder)
+{
+    QEventLoop loop;
+    connect(this, &VpsPictures::finished, &loop, &QEventLoop::quit);
+    start(jobs, folder);
+    if (m_running)
+        loop.exec();
+    return m_result;
+}
+
+} // namespace ludora

@@ -1,0 +1,431 @@
+// The VPS database download against a local server: fetched only when the
+// change time moved, the old copy kept on every kind of failure, the address
+// rule on the first address and on redirects, Cancel in the middle.
+
+#include "support/localhttpserver.h"
+#include "support/ludoraprocess.h"
+#include "support/testenv.h"
+#include "support/testmain.h"
+#include "vps/ui/frmvpsupdate.h"
+#include "vps/vpsdownload.h"
+
+#include <QDir>
+#include <QPushButton>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace ludora;
+using ludora::test::LocalHttpServer;
+
+namespace {
+
+const QByteArray kOldDb = R"([{"id":"old1","name":"Old Game","tableFiles":[]}])";
+const QByteArray kNewDb =
+    R"([{"id":"g1","name":"Firepower","manufacturer":"Williams","year":1980,"tableFiles":[{"id":"t1"}]},)"
+    R"({"id":"g2","name":"Gorgar","manufacturer":"Williams","year":1979}])";
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// Files in the folder other than the database and its change time: leftovers.
+QStringList leftovers(const QString& folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::Files);
+    names.removeAll(QStringLiteral("vpsdb.json"));
+    names.removeAll(QStringLiteral("vpsdb.json.lastUpdated"));
+    return names;
+}
+
+} // namespace
+
+class TestVpsDownload : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_target;
+
+    VpsDownload::Request request(LocalHttpServer& server) const
+    {
+        VpsDownload::Request r;
+        r.databaseUrl = server.url(QStringLiteral("/vps-db/db/vpsdb.json"));
+        r.target = m_target;
+        return r;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        const QStringList names = QDir(m_dir.path()).entryList(QDir::Files);
+        for (const QString& n : names)
+            QFile::remove(m_dir.filePath(n));
+        m_target = m_dir.filePath(QStringLiteral("vpsdb.json"));
+    }
+
+    void addressRule_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("https") << "https://virtualpinballspreadsheet.github.io/vps-db/db/vpsdb.json" << true;
+        QTest::newRow("http elsewhere") << "http://virtualpinballspreadsheet.github.io/vpsdb.json" << false;
+        QTest::newRow("http localhost") << "http://localhost:8080/vpsdb.json" << true;
+        QTest::newRow("http LOCALHOST") << "http://LOCALHOST/vpsdb.json" << true;
+        QTest::newRow("http 127.0.0.1") << "http://127.0.0.1:1234/x" << true;
+        QTest::newRow("http 127.5.6.7") << "http://127.5.6.7/x" << true;
+        QTest::newRow("http ::1") << "http://[::1]:99/x" << true;
+        QTest::newRow("http 128.0.0.1") << "http://128.0.0.1/x" << false;
+        QTest::newRow("http 10.0.0.1") << "http://10.0.0.1/x" << false;
+        QTest::newRow("http name starting 127") << "http://127.0.0.1.example.com/x" << false;
+        QTest::newRow("http localhost look-alike") << "http://localhost.example.com/x" << false;
+        QTest::newRow("user info") << "https://user:pw@example.com/x" << false;
+        QTest::newRow("file") << "file:///etc/passwd" << false;
+        QTest::newRow("ftp") << "ftp://127.0.0.1/x" << false;
+        QTest::newRow("no host") << "https:///x" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void addressRule()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, allowed);
+        QCOMPARE(isAllowedVpsAddress(QUrl(url)), allowed);
+    }
+
+    void stampUrlSitsOneFolderAbove()
+    {
+        QCOMPARE(vpsStampUrlFor(defaultVpsDatabaseUrl()),
+                 QUrl(QStringLiteral("https://virtualpinballspreadsheet.github.io/vps-db/lastUpdated.json")));
+    }
+
+    void parseStamp_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("stamp");
+        QTest::newRow("number") << QByteArray("1708300000000") << "1708300000000";
+        QTest::newRow("line end") << QByteArray("1708300000000\n") << "1708300000000";
+        QTest::newRow("quoted") << QByteArray("\"1708300000000\"") << "1708300000000";
+        QTest::newRow("fraction") << QByteArray("1708300000000.0") << "1708300000000";
+        QTest::newRow("html") << QByteArray("<html>error</html>") << "";
+        QTest::newRow("empty") << QByteArray() << "";
+        QTest::newRow("negative") << QByteArray("-5") << "";
+    }
+    void parseStamp()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, stamp);
+        QCOMPARE(VpsDownload::parseStamp(bytes), stamp);
+    }
+
+    // Changed, then unchanged (nothing fetched), then changed again.
+    void fetchesOnlyWhenTheChangeTimeMoves()
+    {
+        LocalHttpServer server;
+        QVERIFY(server.isListening());
+        server.setFile(QStringLiteral("/vps-db/lastUpdated.json"), "1708300000000");
+        server.setFile(QStringLiteral("/vps-db/db/vpsdb.json"), kNewDb);
+        writeAll(m_target, kOldDb);
+
+        VpsDownload download;
+        QSignalSpy progress(&download, &VpsDownload::progress);
+        QCOMPARE(download.run(request(server)), VpsDownload::Outcome::Updated);
+        QCOMPARE(readAll(m_target), kNewDb);
+        QCOMPARE(readAll(VpsDownload::stampFileFor(m_target)).trimmed(), QByteArray("1708300000000"));
+        QVERIFY(!progress.isEmpty());
+        QCOMPARE(progress.last().at(0).toLongLong(), qint64(kNewDb.size()));
+        QCOMPARE(server.hits(QStringLiteral("/vps-db/db/vpsdb.json")), 1);
+
+        QCOMPARE(download.run(request(server)), VpsDownload::Outcome::Unchanged);
+        QCOMPARE(download.message(), QStringLiteral("The VPS database is up to date."));
+        QCOMPARE(server.hits(QStringLiteral("/vps-db/db/vpsdb.json")), 1);
+        QCOMPARE(server.hits(QStringLiteral("/vps-db/lastUpdated.json")), 2);
+
+        const QByteArray newer = kNewDb + "\n";
+        server.setFile(QStringLiteral("/vps-db/lastUpdated.json"), "1708400000000");
+        server.setFile(QStringLiteral("/vps-db/db/vpsdb.json"), newer);
+        QCOMPARE(download.run(request(server)), VpsDownload::Outcome::Updated);
+        QCOMPARE(readAll(m_target), newer);
+        QCOMPARE(server.hits(QStringLiteral("/vps-db/db/vpsdb.json")), 2);
+        QCOMPARE(leftovers(m_dir.path()), QStringList());
+    }
+
+    // A missing database is fetched even when the remembered change time matches.
+    void missingCopyIsFetchedAgain()
+    {
+        LocalHttpServer server;
+        server.setFile(QStringLiteral("/vps-db/lastUpdated.json"), "1708300000000");
+        server.setFile(QStringLiteral("/vps-db/db/vpsdb.json"), kNewDb);
+        writeAll(VpsDownload::stampFileFor(m_target), "1708300000000\n");
+        VpsDownload download;
+        QCOMPARE(download.run(request(server)), VpsDownload::Outcome::Updated);
+        QCOMPARE(readAll(m_target), kNewDb);
+    }
+
+    // Every failure keeps the old copy and the old change time, and leaves no
+    // temporary file behind.
+    void failuresKeepTheOldCopy_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("broken json") << "broken" << "is not a VPS database";
+        QTest::newRow("not a list") << "object" << "is not a VPS database";
+        QTest::newRow("cut connection") << "cut" << "";
+        QTest::newRow("cut without a length") << "cut-unannounced" << "";
+        QTest::newRow("too large, announced") << "large" << "larger than";
+        QTest::newRow("too large, unannounced") << "large-unannounced" << "larger than";
+        QTest::newRow("database missing") << "404" << "404";
+        QTest::newRow("change time missing") << "stamp-404" << "change time";
+        QTest::newRow("change time unreadable") << "stamp-html" << "holds no change time";
+    }
+    void failuresKeepTheOldCopy()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        LocalHttpServer server;
+        LocalHttpServer::Reply stamp;
+        stamp.body = "1708400000000";
+        LocalHttpServer::Reply db;
+        db.body = kNewDb;
+        VpsDownload::Request r = request(server);
+        if (kind == QLatin1String("broken")) {
+            db.body = kNewDb.left(kNewDb.size() / 2);
+        } else if (kind == QLatin1String("object")) {
+            db.body = R"({"name":"not a list"})";
+        } else if (kind == QLatin1String("cut")) {
+            db.cutAfter = kNewDb.size() / 2;
+        } else if (kind == QLatin1String("cut-unannounced")) {
+            // Without a length the close looks like the end: the check of the file catches it.
+            db.cutAfter = kNewDb.size() / 2;
+            db.sendLength = false;
+        } else if (kind == QLatin1String("large")) {
+            r.maxBytes = 32;
+        } else if (kind == QLatin1String("large-unannounced")) {
+            r.maxBytes = 32;
+            db.sendLength = false;
+        } else if (kind == QLatin1String("404")) {
+            db.status = 404;
+        } else if (kind == QLatin1String("stamp-404")) {
+            stamp.status = 404;
+        } else if (kind == QLatin1String("stamp-html")) {
+            stamp.body = "<html>moved</html>";
+        }
+        server.setReply(QStringLiteral("/vps-db/lastUpdated.json"), stamp);
+        server.setReply(QStringLiteral("/vps-db/db/vpsdb.json"), db);
+        writeAll(m_target, kOldDb);
+        writeAll(VpsDownload::stampFileFor(m_target), "1708300000000\n");
+
+        VpsDownload download;
+        QCOMPARE(download.run(r), VpsDownload::Outcome::Failed);
+        QVERIFY2(download.message().contains(reason), qPrintable(download.message()));
+        QVERIFY(download.message().contains(QStringLiteral("The previous copy is kept.")));
+        QCOMPARE(readAll(m_target), kOldDb);
+        QCOMPARE(readAll(VpsDownload::stampFileFor(m_target)), QByteArray("1708300000000\n"));
+        QCOMPARE(leftovers(m_dir.path()), QStringList());
+    }
+
+    // A first download that fails leaves no file, and claims no previous copy.
+    void failedFirstDownload()
+    {
+        LocalHttpServer server;
+        server.setFile(QStringLiteral("/vps-db/lastUpdated.json"), "1708400000000");
+        server.setFile(QStringLiteral("/vps-db/db/vpsdb.json"), "[{\"id\":");
+        VpsDownload download;
+        QCOMPARE(download.run(request(server)), VpsDownload::Outcome::Failed);
+        QVERIFY2(!download.message().contains(QStringLiteral("previous copy")), qPrintable(download.message()));
+        QVERIFY(!QFile::exists(m_target));
+        QVERIFY(!QFile::exists(VpsDownload::stampFileFor(m_target)));
+        QCOMPARE(leftovers(m_dir.path()), QStringList());
+    }
+
+    // The reader's own check decides what counts as a database.
+    void requestCheckDecides()
+    {
+        LocalHttpServer server;
+        server.setFile(QStringLiteral("/vps-db/lastUpdated.json"), "1708400000000");
+        server.setFile(QStringLiteral("/vps-db/db/vpsdb.json"), kNewDb);
+        writeAll(m_target, kOldDb);
+        VpsDownload::Request r = request(server);
+        QString checked;
+        r.validate = [&checked](const QString& path, QString* error) {
+            checked = path;
+            *error = QStringLiteral("no games with tables");
+            return false;
+        };
+        VpsDownload download;
+        QCOMPARE(download.run(r), VpsDownload::Outcome::Failed);
+        QVERIFY(download.message().contains(QStringLiteral("no games with tables")));
+        QVERIFY(checked.startsWith(m_target + QLatin1Char('.')));   // the temporary file, not the database
+        QCOMPARE(readAll(m_target), kOldDb);
+    }
+
+    void redirects_data()
+    {
+        QTest::addColumn<bool>("toLocal");
+        QTest::newRow("to this computer") << true;
+        QTest::newRow("to plain http elsewhere") << false;
+    }
+    void redirects()
+    {
+        QFETCH(bool, toLocal);
+        LocalHttpServer server;
+        server.setFile(QStringLiteral("/vps-db/lastUpdated.json"), "1708400000000");
+        server.setFile(QStringLiteral("/mirror/vpsdb.json"), kNewDb);
+        // 192.0.2.1 is a documentation address: refused before anything is sent there.
+        server.setRedirect(QStringLiteral("/vps-db/db/vpsdb.json"),
+                           toLocal ? server.url(QStringLiteral("/mirror/vpsdb.json"))
+                                   : QUrl(QStringLiteral("http://192.0.2.1/vpsdb.json")));
+        writeAll(m_target, kOldDb);
+        VpsDownload download;
+        const VpsDownload::Outcome outcome = download.run(request(server));
+        if (toLocal) {
+            QCOMPARE(outcome, VpsDownload::Outcome::Updated);
+            QCOMPARE(readAll(m_target), kNewDb);
+        } else {
+            QCOMPARE(outcome, VpsDownload::Outcome::Failed);
+            QVERIFY2(download.message().contains(QStringLiteral("192.0.2.1")), qPrintable(download.message()));
+            QCOMPARE(readAll(m_target), kOldDb);
+        }
+    }
+
+    void refusedAddressFetchesNothing()
+    {
+        writeAll(m_target, kOldDb);
+        VpsDownload::Request r;
+        r.databaseUrl = QUrl(QStringLiteral("http://192.0.2.1/vps-db/db/vpsdb.json"));
+        r.target = m_target;
+        VpsDownload download;
+        QCOMPARE(download.run(r), VpsDownload::Outcome::Failed);
+        QVERIFY(download.message().contains(QStringLiteral("refused")));
+        QCOMPARE(readAll(m_target), kOldDb);
+    }
+
+    // Cancel when the server has sent half the file and holds the rest.
+    void cancelInTheMiddle()
+    {
+        LocalHttpServer server;
+        server.setFile(QStringLiteral("/vps-db/lastUpdated.json"), "1708400000000");
+        LocalHttpServer::Reply db;
+        db.body = kNewDb;
+        db.holdAfter = kNewDb.size() / 2;
+        server.setReply(QStringLiteral("/vps-db/db/vpsdb.json"), db);
+        writeAll(m_target, kOldDb);
+
+        VpsDownload download;
+        connect(&download, &VpsDownload::progress, &download, [&download](qint64 received, qint64) {
+            if (received > 0)
+                download.cancel();
+        });
+        QCOMPARE(download.run(request(server)), VpsDownload::Outcome::Cancelled);
+        server.release();
+        QCOMPARE(readAll(m_target), kOldDb);
+        QVERIFY(!QFile::exists(VpsDownload::stampFileFor(m_target)));
+        QCOMPARE(leftovers(m_dir.path()), QStringList());
+    }
+
+    // The command: default target in the data folder, the VPSDB setting, the
+    // result line, the exit status.
+    void command()
+    {
+        test::TestEnvironment env;
+        LocalHttpServer server;
+        server.setFile(QStringLiteral("/vps-db/lastUpdated.json"), "1708300000000");
+        server.setFile(QStringLiteral("/vps-db/db/vpsdb.json"), kNewDb);
+        const QString url = server.url(QStringLiteral("/vps-db/db/vpsdb.json")).toString();
+
+        test::LudoraRun run = test::runLudora(env, {QStringLiteral("vps-update"), QStringLiteral("--url"), url});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(readAll(env.path(QStringLiteral("vpsdb.json"))), kNewDb);
+        QVERIFY2(run.out.contains(QStringLiteral("updated")), qPrintable(run.out));
+
+        run = test::runLudora(env, {QStringLiteral("vps-update"), QStringLiteral("--url"), url});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.contains(QStringLiteral("up to date")), qPrintable(run.out));
+        QCOMPARE(server.hits(QStringLiteral("/vps-db/db/vpsdb.json")), 1);
+
+        // VPSDB names another file.
+        const QString elsewhere = env.path(QStringLiteral("vps/other.json"));
+        env.settings->write(QStringLiteral("VPSDB"), elsewhere);
+        env.settings->sync();
+        run = test::runLudora(env, {QStringLiteral("vps-update"), QStringLiteral("--url"), url});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(readAll(elsewhere), kNewDb);
+
+        server.setFile(QStringLiteral("/vps-db/lastUpdated.json"), "1708400000000");
+        server.setFile(QStringLiteral("/vps-db/db/vpsdb.json"), "[{broken");
+        run = test::runLudora(env, {QStringLiteral("vps-update"), QStringLiteral("--url"), url});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("The previous copy is kept.")), qPrintable(run.err));
+        QCOMPARE(readAll(elsewhere), kNewDb);
+
+        run = test::runLudora(env, {QStringLiteral("vps-update"), QStringLiteral("--url"),
+                                    QStringLiteral("http://192.0.2.1/vpsdb.json")});
+        QCOMPARE(run.exitCode, 1);
+        run = test::runLudora(env, {QStringLiteral("vps-update"), QStringLiteral("stray")});
+        QCOMPARE(run.exitCode, 2);
+    }
+
+    // The window: it says what happened through the prompts and closes; Cancel
+    // in the middle closes it without a message and keeps the old copy.
+    void window_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("result");
+        QTest::newRow("updated") << "updated" << "The VPS database was updated" << int(QDialog::Accepted);
+        QTest::newRow("broken") << "broken" << "The VPS database could not be updated" << int(QDialog::Rejected);
+        QTest::newRow("cancelled") << "cancelled" << "" << int(QDialog::Rejected);
+    }
+    void window()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        QFETCH(int, result);
+        test::TestEnvironment env;
+        LocalHttpServer server;
+        server.setFile(QStringLiteral("/vps-db/lastUpdated.json"), "1708300000000");
+        LocalHttpServer::Reply db;
+        db.body = kind == QLatin1String("broken") ? QByteArray("[{") : kNewDb;
+        if (kind == QLatin1String("cancelled"))
+            db.holdAfter = 8;
+        server.setReply(QStringLiteral("/vps-db/db/vpsdb.json"), db);
+        const QString target = env.path(QStringLiteral("vpsdb.json"));
+        writeAll(target, kOldDb);
+
+        frmVpsUpdate w(env.ctx);
+        w.setDatabaseUrl(server.url(QStringLiteral("/vps-db/db/vpsdb.json")));
+        QSignalSpy finished(&w, &QDialog::finished);
+        if (kind == QLatin1String("cancelled")) {
+            connect(&w.download(), &VpsDownload::progress, &w, [&w](qint64 received, qint64) {
+                if (received > 0)
+                    QTest::mouseClick(w.cmdCancel, Qt::LeftButton);
+            });
+        } else {
+            env.prompts.answerMessage(PromptAnswer::Ok);
+        }
+        w.start();
+        QVERIFY(!finished.isEmpty() || finished.wait(30000));
+        server.release();
+        QCOMPARE(finished.first().first().toInt(), result);
+        if (message.isEmpty()) {
+            QCOMPARE(env.prompts.count(), 0);
+        } else {
+            QVERIFY2(env.prompts.last().text.startsWith(message), qPrintable(env.prompts.last().text));
+            QCOMPARE(env.prompts.last().title, QStringLiteral("Update VPS Database"));
+        }
+        QCOMPARE(readAll(target), kind == QLatin1String("updated") ? kNewDb : kOldDb);
+        LUDORA_VERIFY_PROMPTS(env.prompts);
+    }
+};
+
+LUDORA_TEST_MAIN(TestVpsDownload)
+#include "test_vpsdownload.moc"
