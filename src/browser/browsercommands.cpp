@@ -65,39 +65,34 @@ int runList(CliContext& cli)
     }
     qint64 count = 0;
     if (json) {
-        // Each row through the same conversion as a whole listing, so the output
-        // is the same array, just never held whole.
-        QStringList columns;
-        QString pending = QStringLiteral("[\n");
+        // Each row goes straight into the writer, which is drained as it fills.
+        JsonRowWriter writer;
         const bool ok = cli.app.catalogue->forEachRow(
             statement->sql + *clause, statement->values, [&](const QSqlQuery& q) {
-                const QSqlRecord record = q.record();
-                if (columns.isEmpty())
+                if (count == 0) {
+                    const QSqlRecord record = q.record();
+                    QStringList columns;
                     for (int c = 0; c < record.count(); ++c)
                         columns << record.fieldName(c);
-                QList<QVariant> values;
-                values.reserve(record.count());
-                for (int c = 0; c < record.count(); ++c)
-                    values << q.value(c);
-                QString one = rowsToJson(RowSet(columns, values));   // "[\n    {...}\n]\n"
-                one = one.mid(2, one.size() - 5);
-                if (count > 0)
-                    pending += QStringLiteral(",\n");
-                pending += one;
+                    writer.setColumns(columns);
+                }
+                writer.addRow([&](int c) { return q.value(c); });
                 ++count;
-                if (pending.size() > 1 << 16) {
-                    cli.out << pending;
-                    pending.clear();
+                if (writer.text().size() > 1 << 16) {
+                    writeUtf8(cli.out, writer.text());
+                    writer.text().resize(0);
                 }
                 return true;
             },
             &error);
         if (!ok) {
+            writeUtf8(cli.out, writer.text());
             cli.out.flush();
             cli.err << "ludora list: " << error.number << ": " << error.description << Qt::endl;
             return CliFailed;
         }
-        cli.out << pending << (count > 0 ? QStringLiteral("\n]\n") : QStringLiteral("]\n"));
+        writer.finish();
+        writeUtf8(cli.out, writer.text());
     } else {
         const auto rows = cli.app.catalogue->query(statement->sql + *clause, statement->values, &error);
         if (!rows) {

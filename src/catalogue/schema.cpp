@@ -20,6 +20,10 @@ const QList<UpgradeIndex>& upgradeIndexes()
         {"idxTablesFileName", "CREATE INDEX IF NOT EXISTS idxTablesFileName ON Tables (FileName)"},
         {"idxTablesCRC", "CREATE INDEX IF NOT EXISTS idxTablesCRC ON Tables (CRC)"},
         {"idxTablesDisplayName", "CREATE INDEX IF NOT EXISTS idxTablesDisplayName ON Tables (DisplayName)"},
+        // Only the rows whose DateAdded is no date: every start looks for them, and
+        // through this index it finds them without reading the whole catalogue.
+        {"idxTablesUndated",
+         "CREATE INDEX IF NOT EXISTS idxTablesUndated ON Tables (ID) WHERE datetime(DateAdded) IS NULL"},
     };
     return indexes;
 }

@@ -4,9 +4,9 @@
 #include "catalogue/rowset.h"
 #include "catalogue/yesno.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QFileDevice>
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -70,18 +70,78 @@ const CliCommand* CliRegistry::find(const QString& name) const
 
 namespace {
 
-QJsonValue jsonValue(const QString& column, const QVariant& v)
+char hexDigit(unsigned n)
 {
-    // A yes/no column is true or false, read as the filters read it (NULL is no).
-    if (column.compare(QLatin1String("PinMame"), Qt::CaseInsensitive) == 0
-        || column.compare(QLatin1String("Favorite"), Qt::CaseInsensitive) == 0)
-        return isYes(v);
-    if (!v.isValid() || v.isNull())
-        return QJsonValue::Null;
-    if (column.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0
-        || column.compare(QLatin1String("TimesPlayed"), Qt::CaseInsensitive) == 0)
-        return v.toLongLong();
-    return v.toString();
+    return char(n < 10 ? '0' + n : 'a' + n - 10);
+}
+
+char* unicodeEscape(char* p, char16_t u)
+{
+    *p++ = '\\';
+    *p++ = 'u';
+    for (int shift = 12; shift >= 0; shift -= 4)
+        *p++ = hexDigit((u >> shift) & 0xF);
+    return p;
+}
+
+// The text as a JSON string in UTF-8, quotes included. Control characters, DEL
+// and the C1 codes become \u escapes (a terminal may act on them), and so does
+// half a surrogate pair, which UTF-8 cannot carry.
+void appendJsonString(QByteArray& out, QStringView text)
+{
+    const qsizetype start = out.size();
+    out.resize(start + text.size() * 6 + 2);   // the most a code unit can take
+    char* p = out.data() + start;
+    *p++ = '"';
+    const char16_t* s = text.utf16();
+    const char16_t* const end = s + text.size();
+    while (s < end) {
+        const char16_t u = *s++;
+        if (u < 0x80) {
+            if (u >= 0x20 && u != u'"' && u != u'\\' && u != 0x7F) {
+                *p++ = char(u);
+                continue;
+            }
+            switch (u) {
+            case u'"': *p++ = '\\'; *p++ = '"'; break;
+            case u'\\': *p++ = '\\'; *p++ = '\\'; break;
+            case u'\n': *p++ = '\\'; *p++ = 'n'; break;
+            case u'\r': *p++ = '\\'; *p++ = 'r'; break;
+            case u'\t': *p++ = '\\'; *p++ = 't'; break;
+            case u'\b': *p++ = '\\'; *p++ = 'b'; break;
+            case u'\f': *p++ = '\\'; *p++ = 'f'; break;
+            default: p = unicodeEscape(p, u);
+            }
+        } else if (u < 0x800) {
+            if (u <= 0x9F) {
+                p = unicodeEscape(p, u);
+                continue;
+            }
+            *p++ = char(0xC0 | (u >> 6));
+            *p++ = char(0x80 | (u & 0x3F));
+        } else if (QChar::isHighSurrogate(u) && s < end && QChar::isLowSurrogate(*s)) {
+            const char32_t c = QChar::surrogateToUcs4(u, *s++);
+            *p++ = char(0xF0 | (c >> 18));
+            *p++ = char(0x80 | ((c >> 12) & 0x3F));
+            *p++ = char(0x80 | ((c >> 6) & 0x3F));
+            *p++ = char(0x80 | (c & 0x3F));
+        } else if (QChar::isSurrogate(u)) {
+            p = unicodeEscape(p, u);
+        } else {
+            *p++ = char(0xE0 | (u >> 12));
+            *p++ = char(0x80 | ((u >> 6) & 0x3F));
+            *p++ = char(0x80 | (u & 0x3F));
+        }
+    }
+    *p++ = '"';
+    out.truncate(p - out.constData());
+}
+
+void appendNumber(QByteArray& out, qint64 n)
+{
+    char digits[24];
+    const auto done = std::to_chars(digits, digits + sizeof digits, n);
+    out.append(digits, done.ptr - digits);
 }
 
 } // namespace
@@ -124,16 +184,86 @@ QString jsonString(const QString& text)
     return out;
 }
 
+JsonRowWriter::JsonRowWriter()
+{
+    m_text.reserve(1 << 17);
+    m_text += "[\n";
+}
+
+void JsonRowWriter::setColumns(const QStringList& columns)
+{
+    // Keys in name order; of two columns with one name the later one stands.
+    QList<int> order(columns.size());
+    for (int c = 0; c < columns.size(); ++c)
+        order[c] = c;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return columns[a] < columns[b]; });
+    m_keys.clear();
+    for (int i = 0; i < order.size(); ++i) {
+        const QString& name = columns[order[i]];
+        if (i + 1 < order.size() && columns[order[i + 1]] == name)
+            continue;
+        auto is = [&](const char* column) { return name.compare(QLatin1String(column), Qt::CaseInsensitive) == 0; };
+        const Kind kind = is("PinMame") || is("Favorite") ? Kind::YesNo
+                          : is("ID") || is("TimesPlayed") ? Kind::Integer
+                                                          : Kind::Text;
+        QByteArray prefix("        ");
+        appendJsonString(prefix, name);
+        prefix += ": ";
+        m_keys.append({order[i], kind, prefix});
+    }
+}
+
+void JsonRowWriter::addRow(const std::function<QVariant(int)>& valueAt)
+{
+    m_text += m_rows > 0 ? ",\n    {\n" : "    {\n";
+    for (int i = 0; i < m_keys.size(); ++i) {
+        const Key& key = m_keys[i];
+        const QVariant v = valueAt(key.column);
+        m_text += key.prefix;
+        if (key.kind == Kind::YesNo)   // read as the filters read it (NULL is no)
+            m_text += isYes(v) ? "true" : "false";
+        else if (!v.isValid() || v.isNull())
+            m_text += "null";
+        else if (key.kind == Kind::Integer)
+            appendNumber(m_text, v.toLongLong());
+        else if (v.metaType().id() == QMetaType::QString)
+            appendJsonString(m_text, *static_cast<const QString*>(v.constData()));
+        else
+            appendJsonString(m_text, v.toString());
+        m_text += i + 1 < m_keys.size() ? ",\n" : "\n";
+    }
+    m_text += "    }";
+    ++m_rows;
+}
+
+void JsonRowWriter::finish()
+{
+    m_text += m_rows > 0 ? "\n]\n" : "]\n";
+}
+
+void writeUtf8(QTextStream& out, const QByteArray& text)
+{
+    if (QIODevice* device = out.device()) {
+        out.flush();
+        device->write(text);
+        // The stream's flush leaves the device's own buffer alone when the
+        // stream holds nothing: flush it, so that a message after this text
+        // does not overtake it.
+        if (auto* file = qobject_cast<QFileDevice*>(device))
+            file->flush();
+    } else {
+        out << QString::fromUtf8(text);
+    }
+}
+
 QString rowsToJson(const RowSet& rows)
 {
-    QJsonArray array;
-    for (int r = 0; r < rows.rowCount(); ++r) {
-        QJsonObject o;
-        for (int c = 0; c < rows.columnCount(); ++c)
-            o.insert(rows.columnNames()[c], jsonValue(rows.columnNames()[c], rows.value(r, c)));
-        array.append(o);
-    }
-    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Indented));
+    JsonRowWriter writer;
+    writer.setColumns(rows.columnNames());
+    for (int r = 0; r < rows.rowCount(); ++r)
+        writer.addRow([&](int c) { return rows.value(r, c); });
+    writer.finish();
+    return QString::fromUtf8(writer.text());
 }
 
 QString rowsToText(const RowSet& rows, const QStringList& columns)

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
 #include <functional>
+
+class QVariant;
 
 namespace ludora {
 
@@ -56,6 +59,40 @@ private:
 QString terminalText(const QString& text);
 // The text as a JSON string, quotes included, escaped as JSON requires.
 QString jsonString(const QString& text);
+
+// The JSON array of catalogue rows that --json prints, written as UTF-8 row by
+// row: a caller drains text() as it grows, so a listing of 100,000 rows is never
+// held whole. Each row is an object keyed by the column names in name order,
+// with four-space indents (the layout QJsonDocument writes). PinMame and Favorite
+// are true or false as isYes reads them, ID and TimesPlayed numbers, every other
+// column text or null. Strings are escaped as jsonString escapes them.
+class JsonRowWriter {
+public:
+    JsonRowWriter();   // opens the array
+    // The columns of the rows to come (before the first row).
+    void setColumns(const QStringList& columns);
+    // One row; valueAt(c) is the value of columns[c].
+    void addRow(const std::function<QVariant(int)>& valueAt);
+    // Closes the array: the rest of the text follows in text().
+    void finish();
+    QByteArray& text() { return m_text; }
+    qint64 rowCount() const { return m_rows; }
+
+private:
+    enum class Kind { YesNo, Integer, Text };
+    struct Key {
+        int column;
+        Kind kind;
+        QByteArray prefix;   // the indent and "Name": of the key
+    };
+    QList<Key> m_keys;
+    QByteArray m_text;
+    qint64 m_rows = 0;
+};
+
+// Writes UTF-8 text to the stream's device as it stands (after what the stream
+// holds), or through the stream when it writes to a string.
+void writeUtf8(QTextStream& out, const QByteArray& text);
 
 // Writes a JSON array of catalogue rows keyed by the Tables column names.
 class RowSet;

@@ -111,8 +111,19 @@ QString jpegDecodeRefusal(const uchar* p, qsizetype n)
         if (marker == 0xDA) {
             if (++scans > kMaxJpegScans)
                 return QStringLiteral("The picture has more than %1 scans").arg(kMaxJpegScans);
-            while (i + 1 < n && !(p[i] == 0xFF && p[i + 1] != 0x00 && (p[i + 1] < 0xD0 || p[i + 1] > 0xD7)))
+            // Straight from one 0xFF byte to the next: most of a file is scan data.
+            while (i + 1 < n) {
+                const void* ff = std::memchr(p + i, 0xFF, size_t(n - 1 - i));
+                if (!ff) {
+                    i = n - 1;
+                    break;
+                }
+                i = static_cast<const uchar*>(ff) - p;
+                const uchar next = p[i + 1];
+                if (next != 0x00 && (next < 0xD0 || next > 0xD7))
+                    break;
                 ++i;
+            }
         }
     }
     return {};
