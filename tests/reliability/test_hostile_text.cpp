@@ -192,14 +192,13 @@ void TestHostileText::recordSaveStoresAsTyped()
         panel.setDetailText(box, value);
     QVERIFY(panel.isDirty());
     const QString notesShown = panel.detailText(9);
-    // The tree's node still names the old file, so the refill after the save
-    // finds no row by that name and says so.
-    c.env.prompts.answerMessage(PromptAnswer::Ok);
+    // The file name changed with the rest: the tree's node follows the row, so
+    // the refill after the save shows the saved row and says nothing.
     panel.cmdChange_Click();
     LUDORA_VERIFY_PROMPTS(c.env.prompts);
-    QCOMPARE(c.env.prompts.messages().size(), 1);
-    QCOMPARE(c.env.prompts.last().text,
-             QStringLiteral("3021:  No table in the catalogue has the file name \"/t/target.vpt\"."));
+    QCOMPARE(c.env.prompts.messages().size(), 0);
+    QCOMPARE(host.tag, value);
+    QCOMPARE(panel.detailText(0), QString::number(c.target));
     QVERIFY(!panel.isDirty());
 
     for (const char* column : {"Year", "DisplayName", "FileName", "Author", "Version", "Company"}) {

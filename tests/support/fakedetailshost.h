@@ -23,6 +23,7 @@ public:
     QString selectedNodeText() const override { return text; }
     int selectedNodeIndex() const override { return index; }
     void setSelectedNodeIcon(const QString& key) override { icons << key; }
+    void setSelectedNodeTag(const QString& t) override { tag = t; }
     void setBrowsingEnabled(bool enabled) override
     {
         browsing = enabled;

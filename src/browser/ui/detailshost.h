@@ -19,6 +19,8 @@ public:
     virtual QString selectedNodeText() const = 0;
     virtual int selectedNodeIndex() const = 0;
     virtual void setSelectedNodeIcon(const QString& iconKey) = 0;
+    // A saved record whose file name changed: the selected table node names the new file.
+    virtual void setSelectedNodeTag(const QString& fileName) = 0;
 
     // The edit state's locks outside the panel: cboFilter, cboFilterDet,
     // cmdOperator, tvwDB, cmdGo, cmdPlay and the menus File and Utilities.

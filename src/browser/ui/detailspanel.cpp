@@ -631,6 +631,15 @@ void DetailsPanel::cmdChange_Click()
 
     SetEditMode(false);
     m_host.setLastNodeIndex(m_host.selectedNodeIndex());
+    // The node still names the file the row had; with a new file name saved the
+    // refill would find no row (or another one), so the node follows the row.
+    const QString savedFileName = detailText(3);
+    const QString tag = m_host.selectedNodeTag();
+    const bool tableNode = !tag.isEmpty() && tag != QLatin1String("X") && tag != QLatin1String("X1");
+    if (tableNode && !savedFileName.isEmpty() && savedFileName != tag)
+        m_host.setSelectedNodeTag(savedFileName);
+    if (!tableNode && !savedFileName.isEmpty())
+        m_shownFileName = savedFileName;
     ShowDetails(refillFileName());
 }
 

@@ -60,6 +60,7 @@ public:
     // DetailsHost
     bool treeHasNodes() const override;
     QString selectedNodeTag() const override;
+    void setSelectedNodeTag(const QString& fileName) override;
     QString selectedNodeText() const override;
     int selectedNodeIndex() const override;
     void setSelectedNodeIcon(const QString& iconKey) override;

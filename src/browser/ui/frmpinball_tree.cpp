@@ -172,6 +172,13 @@ QString frmPinball::selectedNodeTag() const
     return n ? n->tag() : QString();
 }
 
+void frmPinball::setSelectedNodeTag(const QString& fileName)
+{
+    TreeNode* n = asNode(tvwDB->currentItem());
+    if (n && !n->isRoot() && !n->isDetail())
+        n->setTag(fileName);
+}
+
 QString frmPinball::selectedNodeText() const
 {
     TreeNode* n = asNode(tvwDB->currentItem());

@@ -24,6 +24,7 @@ public:
 
     QString key() const { return m_id < 0 ? QString() : QStringLiteral("X") + QString::number(m_id); }
     const QString& tag() const { return m_tag; }
+    void setTag(const QString& tag) { m_tag = tag; }
     QString imageKey() const;
     void setImageKey(const QString& imageKey);
     int position() const { return m_position; }
