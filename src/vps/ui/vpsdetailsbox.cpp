@@ -89,6 +89,7 @@ VpsDetailsBox::FileStamp VpsDetailsBox::stampOf(const QString& path)
 
 void VpsDetailsBox::onLoaded()
 {
+    m_reading = false;
     m_vps = m_loading.future().result();   // null when the file could not be read
     m_loadedStamp = m_loadingStamp;
     // Shown again through the stamp check: a file that changed meanwhile is read again.
@@ -127,9 +128,10 @@ void VpsDetailsBox::showTable(const QString& gameId, const QString& tableFileId,
     if (stamp == m_loadedStamp)
         return fill(m_vps.get());
     lblVpsGame->setText(QStringLiteral("<i>Reading the VPS database...</i>") + idText(gameId));
-    if (m_loading.isRunning() && m_loadingStamp == stamp)
+    if (m_reading && m_loadingStamp == stamp)
         return;   // onLoaded shows the table
     m_loadingStamp = stamp;
+    m_reading = true;
     m_loading.setFuture(QtConcurrent::run([path = stamp.path]() -> std::shared_ptr<const VpsDatabase> {
         std::optional<VpsDatabase> loaded = VpsDatabase::load(path);
         return loaded ? std::make_shared<const VpsDatabase>(std::move(*loaded)) : nullptr;

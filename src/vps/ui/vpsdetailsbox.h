@@ -30,7 +30,8 @@ public:
     void showTable(const QString& gameId, const QString& tableFileId, const QDateTime& fileDate);
     void clearTable();
     // The database is being read; the box fills in when it is.
-    bool isLoading() const { return m_loading.isRunning(); }
+    // A read is under way whose result the box has not taken yet.
+    bool isLoading() const { return m_reading; }
 
     QLabel* lblVpsGame = nullptr;
     QLabel* lblVpsRelease = nullptr;
@@ -59,6 +60,7 @@ private:
     std::shared_ptr<const VpsDatabase> m_vps;
     FileStamp m_loadedStamp;      // of the file m_vps was read from
     FileStamp m_loadingStamp;
+    bool m_reading = false;   // set when a read starts, cleared when its result is taken
     QFutureWatcher<std::shared_ptr<const VpsDatabase>> m_loading;
     QString m_gameId;             // what the box is to show
     QString m_tableFileId;
