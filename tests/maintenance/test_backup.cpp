@@ -1,6 +1,7 @@
 #include "catalogue/cataloguedatabase.h"
 #include "maintenance/backup.h"
 #include "maintenance/ui/maintenancemenu.h"
+#include "support/filesizelimit.h"
 #include "support/fakemainwindow.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
@@ -51,31 +52,6 @@ QStringList leftovers(const TestEnvironment& env)
 {
     return QDir(env.root()).entryList({QStringLiteral("*.tmp"), QStringLiteral("*.tmp-journal")}, QDir::Files);
 }
-
-// Files larger than `bytes` cannot be written by this process while it lives;
-// writing past it fails (SIGXFSZ ignored), as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        m_ok = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    bool ok() const { return m_ok; }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-    bool m_ok = false;
-};
 
 // Another process holding the engine's write lock on a file, as another copy
 // of the program does while its backup writes: the child takes the lock and

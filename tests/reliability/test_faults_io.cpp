@@ -13,6 +13,7 @@
 #include "pictures/cdibsection.h"
 #include "pictures/ijl.h"
 #include "reliability/reliabilitysupport.h"
+#include "support/filesizelimit.h"
 #include "support/cataloguegenerator.h"
 #include "support/fakemainwindow.h"
 #include "support/testenv.h"
@@ -66,31 +67,6 @@ private:
     bool m_ok = false;
 };
 
-
-// Files larger than `bytes` cannot be written by this process while it lives;
-// writing past it fails with EFBIG (SIGXFSZ ignored), as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        m_ok = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    bool ok() const { return m_ok; }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-    bool m_ok = false;
-};
 
 QByteArray readAll(const QString& path)
 {
