@@ -3,6 +3,8 @@
 #include "support/ludoraprocess.h"
 #include "support/testmain.h"
 
+#include "support/ownxserver.h"
+
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,37 +25,6 @@ LudoraRun runLudora(const QStringList& args, const QString& configHome)
     extra.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     return ludora::test::runLudora(args, extra);
 }
-
-// An X server of the test's own; stopped when the object goes.
-class OwnXServer {
-public:
-    ~OwnXServer()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000))
-            m_process.kill();
-        m_process.waitForFinished();
-    }
-    static bool available() { return !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty(); }
-    // The display name (":N"), or empty when the server did not come up.
-    QString start()
-    {
-        m_process.setStandardErrorFile(QProcess::nullDevice());
-        m_process.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                                                 QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                                                 QStringLiteral("800x600x24")});
-        // Xvfb writes the display number it took once it accepts clients.
-        QByteArray line;
-        while (!line.contains('\n') && m_process.waitForReadyRead(30000))
-            line += m_process.readAllStandardOutput();
-        bool ok = false;
-        const int number = line.trimmed().toInt(&ok);
-        return ok ? QStringLiteral(":%1").arg(number) : QString();
-    }
-
-private:
-    QProcess m_process;
-};
 
 } // namespace
 
@@ -197,7 +168,7 @@ private Q_SLOTS:
         env.settings->write(QStringLiteral("VPEXE"), QStringLiteral("/bin/true"));
         env.settings->sync();
         OwnXServer x;
-        const QString display = x.start();
+        const QString display = x.start(QStringLiteral("800x600x24"));
         QVERIFY2(!display.isEmpty(), "Xvfb did not start");
 
         QProcess p;
