@@ -144,10 +144,8 @@ VpsTableFile readTableFile(const Map& o)
     t.authors = textList(field(o, "authors"));
     t.version = text(field(o, "version"));
     t.tableFormat = upper(text(field(o, "tableFormat")));
-    t.features = textList(field(o, "features"));
     t.urls = urls(field(o, "urls"));
     t.imgUrl = webAddress(field(o, "imgUrl"));
-    t.comment = text(field(o, "comment"));
     t.createdAt = number(field(o, "createdAt"));
     t.updatedAt = number(field(o, "updatedAt"));
     return t;
@@ -160,8 +158,6 @@ VpsExtraFile readExtraFile(const Map& o)
     f.authors = textList(field(o, "authors"));
     f.version = text(field(o, "version"));
     f.urls = urls(field(o, "urls"));
-    f.imgUrl = webAddress(field(o, "imgUrl"));
-    f.comment = text(field(o, "comment"));
     f.updatedAt = number(field(o, "updatedAt"));
     return f;
 }
