@@ -14,27 +14,17 @@ namespace ludora {
 
 namespace {
 
-// The parsed document is walked as CBOR (the same data, shared, not copied):
-// each object once, field by field, its keys compared in place against keys
-// made once. That keeps reading close to the bare parse.
-using Value = QCborValueConstRef;
+// The parsed document is walked as CBOR (the same data, shared, not copied).
+// Each field is looked up by its key, which compares the keys in place: turning
+// every key of an object into a value or a string to compare costs more than
+// the lookups in objects of a dozen keys.
+using Map = QCborMap;
+using Value = QCborValue;
 
-struct Keys {
-    QCborValue id{QStringLiteral("id")}, name{QStringLiteral("name")}, manufacturer{QStringLiteral("manufacturer")},
-        year{QStringLiteral("year")}, type{QStringLiteral("type")}, theme{QStringLiteral("theme")},
-        designers{QStringLiteral("designers")}, players{QStringLiteral("players")}, ipdbUrl{QStringLiteral("ipdbUrl")},
-        imgUrl{QStringLiteral("imgUrl")}, updatedAt{QStringLiteral("updatedAt")}, createdAt{QStringLiteral("createdAt")},
-        tableFiles{QStringLiteral("tableFiles")}, b2sFiles{QStringLiteral("b2sFiles")},
-        romFiles{QStringLiteral("romFiles")}, wheelArtFiles{QStringLiteral("wheelArtFiles")},
-        authors{QStringLiteral("authors")}, version{QStringLiteral("version")}, tableFormat{QStringLiteral("tableFormat")},
-        features{QStringLiteral("features")}, urls{QStringLiteral("urls")}, url{QStringLiteral("url")},
-        broken{QStringLiteral("broken")}, comment{QStringLiteral("comment")};
-};
-
-const Keys& keys()
+template<qsizetype N>
+Value field(const Map& m, const char (&key)[N])
 {
-    static const Keys k;
-    return k;
+    return m.value(QLatin1StringView(key, N - 1));
 }
 
 // Text of a field that should be text; numbers are written out, anything else is empty.
@@ -103,6 +93,8 @@ QString upper(QString s)
 // Only addresses a browser would open are kept ("Not Available" is no address).
 bool isWebAddress(const QString& url)
 {
+    if (url.size() < 8 || (url.front() != u'h' && url.front() != u'H'))
+        return false;   // most odd values, without two comparisons
     return url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)
            || url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive);
 }
@@ -124,134 +116,88 @@ void forEachMap(const Value& v, F f)
             f(it->toMap());
 }
 
+qsizetype sizeOf(const Value& v)
+{
+    return v.isArray() ? v.toArray().size() : 0;
+}
+
 QList<VpsUrl> urls(const Value& v)
 {
-    const Keys& k = keys();
     QList<VpsUrl> out;
-    forEachMap(v, [&](const QCborMap& u) {
-        VpsUrl url;
-        for (auto it = u.constBegin(); it != u.constEnd(); ++it) {
-            if (it.key() == k.url)
-                url.url = text(it.value());
-            else if (it.key() == k.broken)
-                url.broken = it.value().isTrue();
-        }
-        if (isWebAddress(url.url))
-            out.append(std::move(url));
+    out.reserve(sizeOf(v));
+    forEachMap(v, [&](const Map& u) {
+        VpsUrl url{text(field(u, "url")), false};
+        if (!isWebAddress(url.url))
+            return;
+        url.broken = field(u, "broken").isTrue();
+        out.append(std::move(url));
     });
     return out;
 }
 
-VpsTableFile readTableFile(const QCborMap& o)
+VpsTableFile readTableFile(const Map& o)
 {
-    const Keys& k = keys();
     VpsTableFile t;
-    for (auto it = o.constBegin(); it != o.constEnd(); ++it) {
-        const QCborValue key = it.key();
-        const Value v = it.value();
-        if (key == k.id)
-            t.id = text(v);
-        else if (key == k.authors)
-            t.authors = textList(v);
-        else if (key == k.version)
-            t.version = text(v);
-        else if (key == k.tableFormat)
-            t.tableFormat = upper(text(v));
-        else if (key == k.features)
-            t.features = textList(v);
-        else if (key == k.urls)
-            t.urls = urls(v);
-        else if (key == k.imgUrl)
-            t.imgUrl = webAddress(v);
-        else if (key == k.comment)
-            t.comment = text(v);
-        else if (key == k.createdAt)
-            t.createdAt = number(v);
-        else if (key == k.updatedAt)
-            t.updatedAt = number(v);
-    }
+    t.id = text(field(o, "id"));
+    if (t.id.isEmpty())
+        return t;   // left out by the caller
+    t.authors = textList(field(o, "authors"));
+    t.version = text(field(o, "version"));
+    t.tableFormat = upper(text(field(o, "tableFormat")));
+    t.urls = urls(field(o, "urls"));
+    t.imgUrl = webAddress(field(o, "imgUrl"));
+    t.createdAt = number(field(o, "createdAt"));
+    t.updatedAt = number(field(o, "updatedAt"));
     return t;
 }
 
-VpsExtraFile readExtraFile(const QCborMap& o)
+VpsExtraFile readExtraFile(const Map& o)
 {
-    const Keys& k = keys();
     VpsExtraFile f;
-    for (auto it = o.constBegin(); it != o.constEnd(); ++it) {
-        const QCborValue key = it.key();
-        const Value v = it.value();
-        if (key == k.id)
-            f.id = text(v);
-        else if (key == k.authors)
-            f.authors = textList(v);
-        else if (key == k.version)
-            f.version = text(v);
-        else if (key == k.urls)
-            f.urls = urls(v);
-        else if (key == k.imgUrl)
-            f.imgUrl = webAddress(v);
-        else if (key == k.comment)
-            f.comment = text(v);
-        else if (key == k.updatedAt)
-            f.updatedAt = number(v);
-    }
+    f.id = text(field(o, "id"));
+    f.authors = textList(field(o, "authors"));
+    f.version = text(field(o, "version"));
+    f.urls = urls(field(o, "urls"));
+    f.updatedAt = number(field(o, "updatedAt"));
     return f;
 }
 
 QList<VpsExtraFile> extraFiles(const Value& v)
 {
     QList<VpsExtraFile> out;
-    out.reserve(v.isArray() ? v.toArray().size() : 0);
-    forEachMap(v, [&](const QCborMap& o) { out.append(readExtraFile(o)); });
+    out.reserve(sizeOf(v));
+    forEachMap(v, [&](const Map& o) { out.append(readExtraFile(o)); });
     return out;
 }
 
-VpsGame readGame(const QCborMap& o)
+VpsGame readGame(const Map& o)
 {
-    const Keys& k = keys();
     VpsGame g;
-    for (auto it = o.constBegin(); it != o.constEnd(); ++it) {
-        const QCborValue key = it.key();
-        const Value v = it.value();
-        if (key == k.id) {
-            g.id = text(v);
-        } else if (key == k.name) {
-            g.name = text(v);
-        } else if (key == k.manufacturer) {
-            g.manufacturer = text(v);
-        } else if (key == k.year) {
-            const qint64 year = number(v);
-            g.year = year >= 1850 && year <= 2200 ? int(year) : 0;   // 1023 and the like: unknown
-        } else if (key == k.type) {
-            g.type = upper(text(v));
-        } else if (key == k.theme) {
-            g.theme = textList(v);
-        } else if (key == k.designers) {
-            g.designers = textList(v);
-        } else if (key == k.players) {
-            const qint64 players = number(v);
-            g.players = players > 0 && players < 100 ? int(players) : 0;
-        } else if (key == k.ipdbUrl) {
-            g.ipdbUrl = webAddress(v);
-        } else if (key == k.imgUrl) {
-            g.imgUrl = webAddress(v);
-        } else if (key == k.updatedAt) {
-            g.updatedAt = number(v);
-        } else if (key == k.tableFiles) {
-            g.tableFiles.reserve(v.isArray() ? v.toArray().size() : 0);
-            forEachMap(v, [&](const QCborMap& t) {
-                VpsTableFile file = readTableFile(t);
-                if (!file.id.isEmpty())
-                    g.tableFiles.append(std::move(file));
-            });
-        } else if (key == k.b2sFiles) {
-            g.b2sFiles = extraFiles(v);
-        } else if (key == k.romFiles) {
-            g.romFiles = extraFiles(v);
-        } else if (key == k.wheelArtFiles) {
-            g.wheelArtFiles = extraFiles(v);
-        }
-    }
+    g.id = text(field(o, "id"));
+    g.name = text(field(o, "name"));
+    if (g.id.isEmpty() || g.name.isEmpty())
+        return g;   // left out by the caller
+    g.manufacturer = text(field(o, "manufacturer"));
+    const qint64 year = number(field(o, "year"));
+    g.year = year >= 1850 && year <= 2200 ? int(year) : 0;   // 1023 and the like: unknown
+    g.type = upper(text(field(o, "type")));
+    g.theme = textList(field(o, "theme"));
+    g.designers = textList(field(o, "designers"));
+    const qint64 players = number(field(o, "players"));
+    g.players = players > 0 && players < 100 ? int(players) : 0;
+    g.ipdbUrl = webAddress(field(o, "ipdbUrl"));
+    g.imgUrl = webAddress(field(o, "imgUrl"));
+    g.updatedAt = number(field(o, "updatedAt"));
+    const Value tables = field(o, "tableFiles");
+    g.tableFiles.reserve(sizeOf(tables));
+    forEachMap(tables, [&](const Map& t) {
+        VpsTableFile file = readTableFile(t);
+        if (!file.id.isEmpty())
+            g.tableFiles.append(std::move(file));
+    });
+    g.b2sFiles = extraFiles(field(o, "b2sFiles"));
+    g.romFiles = extraFiles(field(o, "romFiles"));
+    g.wheelArtFiles = extraFiles(field(o, "wheelArtFiles"));
     return g;
 }
 

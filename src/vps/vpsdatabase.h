@@ -19,16 +19,15 @@ struct VpsUrl {
 };
 
 // A table release of a game (one entry of the game's tableFiles). Times are
-// Unix milliseconds, 0 when the file gives none.
+// Unix milliseconds, 0 when the file gives none. What the program does not use
+// (features, comments) is not read: reading the file stays close to parsing it.
 struct VpsTableFile {
     QString id;                 // opaque, unique in the file
     QStringList authors;
     QString version;
     QString tableFormat;        // "VPX", "FP", "FX3", ... as written (upper case)
-    QStringList features;
     QList<VpsUrl> urls;
     QString imgUrl;
-    QString comment;
     qint64 createdAt = 0;
     qint64 updatedAt = 0;
 
@@ -43,8 +42,6 @@ struct VpsExtraFile {
     QStringList authors;
     QString version;
     QList<VpsUrl> urls;
-    QString imgUrl;
-    QString comment;
     qint64 updatedAt = 0;
 };
 
