@@ -2,9 +2,14 @@
 # warnings, Qt defines and the optional sanitizers.
 add_library(ludora_common INTERFACE)
 target_compile_features(ludora_common INTERFACE cxx_std_20)
-target_compile_options(ludora_common INTERFACE -Wall -Wextra)
+# The stricter set catches shadowed names, C casts, hidden overloads and silent
+# narrowing; the C++-only flags stay off the C baselines of the benchmarks.
+target_compile_options(ludora_common INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wcast-align -Wconversion
+  $<$<COMPILE_LANGUAGE:CXX>:-Wold-style-cast -Wnon-virtual-dtor -Woverloaded-virtual>)
 target_compile_definitions(ludora_common INTERFACE
   QT_NO_KEYWORDS                # GLib headers (libgsf) use the word "signals"
+  QT_NO_CAST_FROM_ASCII         # every text shown to users goes through a chosen encoding
   QT_NO_CAST_FROM_BYTEARRAY
   QT_USE_QSTRINGBUILDER
   LUDORA_VERSION="${PROJECT_VERSION}"
