@@ -16,6 +16,9 @@ target_compile_definitions(ludora_common INTERFACE
   LUDORA_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
   LUDORA_VERSION_MINOR=${PROJECT_VERSION_MINOR}
   LUDORA_SHARE_DIR="${CMAKE_INSTALL_FULL_DATADIR}/ludora")
+if(LUDORA_WERROR)
+  target_compile_options(ludora_common INTERFACE -Werror)
+endif()
 if(LUDORA_SANITIZE)
   target_compile_options(ludora_common INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
   target_link_options(ludora_common INTERFACE -fsanitize=address,undefined)
