@@ -231,7 +231,7 @@ private Q_SLOTS:
         QFETCH(int, noted);
         Fixture f;
         f.env.ctx.minimizeOnPlay = minimizeOnPlay;
-        const auto state = Qt::WindowStates::fromInt(noted);
+        const auto state = Qt::WindowStates::fromInt(static_cast<Qt::WindowStates::Int>(noted));
         f.main.mainWidget()->setWindowState(state);
         const QString table = f.env.path(QStringLiteral("t/Firepower.vpt"));
         const qint64 id = f.addTable(table, QStringLiteral("Firepower"), {QStringLiteral("hold")});
