@@ -2,15 +2,23 @@
 # warnings, Qt defines and the optional sanitizers.
 add_library(ludora_common INTERFACE)
 target_compile_features(ludora_common INTERFACE cxx_std_20)
-target_compile_options(ludora_common INTERFACE -Wall -Wextra)
+# The stricter set catches shadowed names, C casts, hidden overloads and silent
+# narrowing; the C++-only flags stay off the C baselines of the benchmarks.
+target_compile_options(ludora_common INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wcast-align -Wconversion
+  $<$<COMPILE_LANGUAGE:CXX>:-Wold-style-cast -Wnon-virtual-dtor -Woverloaded-virtual>)
 target_compile_definitions(ludora_common INTERFACE
   QT_NO_KEYWORDS                # GLib headers (libgsf) use the word "signals"
+  QT_NO_CAST_FROM_ASCII         # every text shown to users goes through a chosen encoding
   QT_NO_CAST_FROM_BYTEARRAY
   QT_USE_QSTRINGBUILDER
   LUDORA_VERSION="${PROJECT_VERSION}"
   LUDORA_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
   LUDORA_VERSION_MINOR=${PROJECT_VERSION_MINOR}
   LUDORA_SHARE_DIR="${CMAKE_INSTALL_FULL_DATADIR}/ludora")
+if(LUDORA_WERROR)
+  target_compile_options(ludora_common INTERFACE -Werror)
+endif()
 if(LUDORA_SANITIZE)
   target_compile_options(ludora_common INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
   target_link_options(ludora_common INTERFACE -fsanitize=address,undefined)

@@ -162,13 +162,13 @@ int main(int argc, char** argv)
             rss = rssKiB();
         });
         std::printf("%-8d  %-34s  %-34s  %-34s  %10d  %9.1f\n", n, bench::describe(start).c_str(),
-                    bench::describe(refresh).c_str(), bench::describe(base).c_str(), nodes, rss / 1024.0);
+                    bench::describe(refresh).c_str(), bench::describe(base).c_str(), nodes, static_cast<double>(rss) / 1024.0);
         const QByteArray key = QByteArray::number(n);
         bench::printResult(QByteArray("tree_start_" + key).constData(), start, base);
         bench::printResult(QByteArray("tree_refresh_" + key).constData(), refresh, base);
-        std::printf("RESULT tree_rss_%d %.1f\n", n, rss / 1024.0);
+        std::printf("RESULT tree_rss_%d %.1f\n", n, static_cast<double>(rss) / 1024.0);
         std::fflush(stdout);
     }
-    std::printf("peak memory: %.1f MiB\n", peakKiB() / 1024.0);
+    std::printf("peak memory: %.1f MiB\n", static_cast<double>(peakKiB()) / 1024.0);
     return 0;
 }

@@ -155,13 +155,13 @@ double runBaseline(const QString& catalogue, const QString& datFile, int* update
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         f.clear();
-        size_t start = 0;
+        size_t from = 0;
         for (;;) {
-            const size_t cut = line.find('\\', start);
-            f.push_back(line.substr(start, cut == std::string::npos ? std::string::npos : cut - start));
+            const size_t cut = line.find('\\', from);
+            f.push_back(line.substr(from, cut == std::string::npos ? std::string::npos : cut - from));
             if (cut == std::string::npos || f.size() == 7)
                 break;
-            start = cut + 1;
+            from = cut + 1;
         }
         if (f.size() < 7)
             continue;

@@ -64,8 +64,8 @@ Figures runChild(const QStringList& args, const char* program = LUDORA_EXECUTABL
     int status = 0;
     rusage usage{};
     if (pid > 0 && wait4(pid, &status, 0, &usage) == pid) {
-        f.seconds = clock.nsecsElapsed() / 1e9;
-        f.peakMb = usage.ru_maxrss / 1024.0;   // kilobytes on Linux
+        f.seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+        f.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;   // kilobytes on Linux
         f.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     return f;
@@ -147,24 +147,24 @@ int main(int argc, char** argv)
         QStringList args;
     };
     const QList<Command> commands = {
-        {"list", d + QStringList{"list"}},
-        {"list --json", d + QStringList{"list", "--json"}},
-        {"list --filter Author --order Year --desc", d + QStringList{"list", "--filter", "Author", "--value", "Bench", "--order", "Year", "--desc"}},
-        {"info FILE --json", d + QStringList{"info", anyTable, "--json"}},
-        {"crc FILE", d + QStringList{"crc", anyTable}},
-        {"jpeg-info FILE --scale 2", d + QStringList{"jpeg-info", jpeg, "--scale", "2"}},
-        {"import-dat FILE (100k lines)", d + QStringList{"import-dat", work + "/vpLauncher.dat"}},
-        {"update-from-vpt", d + QStringList{"update-from-vpt"}},
-        {"update-crcs --yes", d + QStringList{"update-crcs", "--yes"}},
-        {"refresh-dates --yes", d + QStringList{"refresh-dates", "--yes"}},
-        {"scan DIR (+1000 new)", d + QStringList{"scan", tables}},
-        {"reset-plays --yes", d + QStringList{"reset-plays", "--yes"}},
-        {"reset-paths Table", d + QStringList{"reset-paths", "Table", tables, tables + "-moved"}},
-        {"reset-paths Table (back)", d + QStringList{"reset-paths", "Table", tables + "-moved", tables}},
-        {"backup", d + QStringList{"backup"}},
-        {"set-simulator PATH", d + QStringList{"set-simulator", "/bin/true"}},
-        {"play ID", d + QStringList{"play", firstId, "--simulator", "/bin/true"}},
-        {"purge --yes", d + QStringList{"purge", "--yes"}},
+        {"list", d + QStringList{QStringLiteral("list")}},
+        {"list --json", d + QStringList{QStringLiteral("list"), QStringLiteral("--json")}},
+        {"list --filter Author --order Year --desc", d + QStringList{QStringLiteral("list"), QStringLiteral("--filter"), QStringLiteral("Author"), QStringLiteral("--value"), QStringLiteral("Bench"), QStringLiteral("--order"), QStringLiteral("Year"), QStringLiteral("--desc")}},
+        {"info FILE --json", d + QStringList{QStringLiteral("info"), anyTable, QStringLiteral("--json")}},
+        {"crc FILE", d + QStringList{QStringLiteral("crc"), anyTable}},
+        {"jpeg-info FILE --scale 2", d + QStringList{QStringLiteral("jpeg-info"), jpeg, QStringLiteral("--scale"), QStringLiteral("2")}},
+        {"import-dat FILE (100k lines)", d + QStringList{QStringLiteral("import-dat"), work + QStringLiteral("/vpLauncher.dat")}},
+        {"update-from-vpt", d + QStringList{QStringLiteral("update-from-vpt")}},
+        {"update-crcs --yes", d + QStringList{QStringLiteral("update-crcs"), QStringLiteral("--yes")}},
+        {"refresh-dates --yes", d + QStringList{QStringLiteral("refresh-dates"), QStringLiteral("--yes")}},
+        {"scan DIR (+1000 new)", d + QStringList{QStringLiteral("scan"), tables}},
+        {"reset-plays --yes", d + QStringList{QStringLiteral("reset-plays"), QStringLiteral("--yes")}},
+        {"reset-paths Table", d + QStringList{QStringLiteral("reset-paths"), QStringLiteral("Table"), tables, tables + QStringLiteral("-moved")}},
+        {"reset-paths Table (back)", d + QStringList{QStringLiteral("reset-paths"), QStringLiteral("Table"), tables + QStringLiteral("-moved"), tables}},
+        {"backup", d + QStringList{QStringLiteral("backup")}},
+        {"set-simulator PATH", d + QStringList{QStringLiteral("set-simulator"), QStringLiteral("/bin/true")}},
+        {"play ID", d + QStringList{QStringLiteral("play"), firstId, QStringLiteral("--simulator"), QStringLiteral("/bin/true")}},
+        {"purge --yes", d + QStringList{QStringLiteral("purge"), QStringLiteral("--yes")}},
     };
 
     // The baseline: the least a command does, a Qt Core program opening the same

@@ -70,7 +70,7 @@ bool makeTree(const QString& root)
                     return false;
                 continue;
             }
-            QFile out(dir + QStringLiteral("/other %1-%2.%3").arg(i).arg(f).arg(f % 2 ? "txt" : "jpg"));
+            QFile out(dir + QStringLiteral("/other %1-%2.%3").arg(i).arg(f).arg(f % 2 ? QStringLiteral("txt") : QStringLiteral("jpg")));
             const QByteArray bytes = randomBytes(gen, 512);
             if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
                 return false;

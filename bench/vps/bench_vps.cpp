@@ -65,8 +65,8 @@ Run runLudora(const QStringList& args)
     int status = 0;
     rusage usage{};
     if (pid > 0 && wait4(pid, &status, 0, &usage) == pid) {
-        r.seconds = clock.nsecsElapsed() / 1e9;
-        r.peakMb = usage.ru_maxrss / 1024.0;
+        r.seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+        r.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
         r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     return r;
@@ -157,10 +157,10 @@ int main(int argc, char** argv)
             const QJsonDocument doc = QJsonDocument::fromJson(f.readAll());
             keep += doc.array().size();
         }
-        const double b = c.nsecsElapsed() / 1e6;
+        const double b = static_cast<double>(c.nsecsElapsed()) / 1e6;
         c.restart();
         auto d = VpsDatabase::load(path);
-        const double l = c.nsecsElapsed() / 1e6;
+        const double l = static_cast<double>(c.nsecsElapsed()) / 1e6;
         keep += d ? d->games().size() : 0;
         d.reset();
         if (i >= 2) {   // the first runs warm the file cache

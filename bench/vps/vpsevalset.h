@@ -170,7 +170,7 @@ inline QList<EvalRow> makeEvalRows(const VpsDatabase& db, const QList<VpsGame>& 
             continue;
         for (int info = 0; info < 2; ++info) {
             for (int n = 0; n < perKind; ++n) {
-                const Pair p = pool[int(rng() % pool.size())];
+                const Pair p = pool[int(rng() % static_cast<quint64>(pool.size()))];
                 const VpsGame& g = *p.game;
                 const VpsTableFile& t = *p.release;
                 const QString maker = dropBracket(g.manufacturer);
@@ -220,7 +220,7 @@ inline QList<EvalRow> makeEvalRows(const VpsDatabase& db, const QList<VpsGame>& 
                 } else if (kind == QLatin1String("tags")) {
                     static const QStringList tags = {QStringLiteral("VR"), QStringLiteral("4K"), QStringLiteral("FS"),
                                                      QStringLiteral("DT"), QStringLiteral("MOD"), QStringLiteral("VPW")};
-                    name = join({g.name, bracket, author, v, tags[int(rng() % tags.size())]});
+                    name = join({g.name, bracket, author, v, tags[int(rng() % static_cast<quint64>(tags.size()))]});
                 } else if (kind == QLatin1String("shared name")) {
                     // Told apart by the year, the manufacturer or the authors.
                     switch (rng() % 3) {

@@ -230,25 +230,25 @@ int main(int argc, char** argv)
         qint64 read = 0;
         for (const QString& f : std::as_const(files))
             read += readSevenStreams(f);
-        baseline.push_back(t.nsecsElapsed() / 1e6);
+        baseline.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
         if (read == 0)
             return 1;
 
         t.restart();
         for (const QString& f : std::as_const(files))
             read += readThroughTableInfoFile(f);
-        readerAlone.push_back(t.nsecsElapsed() / 1e6);
+        readerAlone.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
 
         resetCatalogue(db);
         g_tableOpens = 0;
         t.restart();
         changedFirst = updateFromTableFiles(ctx, {}, nullptr);
-        firstPass.push_back(t.nsecsElapsed() / 1e6);
+        firstPass.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
         opensFirst = g_tableOpens;
 
         t.restart();
         changedRepeat = updateFromTableFiles(ctx, {}, nullptr);
-        repeatPass.push_back(t.nsecsElapsed() / 1e6);
+        repeatPass.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
         ratio.push_back(firstPass.back() / baseline.back());
         repeatRatio.push_back(repeatPass.back() / baseline.back());
     }

@@ -131,7 +131,7 @@ struct PrimaryCursor {
             keys = keysOf(nextCodePoint(s, n, i));
             k = 0;
         }
-        *out = keys.primary[k++];
+        *out = keys.primary[static_cast<std::size_t>(k++)];
         return true;
     }
 };

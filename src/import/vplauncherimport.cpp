@@ -71,13 +71,13 @@ public:
     int prepare(sqlite3* db, const QString& sql)
     {
         m_db = db;
-        return sqlite3_prepare16_v3(db, sql.utf16(), int(sql.size() * sizeof(char16_t)), SQLITE_PREPARE_PERSISTENT,
+        return sqlite3_prepare16_v3(db, sql.utf16(), int(sql.size() * qsizetype(sizeof(char16_t))), SQLITE_PREPARE_PERSISTENT,
                                     &m_stmt, nullptr);
     }
     // The text must outlive the statement's next step.
     void bind(int index, const QString& text)
     {
-        sqlite3_bind_text16(m_stmt, index + 1, text.utf16(), int(text.size() * sizeof(char16_t)),
+        sqlite3_bind_text16(m_stmt, index + 1, text.utf16(), int(text.size() * qsizetype(sizeof(char16_t))),
                             SQLITE_STATIC);
     }
     void bind(int index, int value) { sqlite3_bind_int(m_stmt, index + 1, value); }

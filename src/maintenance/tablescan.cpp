@@ -163,15 +163,15 @@ void TableScanner::start(const QString& folder)
                     hook(path);
                 const CrcFileResult sum = crc.CalculateFile(path);
                 QDateTime modified;
-                DbError error;
+                DbError dateError;
                 // A file removed since its folder was listed is passed over like
                 // one that was never there; the rest of the folders still count.
                 if (sum.kind == CrcFileResult::Kind::NotFound) {
                     push({Event::Kind::Skipped, path, QStringLiteral("File not found"), {}});
                     continue;
                 }
-                if (!FileSystem::DateLastModified(path, &modified, &error)) {
-                    push({Event::Kind::Skipped, path, error.description, {}});
+                if (!FileSystem::DateLastModified(path, &modified, &dateError)) {
+                    push({Event::Kind::Skipped, path, dateError.description, {}});
                     continue;
                 }
                 push({Event::Kind::Table, path, CatalogueCrcText(sum), toCatalogueDate(modified)});

@@ -197,7 +197,7 @@ VpsMatcher::VpsMatcher(const VpsDatabase& db)
             ix.makerWords.insert(info.makerTokens.first());
         ix.games.append(std::move(info));
     }
-    const double n = std::max<qsizetype>(1, games.size());
+    const double n = static_cast<double>(std::max<qsizetype>(1, games.size()));
     for (auto it = documentFrequency.cbegin(); it != documentFrequency.cend(); ++it)
         ix.weight.insert(it.key(), std::log(1.0 + n / it.value()));
     ix.unknownWeight = std::log(1.0 + n);
@@ -293,7 +293,7 @@ int Scorer::explainedWords(const QStringList& region, const GameInfo& game) cons
     if (isTagWord(last) || game.makerTokens.contains(last))
         return 1;
     // The longest run of words that spells an author wins: "jp salas" is one author.
-    for (int k = std::min<qsizetype>(3, region.size() - 1); k >= 1; --k) {
+    for (int k = static_cast<int>(std::min<qsizetype>(3, region.size() - 1)); k >= 1; --k) {
         QString tail;
         for (qsizetype i = region.size() - k; i < region.size(); ++i)
             tail += region[i];
@@ -368,7 +368,7 @@ int Scorer::chooseRelease(const VpsGame& vg, const GameInfo& game, const QString
             }
         }
         if (matchedAuthors > 0) {
-            evidence += 0.3 * double(matchedAuthors) / authors.size();
+            evidence += 0.3 * double(matchedAuthors) / static_cast<double>(authors.size());
             *authorBonus = std::max(*authorBonus, evidence >= 1.0 ? 0.12 : 0.07);
         }
         const QString version = vpsNormalVersion(t.version);

@@ -33,10 +33,10 @@ struct Fixture {
         picture.fill(Qt::darkCyan);
         picture.save(shot, "JPEG");
         table = QStringLiteral("/tables/Attack from Mars.vpt");
-        id = env.insertTable({{"DisplayName", "Attack from Mars"}, {"FileName", table}, {"Author", "JP"},
-                              {"Version", "1.2"}, {"Company", "Bally"}, {"Year", "1995"},
-                              {"Notes", "line one\r\nline two"}, {"RulesText", "old rules"},
-                              {"FileDate", "2023-11-02 21:14:05"}, {"PinMame", 1}, {"Favorite", 0}});
+        id = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Attack from Mars")}, {QStringLiteral("FileName"), table}, {QStringLiteral("Author"), QStringLiteral("JP")},
+                              {QStringLiteral("Version"), QStringLiteral("1.2")}, {QStringLiteral("Company"), QStringLiteral("Bally")}, {QStringLiteral("Year"), QStringLiteral("1995")},
+                              {QStringLiteral("Notes"), QStringLiteral("line one\r\nline two")}, {QStringLiteral("RulesText"), QStringLiteral("old rules")},
+                              {QStringLiteral("FileDate"), QStringLiteral("2023-11-02 21:14:05")}, {QStringLiteral("PinMame"), 1}, {QStringLiteral("Favorite"), 0}});
         host.tag = table;
         host.text = QStringLiteral("Attack from Mars");
         panel = std::make_unique<DetailsPanel>(env.ctx, host);
@@ -341,7 +341,7 @@ void TestDetailsEditing::deleteTable()
     Fixture f;
     const QString tableFile = f.env.writeFile(QStringLiteral("tables/keep.vpt"), "vpt");
     QVERIFY(f.env.db->execute(QStringLiteral("UPDATE Tables SET FileName = ?"), {tableFile}));
-    f.env.insertTable({{"DisplayName", "Other"}, {"FileName", "/tables/other.vpt"}});
+    f.env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Other")}, {QStringLiteral("FileName"), QStringLiteral("/tables/other.vpt")}});
     f.host.onGo = [&] { f.panel->ClearDetails(); };
     f.env.prompts.answerMessage(yes ? PromptAnswer::Yes : PromptAnswer::No);
 
@@ -459,7 +459,7 @@ void TestDetailsEditing::pictureChoosers()
     QFETCH(bool, cancelled);
     Fixture f;
     QVERIFY(f.env.db->execute(QStringLiteral("UPDATE Tables SET ImageFile = ?, FlyerFile = ?, RulesFile = ?"),
-                              {"/old/image.jpg", "/old/flyer.jpg", "/old/rules.gif"}));
+                              {QStringLiteral("/old/image.jpg"), QStringLiteral("/old/flyer.jpg"), QStringLiteral("/old/rules.gif")}));
     f.panel->ShowDetails(f.table);
     const QString before = f.panel->detailText(box);
     f.env.prompts.answerFile(cancelled ? QString() : f.shot);
@@ -479,8 +479,8 @@ void TestDetailsEditing::pictureChoosers()
 void TestDetailsEditing::toggleFavorites()
 {
     Fixture f;
-    const qint64 twin = f.env.insertTable({{"DisplayName", "ATTACK FROM MARS"}, {"FileName", "/t/afm2.vpt"}});
-    const qint64 other = f.env.insertTable({{"DisplayName", "Medieval Madness"}, {"FileName", "/t/mm.vpt"}});
+    const qint64 twin = f.env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("ATTACK FROM MARS")}, {QStringLiteral("FileName"), QStringLiteral("/t/afm2.vpt")}});
+    const qint64 other = f.env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Medieval Madness")}, {QStringLiteral("FileName"), QStringLiteral("/t/mm.vpt")}});
 
     f.panel->mnuAddit_Click();
     QCOMPARE(f.env.column(f.id, QStringLiteral("Favorite")).toInt(), 1);

@@ -75,12 +75,12 @@ void TestDetailsLook::detailsPageFitsTheDefaultWindow()
     QVERIFY(samplePicture({400, 300}, QColor(10, 120, 60), QColor(10, 30, 30), QStringLiteral("RULES")).save(rules, "GIF")
             || samplePicture({400, 300}, QColor(10, 120, 60), QColor(10, 30, 30), QStringLiteral("RULES")).save(rules, "PNG"));
     const QString table = env.writeFile(QStringLiteral("tables/Attack from Mars.vpt"), "vpt");
-    env.insertTable({{"DisplayName", "Attack from Mars"}, {"FileName", table}, {"Author", "Bally / JP"},
-                     {"Version", "1.2"}, {"Company", "Bally"}, {"Year", "1995"}, {"ImageFile", shot},
-                     {"FlyerFile", flyer}, {"RulesFile", rules},
-                     {"Notes", "Martians invade!\r\nShoot the saucer to collect.\r\nTotal annihilation wins."},
-                     {"PinMame", 1}, {"Favorite", 1}, {"FileDate", "2023-11-02 21:14:05"}, {"TimesPlayed", 7},
-                     {"LastPlayed", "2024-03-01 20:00:00"}, {"RulesText", "1. Shoot the saucer.\r\n2. Win."}});
+    env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Attack from Mars")}, {QStringLiteral("FileName"), table}, {QStringLiteral("Author"), QStringLiteral("Bally / JP")},
+                     {QStringLiteral("Version"), QStringLiteral("1.2")}, {QStringLiteral("Company"), QStringLiteral("Bally")}, {QStringLiteral("Year"), QStringLiteral("1995")}, {QStringLiteral("ImageFile"), shot},
+                     {QStringLiteral("FlyerFile"), flyer}, {QStringLiteral("RulesFile"), rules},
+                     {QStringLiteral("Notes"), QStringLiteral("Martians invade!\r\nShoot the saucer to collect.\r\nTotal annihilation wins.")},
+                     {QStringLiteral("PinMame"), 1}, {QStringLiteral("Favorite"), 1}, {QStringLiteral("FileDate"), QStringLiteral("2023-11-02 21:14:05")}, {QStringLiteral("TimesPlayed"), 7},
+                     {QStringLiteral("LastPlayed"), QStringLiteral("2024-03-01 20:00:00")}, {QStringLiteral("RulesText"), QStringLiteral("1. Shoot the saucer.\r\n2. Win.")}});
 
     QWidget window;
     window.resize(638, 459);

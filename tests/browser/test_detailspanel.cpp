@@ -82,8 +82,8 @@ void TestDetailsPanel::notesPreviewCut()
 void TestDetailsPanel::notesPreviewQuery()
 {
     TestEnvironment env;
-    env.insertTable({{"FileName", "/t/a.vpt"}, {"Notes", "1\r\n2\r\n3\r\n4"}});
-    env.insertTable({{"FileName", "/t/null.vpt"}, {"Notes", QVariant()}});
+    env.insertTable({{QStringLiteral("FileName"), QStringLiteral("/t/a.vpt")}, {QStringLiteral("Notes"), QStringLiteral("1\r\n2\r\n3\r\n4")}});
+    env.insertTable({{QStringLiteral("FileName"), QStringLiteral("/t/null.vpt")}, {QStringLiteral("Notes"), QVariant()}});
     QCOMPARE(NotesPreview(*env.db, QStringLiteral("/t/a.vpt")), QStringLiteral("1\r\n2\r\n3..."));
     QCOMPARE(NotesPreview(*env.db, QStringLiteral("/t/null.vpt")), QString());
     QCOMPARE(NotesPreview(*env.db, QStringLiteral("/t/none.vpt")), QString());
@@ -95,12 +95,12 @@ void TestDetailsPanel::showDetailsFillsInOrder()
 {
     TestEnvironment env;
     const qint64 id = env.insertTable(
-        {{"DisplayName", "Attack from Mars"}, {"FileName", "/t/afm.vpt"}, {"Year", "1995"}, {"Author", "JP"},
-         {"Version", "1.2"}, {"Company", "Bally"}, {"ImageFile", "/t/none.jpg"}, {"FlyerFile", "/t/fly.jpg"},
-         {"RulesFile", "/t/rules.gif"}, {"Notes", "first\r\nsecond\r\nthird\r\nfourth"}, {"PinMame", 1},
-         {"Favorite", 0}, {"FileDate", "2023-11-02 21:14:05"}, {"RulesText", "Shoot the saucer."},
-         {"TimesPlayed", 7}, {"LastPlayed", "2024-03-01 20:00:00"}});
-    env.insertTable({{"DisplayName", "Other"}, {"FileName", "/t/other.vpt"}});
+        {{QStringLiteral("DisplayName"), QStringLiteral("Attack from Mars")}, {QStringLiteral("FileName"), QStringLiteral("/t/afm.vpt")}, {QStringLiteral("Year"), QStringLiteral("1995")}, {QStringLiteral("Author"), QStringLiteral("JP")},
+         {QStringLiteral("Version"), QStringLiteral("1.2")}, {QStringLiteral("Company"), QStringLiteral("Bally")}, {QStringLiteral("ImageFile"), QStringLiteral("/t/none.jpg")}, {QStringLiteral("FlyerFile"), QStringLiteral("/t/fly.jpg")},
+         {QStringLiteral("RulesFile"), QStringLiteral("/t/rules.gif")}, {QStringLiteral("Notes"), QStringLiteral("first\r\nsecond\r\nthird\r\nfourth")}, {QStringLiteral("PinMame"), 1},
+         {QStringLiteral("Favorite"), 0}, {QStringLiteral("FileDate"), QStringLiteral("2023-11-02 21:14:05")}, {QStringLiteral("RulesText"), QStringLiteral("Shoot the saucer.")},
+         {QStringLiteral("TimesPlayed"), 7}, {QStringLiteral("LastPlayed"), QStringLiteral("2024-03-01 20:00:00")}});
+    env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Other")}, {QStringLiteral("FileName"), QStringLiteral("/t/other.vpt")}});
     FakeHost host;
     DetailsPanel panel(env.ctx, host);
     for (int i = 0; i < 13; ++i) {
@@ -131,10 +131,10 @@ void TestDetailsPanel::showDetailsFillsInOrder()
     QCOMPARE(host.log.mid(firstFill), expected);
     QCOMPARE(notesWhenScreenshotLoaded, QStringLiteral("first\nsecond\nthird..."));
 
-    const QStringList texts = {QString::number(id), "1995", "Attack from Mars", "/t/afm.vpt", "JP", "1.2",
-                               "Bally", "/t/none.jpg", "/t/fly.jpg", "first\r\nsecond\r\nthird\r\nfourth",
-                               "/t/rules.gif", generalDateText(QDateTime(QDate(2023, 11, 2), QTime(21, 14, 5))),
-                               "Shoot the saucer."};
+    const QStringList texts = {QString::number(id), QStringLiteral("1995"), QStringLiteral("Attack from Mars"), QStringLiteral("/t/afm.vpt"), QStringLiteral("JP"), QStringLiteral("1.2"),
+                               QStringLiteral("Bally"), QStringLiteral("/t/none.jpg"), QStringLiteral("/t/fly.jpg"), QStringLiteral("first\r\nsecond\r\nthird\r\nfourth"),
+                               QStringLiteral("/t/rules.gif"), generalDateText(QDateTime(QDate(2023, 11, 2), QTime(21, 14, 5))),
+                               QStringLiteral("Shoot the saucer.")};
     for (int i = 0; i < 13; ++i)
         QCOMPARE(panel.detailText(i), texts[i]);
     QVERIFY(panel.detailText(11).startsWith(QStringLiteral("11/2/23 9:14:05")));
@@ -155,7 +155,7 @@ void TestDetailsPanel::showDetailsFillsInOrder()
 void TestDetailsPanel::nullColumns()
 {
     TestEnvironment env;
-    env.insertTable({{"FileName", "/t/bare.vpt"}, {"TimesPlayed", QVariant()}, {"FileDate", "2020-05-06 00:00:00"}});
+    env.insertTable({{QStringLiteral("FileName"), QStringLiteral("/t/bare.vpt")}, {QStringLiteral("TimesPlayed"), QVariant()}, {QStringLiteral("FileDate"), QStringLiteral("2020-05-06 00:00:00")}});
     FakeHost host;
     DetailsPanel panel(env.ctx, host);
     panel.ShowDetails(QStringLiteral("/t/bare.vpt"));
@@ -173,9 +173,9 @@ void TestDetailsPanel::nullColumns()
 void TestDetailsPanel::fileNameWithQuote()
 {
     TestEnvironment env;
-    env.insertTable({{"FileName", "/t/Ripley's Believe It | Not.vpt"}, {"DisplayName", "Ripley's"},
-                     {"Notes", "It's true"}});
-    env.insertTable({{"FileName", "/t/Ripley.vpt"}, {"DisplayName", "Wrong one"}});
+    env.insertTable({{QStringLiteral("FileName"), QStringLiteral("/t/Ripley's Believe It | Not.vpt")}, {QStringLiteral("DisplayName"), QStringLiteral("Ripley's")},
+                     {QStringLiteral("Notes"), QStringLiteral("It's true")}});
+    env.insertTable({{QStringLiteral("FileName"), QStringLiteral("/t/Ripley.vpt")}, {QStringLiteral("DisplayName"), QStringLiteral("Wrong one")}});
     FakeHost host;
     DetailsPanel panel(env.ctx, host);
     panel.ShowDetails(QStringLiteral("/t/Ripley's Believe It | Not.vpt"));
@@ -187,7 +187,7 @@ void TestDetailsPanel::fileNameWithQuote()
 void TestDetailsPanel::unknownFileName()
 {
     TestEnvironment env;
-    env.insertTable({{"FileName", "/t/a.vpt"}, {"DisplayName", "A"}, {"Notes", "n"}});
+    env.insertTable({{QStringLiteral("FileName"), QStringLiteral("/t/a.vpt")}, {QStringLiteral("DisplayName"), QStringLiteral("A")}, {QStringLiteral("Notes"), QStringLiteral("n")}});
     FakeHost host;
     DetailsPanel panel(env.ctx, host);
     panel.ShowDetails(QStringLiteral("/t/a.vpt"));
@@ -237,8 +237,8 @@ void TestDetailsPanel::pictures()
     QVERIFY(filled(Qt::blue).save(env.path(QStringLiteral("pics/shot")), "PNG"));
     QVERIFY(filled(Qt::green).save(env.path(QStringLiteral("pics/flyer.jpg")), "JPEG"));
     const QString path = imageFile.isEmpty() ? QString() : env.path(imageFile);
-    env.insertTable({{"FileName", "/t/a.vpt"}, {"ImageFile", path}, {"FlyerFile", env.path("pics/flyer.jpg")},
-                     {"RulesFile", env.path("pics/missing.gif")}});
+    env.insertTable({{QStringLiteral("FileName"), QStringLiteral("/t/a.vpt")}, {QStringLiteral("ImageFile"), path}, {QStringLiteral("FlyerFile"), env.path(QStringLiteral("pics/flyer.jpg"))},
+                     {QStringLiteral("RulesFile"), env.path(QStringLiteral("pics/missing.gif"))}});
     FakeHost host;
     DetailsPanel panel(env.ctx, host);
     QStringList loaded;
@@ -269,8 +269,8 @@ void TestDetailsPanel::unreadablePictureStopsTheRest()
     TestEnvironment env;
     const QString broken = env.writeFile(QStringLiteral("pics/broken.jpg"), "this is not a picture");
     QVERIFY(filled(Qt::green).save(env.path(QStringLiteral("pics/flyer.png"))));
-    env.insertTable({{"FileName", "/t/a.vpt"}, {"DisplayName", "A"}, {"ImageFile", broken},
-                     {"FlyerFile", env.path("pics/flyer.png")}});
+    env.insertTable({{QStringLiteral("FileName"), QStringLiteral("/t/a.vpt")}, {QStringLiteral("DisplayName"), QStringLiteral("A")}, {QStringLiteral("ImageFile"), broken},
+                     {QStringLiteral("FlyerFile"), env.path(QStringLiteral("pics/flyer.png"))}});
     FakeHost host;
     DetailsPanel panel(env.ctx, host);
     env.prompts.answerMessage(PromptAnswer::Ok);
@@ -295,7 +295,7 @@ void TestDetailsPanel::malformedPicturePathGoesOn()
     TestEnvironment env;
     QVERIFY(filled(Qt::green).save(env.path(QStringLiteral("flyer.png"))));
     const QString tooLong = env.path(QString(300, QLatin1Char('x')) + QStringLiteral(".jpg"));
-    env.insertTable({{"FileName", "/t/a.vpt"}, {"ImageFile", tooLong}, {"FlyerFile", env.path("flyer.png")}});
+    env.insertTable({{QStringLiteral("FileName"), QStringLiteral("/t/a.vpt")}, {QStringLiteral("ImageFile"), tooLong}, {QStringLiteral("FlyerFile"), env.path(QStringLiteral("flyer.png"))}});
     FakeHost host;
     DetailsPanel panel(env.ctx, host);
     int loaderCalls = 0;
@@ -318,7 +318,7 @@ void TestDetailsPanel::relativePicturePath()
     TestEnvironment env;
     QDir().mkpath(env.path(QStringLiteral("pics")));
     QVERIFY(filled(Qt::blue).save(env.path(QStringLiteral("pics/shot.bmp")), "BMP"));
-    env.insertTable({{"FileName", "/t/a.vpt"}, {"ImageFile", "pics/shot.bmp"}});
+    env.insertTable({{QStringLiteral("FileName"), QStringLiteral("/t/a.vpt")}, {QStringLiteral("ImageFile"), QStringLiteral("pics/shot.bmp")}});
     const QString before = QDir::currentPath();
     QVERIFY(QDir::setCurrent(env.root()));
     FakeHost host;
@@ -333,8 +333,8 @@ void TestDetailsPanel::clearDetails()
 {
     TestEnvironment env;
     QVERIFY(filled(Qt::blue).save(env.path(QStringLiteral("shot.png"))));
-    env.insertTable({{"FileName", "/t/a.vpt"}, {"DisplayName", "A"}, {"Notes", "n"}, {"PinMame", 1},
-                     {"Favorite", 1}, {"ImageFile", env.path("shot.png")}, {"RulesText", "r"}});
+    env.insertTable({{QStringLiteral("FileName"), QStringLiteral("/t/a.vpt")}, {QStringLiteral("DisplayName"), QStringLiteral("A")}, {QStringLiteral("Notes"), QStringLiteral("n")}, {QStringLiteral("PinMame"), 1},
+                     {QStringLiteral("Favorite"), 1}, {QStringLiteral("ImageFile"), env.path(QStringLiteral("shot.png"))}, {QStringLiteral("RulesText"), QStringLiteral("r")}});
     FakeHost host;
     DetailsPanel panel(env.ctx, host);
     QVERIFY(!panel.DetTab->isEnabled());   // empty until a table is shown

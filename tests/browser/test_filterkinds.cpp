@@ -96,32 +96,32 @@ private Q_SLOTS:
         QTest::addColumn<QString>("op");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QStringList>("expected");
-        const QStringList all = {"Alpha", "Beta", "Delta", "Epsilon", "Gamma"};
+        const QStringList all = {QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Delta"), QStringLiteral("Epsilon"), QStringLiteral("Gamma")};
         QTest::newRow("All") << "All" << "=" << "" << all;
-        QTest::newRow("VPinMAME") << "PinMame" << "=" << "" << QStringList{"Alpha", "Delta"};
-        QTest::newRow("Favorites") << "Favorites" << "=" << "" << QStringList{"Alpha", "Gamma"};
-        QTest::newRow("VP Only") << "VP Only" << "=" << "" << QStringList{"Beta", "Epsilon", "Gamma"};
-        QTest::newRow("Author after M") << "Author" << ">" << "M" << QStringList{"Beta", "Epsilon", "Alpha"};
-        QTest::newRow("Author empty text") << "Author" << "=" << "" << QStringList{"Gamma"};
-        QTest::newRow("Author with quote") << "Author" << "=" << "O'Brien" << QStringList{"Beta"};
-        QTest::newRow("Author any case") << "Author" << "=" << "williams" << QStringList{"Alpha"};
-        QTest::newRow("Company with pipe") << "Company" << "=" << "Gottlieb|Premier" << QStringList{"Beta"};
-        QTest::newRow("Company not") << "Company" << "<>" << "Bally" << QStringList{"Beta", "Epsilon", "Gamma"};
-        QTest::newRow("Year as text") << "Year" << "<" << "1985" << QStringList{"Alpha"};
-        QTest::newRow("File date equal midnight") << "FileDate" << "=" << "2002-04-06" << QStringList{"Alpha"};
-        QTest::newRow("File date after, locale form") << "FileDate" << ">" << "4/6/02" << QStringList{"Beta", "Epsilon", "Gamma"};
+        QTest::newRow("VPinMAME") << QStringLiteral("PinMame") << QStringLiteral("=") << QStringLiteral("") << QStringList{QStringLiteral("Alpha"), QStringLiteral("Delta")};
+        QTest::newRow("Favorites") << QStringLiteral("Favorites") << QStringLiteral("=") << QStringLiteral("") << QStringList{QStringLiteral("Alpha"), QStringLiteral("Gamma")};
+        QTest::newRow("VP Only") << QStringLiteral("VP Only") << QStringLiteral("=") << QStringLiteral("") << QStringList{QStringLiteral("Beta"), QStringLiteral("Epsilon"), QStringLiteral("Gamma")};
+        QTest::newRow("Author after M") << QStringLiteral("Author") << QStringLiteral(">") << QStringLiteral("M") << QStringList{QStringLiteral("Beta"), QStringLiteral("Epsilon"), QStringLiteral("Alpha")};
+        QTest::newRow("Author empty text") << QStringLiteral("Author") << QStringLiteral("=") << QStringLiteral("") << QStringList{QStringLiteral("Gamma")};
+        QTest::newRow("Author with quote") << QStringLiteral("Author") << QStringLiteral("=") << QStringLiteral("O'Brien") << QStringList{QStringLiteral("Beta")};
+        QTest::newRow("Author any case") << QStringLiteral("Author") << QStringLiteral("=") << QStringLiteral("williams") << QStringList{QStringLiteral("Alpha")};
+        QTest::newRow("Company with pipe") << QStringLiteral("Company") << QStringLiteral("=") << QStringLiteral("Gottlieb|Premier") << QStringList{QStringLiteral("Beta")};
+        QTest::newRow("Company not") << QStringLiteral("Company") << QStringLiteral("<>") << QStringLiteral("Bally") << QStringList{QStringLiteral("Beta"), QStringLiteral("Epsilon"), QStringLiteral("Gamma")};
+        QTest::newRow("Year as text") << QStringLiteral("Year") << QStringLiteral("<") << QStringLiteral("1985") << QStringList{QStringLiteral("Alpha")};
+        QTest::newRow("File date equal midnight") << QStringLiteral("FileDate") << QStringLiteral("=") << QStringLiteral("2002-04-06") << QStringList{QStringLiteral("Alpha")};
+        QTest::newRow("File date after, locale form") << QStringLiteral("FileDate") << QStringLiteral(">") << QStringLiteral("4/6/02") << QStringList{QStringLiteral("Beta"), QStringLiteral("Epsilon"), QStringLiteral("Gamma")};
         QTest::newRow("File date before, long form") << "FileDate" << "<" << "Wednesday, January 1, 2020"
-                                                     << QStringList{"Alpha", "Beta", "Gamma"};
-        QTest::newRow("Played at least once") << "TimesPlayed" << "<>" << "0" << QStringList{"Alpha", "Epsilon"};
-        QTest::newRow("Played more than 5") << "TimesPlayed" << ">" << "5" << QStringList{"Epsilon"};
-        QTest::newRow("Added on a day") << "DateAdded" << "=" << "3/15/2024" << QStringList{"Delta", "Gamma"};
-        QTest::newRow("Added after a day") << "DateAdded" << ">" << "2024-02-01" << QStringList{"Delta", "Gamma"};
+                                                     << QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Gamma")};
+        QTest::newRow("Played at least once") << QStringLiteral("TimesPlayed") << QStringLiteral("<>") << QStringLiteral("0") << QStringList{QStringLiteral("Alpha"), QStringLiteral("Epsilon")};
+        QTest::newRow("Played more than 5") << QStringLiteral("TimesPlayed") << QStringLiteral(">") << QStringLiteral("5") << QStringList{QStringLiteral("Epsilon")};
+        QTest::newRow("Added on a day") << QStringLiteral("DateAdded") << QStringLiteral("=") << QStringLiteral("3/15/2024") << QStringList{QStringLiteral("Delta"), QStringLiteral("Gamma")};
+        QTest::newRow("Added after a day") << QStringLiteral("DateAdded") << QStringLiteral(">") << QStringLiteral("2024-02-01") << QStringList{QStringLiteral("Delta"), QStringLiteral("Gamma")};
         // A date typed with a time is compared with its time, as --json prints it.
-        QTest::newRow("File date at a time") << "FileDate" << "=" << "2002-04-06 10:00:00" << QStringList{"Beta"};
-        QTest::newRow("File date before a time") << "FileDate" << "<" << "2002-04-06 09:30" << QStringList{"Alpha"};
-        QTest::newRow("File date with T") << "FileDate" << ">" << "2002-04-06T09:30" << QStringList{"Beta", "Epsilon", "Gamma"};
-        QTest::newRow("File date, locale date-time") << "FileDate" << "=" << "4/6/02 10:00 AM" << QStringList{"Beta"};
-        QTest::newRow("29 Feb 00") << "FileDate" << ">" << "2/29/00" << QStringList{"Alpha", "Beta", "Epsilon", "Gamma"};
+        QTest::newRow("File date at a time") << QStringLiteral("FileDate") << QStringLiteral("=") << QStringLiteral("2002-04-06 10:00:00") << QStringList{QStringLiteral("Beta")};
+        QTest::newRow("File date before a time") << QStringLiteral("FileDate") << QStringLiteral("<") << QStringLiteral("2002-04-06 09:30") << QStringList{QStringLiteral("Alpha")};
+        QTest::newRow("File date with T") << QStringLiteral("FileDate") << QStringLiteral(">") << QStringLiteral("2002-04-06T09:30") << QStringList{QStringLiteral("Beta"), QStringLiteral("Epsilon"), QStringLiteral("Gamma")};
+        QTest::newRow("File date, locale date-time") << QStringLiteral("FileDate") << QStringLiteral("=") << QStringLiteral("4/6/02 10:00 AM") << QStringList{QStringLiteral("Beta")};
+        QTest::newRow("29 Feb 00") << QStringLiteral("FileDate") << QStringLiteral(">") << QStringLiteral("2/29/00") << QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Epsilon"), QStringLiteral("Gamma")};
     }
     void selectsTheRightRows()
     {
@@ -193,25 +193,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("direction");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("names, accents beside their letter") << "All" << "=" << "" << "Table Name" << "Asc"
-                                                            << QStringList{"Alpha", "Ätna", "ätna", "Bravo", "Zz"};
+                                                            << QStringList{QStringLiteral("Alpha"), QStringLiteral("Ätna"), QStringLiteral("ätna"), QStringLiteral("Bravo"), QStringLiteral("Zz")};
         QTest::newRow("names descending, ties by ID") << "All" << "=" << "" << "Table Name" << "Desc"
-                                                      << QStringList{"Zz", "Bravo", "Ätna", "ätna", "Alpha"};
+                                                      << QStringList{QStringLiteral("Zz"), QStringLiteral("Bravo"), QStringLiteral("Ätna"), QStringLiteral("ätna"), QStringLiteral("Alpha")};
         QTest::newRow("author, accented capitals") << "Author" << "=" << "müller" << "Table Name" << "Asc"
-                                                   << QStringList{"Alpha", "Ätna", "ätna"};
+                                                   << QStringList{QStringLiteral("Alpha"), QStringLiteral("Ätna"), QStringLiteral("ätna")};
         QTest::newRow("author, undeclared case") << "Author" << "=" << "williams" << "Table Name" << "Asc"
-                                                 << QStringList{"Bravo", "Zz"};
+                                                 << QStringList{QStringLiteral("Bravo"), QStringLiteral("Zz")};
         QTest::newRow("author after N") << "Author" << ">" << "N" << "Table Name" << "Asc"
-                                        << QStringList{"Bravo", "Zz"};
+                                        << QStringList{QStringLiteral("Bravo"), QStringLiteral("Zz")};
         QTest::newRow("company any case") << "Company" << "=" << "STERN" << "Table Name" << "Asc"
-                                          << QStringList{"Ätna", "ätna"};
+                                          << QStringList{QStringLiteral("Ätna"), QStringLiteral("ätna")};
         QTest::newRow("VPinMAME: -1, True and 1") << "PinMame" << "=" << "" << "Table Name" << "Asc"
-                                                  << QStringList{"Ätna", "Bravo", "Zz"};
+                                                  << QStringList{QStringLiteral("Ätna"), QStringLiteral("Bravo"), QStringLiteral("Zz")};
         QTest::newRow("VP Only: 0 and NULL") << "VP Only" << "=" << "" << "Table Name" << "Asc"
-                                             << QStringList{"Alpha", "ätna"};
+                                             << QStringList{QStringLiteral("Alpha"), QStringLiteral("ätna")};
         QTest::newRow("Favorites: True and 1") << "Favorites" << "=" << "" << "Table Name" << "Asc"
-                                               << QStringList{"Alpha", "Zz"};
+                                               << QStringList{QStringLiteral("Alpha"), QStringLiteral("Zz")};
         QTest::newRow("author order, ties by ID") << "All" << "=" << "" << "Author" << "Asc"
-                                                  << QStringList{"Ätna", "ätna", "Alpha", "Zz", "Bravo"};
+                                                  << QStringList{QStringLiteral("Ätna"), QStringLiteral("ätna"), QStringLiteral("Alpha"), QStringLiteral("Zz"), QStringLiteral("Bravo")};
     }
     void handMadeCatalogue()
     {
@@ -285,7 +285,7 @@ private Q_SLOTS:
         QStringList values;
         for (int r = 0; r < rows->rowCount(); ++r)
             values << rows->value(r, 0).toString();
-        QCOMPARE(values, (QStringList{"Nordle", "O'Brien", "Williams"}));
+        QCOMPARE(values, (QStringList{QStringLiteral("Nordle"), QStringLiteral("O'Brien"), QStringLiteral("Williams")}));
     }
 };
 

@@ -104,7 +104,7 @@ private Q_SLOTS:
             return 0;
         });
         w.load();
-        QCOMPARE(opened, (QStringList{"ludora::frmsearch", "ludora::frmSettings"}));
+        QCOMPARE(opened, (QStringList{QStringLiteral("ludora::frmsearch"), QStringLiteral("ludora::frmSettings")}));
         QCOMPARE(w.nodeCount(), 0);
         // No value box beside a filter that takes no value.
         QVERIFY(w.fraFilter->isHidden());
@@ -132,7 +132,7 @@ private Q_SLOTS:
             w->cmdOperator_Click();
             captions << w->cmdOperator->text();
         }
-        QCOMPARE(captions, (QStringList{">", "<", "<>", "=", ">"}));
+        QCOMPARE(captions, (QStringList{QStringLiteral(">"), QStringLiteral("<"), QStringLiteral("<>"), QStringLiteral("="), QStringLiteral(">")}));
         QVERIFY(w->selectionChangedMarked());
     }
 
@@ -236,7 +236,7 @@ private Q_SLOTS:
         QStringList items;
         for (int i = 0; i < w->cboFilterDet->count(); ++i)
             items << w->cboFilterDet->itemText(i);
-        QCOMPARE(items, (QStringList{"Bally", "Stern", "Williams"}));
+        QCOMPARE(items, (QStringList{QStringLiteral("Bally"), QStringLiteral("Stern"), QStringLiteral("Williams")}));
         QVERIFY(!w->cmdOperator->isHidden());
 
         f.env.prompts.answerMessage(PromptAnswer::Ok);

@@ -134,9 +134,9 @@ private Q_SLOTS:
             if (c.name == QLatin1String("list"))
                 list = &c;
         QVERIFY(list);
-        QCOMPARE(list->options, (QStringList{"--filter", "--op", "--value", "--order", "--desc", "--json"}));
+        QCOMPARE(list->options, (QStringList{QStringLiteral("--filter"), QStringLiteral("--op"), QStringLiteral("--value"), QStringLiteral("--order"), QStringLiteral("--desc"), QStringLiteral("--json")}));
         QCOMPARE(sorted(completeOne(QStringLiteral("ludora list --"))),
-                 sorted(list->options + QStringList{"--data-dir", "--yes"}));
+                 sorted(list->options + QStringList{QStringLiteral("--data-dir"), QStringLiteral("--yes")}));
     }
 
     // The values of list's options are the window's own, offered whole even when
@@ -165,18 +165,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QStringList>("offered");
-        QTest::newRow("command") << "ludora re" << QStringList{"refresh-dates", "reset-plays", "reset-paths"};
-        QTest::newRow("after --data-dir") << "ludora --data-dir /nowhere li" << QStringList{"list"};
-        QTest::newRow("option") << "ludora list --d" << QStringList{"--desc", "--data-dir"};
-        QTest::newRow("filter with a blank") << "ludora list --filter VP" << QStringList{"VP Only"};
-        QTest::newRow("filter begun quoted") << "ludora list --filter 'VP" << QStringList{"VP Only"};
+        QTest::newRow("command") << QStringLiteral("ludora re") << QStringList{QStringLiteral("refresh-dates"), QStringLiteral("reset-plays"), QStringLiteral("reset-paths")};
+        QTest::newRow("after --data-dir") << QStringLiteral("ludora --data-dir /nowhere li") << QStringList{QStringLiteral("list")};
+        QTest::newRow("option") << QStringLiteral("ludora list --d") << QStringList{QStringLiteral("--desc"), QStringLiteral("--data-dir")};
+        QTest::newRow("filter with a blank") << QStringLiteral("ludora list --filter VP") << QStringList{QStringLiteral("VP Only")};
+        QTest::newRow("filter begun quoted") << QStringLiteral("ludora list --filter 'VP") << QStringList{QStringLiteral("VP Only")};
         QTest::newRow("filter value given") << "ludora list --filter Company --value " << QStringList{};
-        QTest::newRow("order field") << "ludora list --order Date" << QStringList{"Date Added"};
+        QTest::newRow("order field") << QStringLiteral("ludora list --order Date") << QStringList{QStringLiteral("Date Added")};
         // Begun quoted: a bare < is the shell's redirection.
-        QTest::newRow("operator") << "ludora list --op '<" << QStringList{"<", "<>"};
-        QTest::newRow("path type") << "ludora reset-paths " << QStringList{"Table", "Picture", "Flyer", "Rules"};
-        QTest::newRow("path type begun") << "ludora reset-paths P" << QStringList{"Picture"};
-        QTest::newRow("scale") << "ludora jpeg-info shot.jpg --scale " << QStringList{"1", "2", "4", "8"};
+        QTest::newRow("operator") << QStringLiteral("ludora list --op '<") << QStringList{QStringLiteral("<"), QStringLiteral("<>")};
+        QTest::newRow("path type") << QStringLiteral("ludora reset-paths ") << QStringList{QStringLiteral("Table"), QStringLiteral("Picture"), QStringLiteral("Flyer"), QStringLiteral("Rules")};
+        QTest::newRow("path type begun") << QStringLiteral("ludora reset-paths P") << QStringList{QStringLiteral("Picture")};
+        QTest::newRow("scale") << QStringLiteral("ludora jpeg-info shot.jpg --scale ") << QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("8")};
     }
     void completesWhatWasBegun()
     {

@@ -53,7 +53,7 @@ private Q_SLOTS:
         QTest::newRow("length without a NUL") << Text << QByteArray("/usr/bin/hardinfo")
                                               << QStringLiteral("/usr/bin/hardinfo");
         QTest::newRow("only the last NUL goes") << Text << QByteArray("ab\0\0", 4) << QStringLiteral("ab") + QChar(0);
-        QTest::newRow("a NUL inside stays") << Text << QByteArray("a\0b", 3) << QStringLiteral("a") + QChar(0) + 'b';
+        QTest::newRow("a NUL inside stays") << Text << QByteArray("a\0b", 3) << QStringLiteral("a") + QChar(0) + QLatin1Char('b');
         QTest::newRow("empty value") << Text << QByteArray() << QString();
         QTest::newRow("a lone NUL") << Text << QByteArray("\0", 1) << QString();
         QTest::newRow("blanks kept") << Text << QByteArray(" x \0", 4) << QStringLiteral(" x ");

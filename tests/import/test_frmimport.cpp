@@ -69,7 +69,7 @@ private Q_SLOTS:
         QStringList items;
         for (int i = 0; i < w.Combo1->count(); ++i)
             items << w.Combo1->itemText(i);
-        QCOMPARE(items, (QStringList{"12/24/2023", "1/11/2024"}));   // one entry per day
+        QCOMPARE(items, (QStringList{QStringLiteral("12/24/2023"), QStringLiteral("1/11/2024")}));   // one entry per day
         QVERIFY(controlsEnabled(w));
         QVERIFY(!w.isBusy());
 

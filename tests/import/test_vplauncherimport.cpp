@@ -67,30 +67,30 @@ private Q_SLOTS:
         QTest::addColumn<bool>("pinMame");
 
         QTest::newRow("plain") << "Firepower\\1.1\\1A2B3C\\Sam\\1980\\Williams\\VPinMame" << true
-                               << QStringList{"Firepower", "1.1", "1A2B3C", "1A2B3C", "Sam", "1980", "Williams", "VPinMame"}
+                               << QStringList{QStringLiteral("Firepower"), QStringLiteral("1.1"), QStringLiteral("1A2B3C"), QStringLiteral("1A2B3C"), QStringLiteral("Sam"), QStringLiteral("1980"), QStringLiteral("Williams"), QStringLiteral("VPinMame")}
                                << true;
         QTest::newRow("dollar removed once") << "A\\1\\$$1F\\B\\C\\D\\E" << true
-                                             << QStringList{"A", "1", "$$1F", "$1F", "B", "C", "D", "E"} << false;
+                                             << QStringList{QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("$$1F"), QStringLiteral("$1F"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("E")} << false;
         QTest::newRow("dollar not first") << "A\\1\\1F$\\B\\C\\D\\E" << true
-                                          << QStringList{"A", "1", "1F$", "1F$", "B", "C", "D", "E"} << false;
+                                          << QStringList{QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("1F$"), QStringLiteral("1F$"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("E")} << false;
         QTest::newRow("dash takes the marker") << "A\\1\\$FF\\B\\1990\\-\\VPinMame" << true
-                                               << QStringList{"A", "1", "$FF", "FF", "B", "1990", "VPinMame", "VPinMame"}
+                                               << QStringList{QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("$FF"), QStringLiteral("FF"), QStringLiteral("B"), QStringLiteral("1990"), QStringLiteral("VPinMame"), QStringLiteral("VPinMame")}
                                                << true;
         QTest::newRow("dash with another marker") << "A\\1\\FF\\B\\1990\\-\\EM" << true
-                                                  << QStringList{"A", "1", "FF", "FF", "B", "1990", "EM", "EM"} << false;
+                                                  << QStringList{QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("FF"), QStringLiteral("FF"), QStringLiteral("B"), QStringLiteral("1990"), QStringLiteral("EM"), QStringLiteral("EM")} << false;
         QTest::newRow("marker in other case") << "A\\1\\FF\\B\\1990\\-\\vpinmame" << true
-                                              << QStringList{"A", "1", "FF", "FF", "B", "1990", "vpinmame", "vpinmame"}
+                                              << QStringList{QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("FF"), QStringLiteral("FF"), QStringLiteral("B"), QStringLiteral("1990"), QStringLiteral("vpinmame"), QStringLiteral("vpinmame")}
                                               << false;
         QTest::newRow("dash with blanks is a company") << "A\\1\\FF\\B\\1990\\ - \\X" << true
-                                                       << QStringList{"A", "1", "FF", "FF", "B", "1990", " - ", "X"}
+                                                       << QStringList{QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("FF"), QStringLiteral("FF"), QStringLiteral("B"), QStringLiteral("1990"), QStringLiteral(" - "), QStringLiteral("X")}
                                                        << false;
         QTest::newRow("nothing trimmed") << " A \\ 1\\ FF\\O'Brien \\'92\\ Bally\\VPinMame " << true
-                                         << QStringList{" A ", " 1", " FF", " FF", "O'Brien ", "'92", " Bally", "VPinMame "}
+                                         << QStringList{QStringLiteral(" A "), QStringLiteral(" 1"), QStringLiteral(" FF"), QStringLiteral(" FF"), QStringLiteral("O'Brien "), QStringLiteral("'92"), QStringLiteral(" Bally"), QStringLiteral("VPinMame ")}
                                          << false;
         QTest::newRow("empty fields kept") << "\\\\\\\\\\\\" << true
-                                           << QStringList{"", "", "", "", "", "", "", ""} << false;
+                                           << QStringList{QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("")} << false;
         QTest::newRow("fields after the seventh ignored") << "A\\1\\FF\\B\\C\\D\\VPinMame\\extra\\more" << true
-                                                          << QStringList{"A", "1", "FF", "FF", "B", "C", "D", "VPinMame"}
+                                                          << QStringList{QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("FF"), QStringLiteral("FF"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("VPinMame")}
                                                           << true;
         QTest::newRow("six fields") << "A\\1\\FF\\B\\C\\D" << false << QStringList{} << false;
         QTest::newRow("no backslash") << "just a name" << false << QStringList{} << false;
@@ -119,20 +119,20 @@ private Q_SLOTS:
         QTest::addColumn<int>("updated");
         QTest::addColumn<int>("skipped");
 
-        QTest::newRow("crc with dollar") << line("Unknown", "$1A2B3C") << QStringList{"Firepower"} << 1 << 0;
-        QTest::newRow("crc without dollar") << line("Unknown", "1A2B3C") << QStringList{"Firepower"} << 1 << 0;
-        QTest::newRow("crc in lower case") << line("Unknown", "1a2b3c") << QStringList{"Firepower"} << 1 << 0;
-        QTest::newRow("leading zeros do not match") << line("Unknown", "001A2B3C") << QStringList{} << 0 << 0;
-        QTest::newRow("name when no crc matches") << line("Xenon", "001A2B3C") << QStringList{"Xenon"} << 1 << 0;
-        QTest::newRow("name in other case") << line("xenon", "") << QStringList{"Xenon"} << 1 << 0;
-        QTest::newRow("crc wins over name") << line("Firepower", "B00B") << QStringList{"Xenon"} << 1 << 0;
-        QTest::newRow("several rows with one crc") << line("Unknown", "$ff00aa") << QStringList{"Gorgar", "Black Knight"}
+        QTest::newRow("crc with dollar") << line(QStringLiteral("Unknown"), QStringLiteral("$1A2B3C")) << QStringList{QStringLiteral("Firepower")} << 1 << 0;
+        QTest::newRow("crc without dollar") << line(QStringLiteral("Unknown"), QStringLiteral("1A2B3C")) << QStringList{QStringLiteral("Firepower")} << 1 << 0;
+        QTest::newRow("crc in lower case") << line(QStringLiteral("Unknown"), QStringLiteral("1a2b3c")) << QStringList{QStringLiteral("Firepower")} << 1 << 0;
+        QTest::newRow("leading zeros do not match") << line(QStringLiteral("Unknown"), QStringLiteral("001A2B3C")) << QStringList{} << 0 << 0;
+        QTest::newRow("name when no crc matches") << line(QStringLiteral("Xenon"), QStringLiteral("001A2B3C")) << QStringList{QStringLiteral("Xenon")} << 1 << 0;
+        QTest::newRow("name in other case") << line(QStringLiteral("xenon"), QStringLiteral("")) << QStringList{QStringLiteral("Xenon")} << 1 << 0;
+        QTest::newRow("crc wins over name") << line(QStringLiteral("Firepower"), QStringLiteral("B00B")) << QStringList{QStringLiteral("Xenon")} << 1 << 0;
+        QTest::newRow("several rows with one crc") << line(QStringLiteral("Unknown"), QStringLiteral("$ff00aa")) << QStringList{QStringLiteral("Gorgar"), QStringLiteral("Black Knight")}
                                                    << 1 << 0;
-        QTest::newRow("several rows with one name") << line("Twin", "0") << QStringList{"Twin", "Twin"} << 1 << 0;
-        QTest::newRow("apostrophe in the name") << line("Bally's Eight Ball", "0") << QStringList{"Bally's Eight Ball"}
+        QTest::newRow("several rows with one name") << line(QStringLiteral("Twin"), QStringLiteral("0")) << QStringList{QStringLiteral("Twin"), QStringLiteral("Twin")} << 1 << 0;
+        QTest::newRow("apostrophe in the name") << line(QStringLiteral("Bally's Eight Ball"), QStringLiteral("0")) << QStringList{QStringLiteral("Bally's Eight Ball")}
                                                 << 1 << 0;
-        QTest::newRow("name is not a pattern") << line("Xen%", "0") << QStringList{} << 0 << 0;
-        QTest::newRow("a table without crc is found by name") << line("No CRC", "") << QStringList{"No CRC"} << 1 << 0;
+        QTest::newRow("name is not a pattern") << line(QStringLiteral("Xen%"), QStringLiteral("0")) << QStringList{} << 0 << 0;
+        QTest::newRow("a table without crc is found by name") << line(QStringLiteral("No CRC"), QStringLiteral("")) << QStringList{QStringLiteral("No CRC")} << 1 << 0;
         QTest::newRow("too few fields") << "Firepower\\2.0\\1A2B3C\\New Author\\1992\\Williams" << QStringList{} << 0 << 1;
         QTest::newRow("empty line") << "" << QStringList{} << 0 << 1;
     }
@@ -146,8 +146,8 @@ private Q_SLOTS:
         TestEnvironment env;
         QHash<qint64, QString> names;
         for (const auto& [name, crc] : std::initializer_list<std::pair<const char*, QVariant>>{
-                 {"Firepower", "1A2B3C"}, {"Gorgar", "FF00AA"}, {"Black Knight", "FF00AA"}, {"Xenon", "B00B"},
-                 {"Twin", "1"}, {"Twin", "2"}, {"No CRC", QVariant()}, {"Bally's Eight Ball", "8B"}}) {
+                 {"Firepower", QStringLiteral("1A2B3C")}, {"Gorgar", QStringLiteral("FF00AA")}, {"Black Knight", QStringLiteral("FF00AA")}, {"Xenon", QStringLiteral("B00B")},
+                 {"Twin", QStringLiteral("1")}, {"Twin", QStringLiteral("2")}, {"No CRC", QVariant()}, {"Bally's Eight Ball", QStringLiteral("8B")}}) {
             const QString n = QString::fromLatin1(name);
             names.insert(addTable(env, n, crc), n);
         }
@@ -179,9 +179,9 @@ private Q_SLOTS:
         QVERIFY(result.ok());
         QCOMPARE(result.updated, 3);
         QCOMPARE(result.rowsChanged, 3);
-        QCOMPARE(columnsOf(env, a), (QStringList{"1.1b", "Tom O'Neil", "1980", "VPinMame", "1"}));
-        QCOMPARE(columnsOf(env, b), (QStringList{"2", "Bob", " 1979 ", "Williams", "0"}));
-        QCOMPARE(columnsOf(env, c), (QStringList{"", "", "", "", "0"}));
+        QCOMPARE(columnsOf(env, a), (QStringList{QStringLiteral("1.1b"), QStringLiteral("Tom O'Neil"), QStringLiteral("1980"), QStringLiteral("VPinMame"), QStringLiteral("1")}));
+        QCOMPARE(columnsOf(env, b), (QStringList{QStringLiteral("2"), QStringLiteral("Bob"), QStringLiteral(" 1979 "), QStringLiteral("Williams"), QStringLiteral("0")}));
+        QCOMPARE(columnsOf(env, c), (QStringList{QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("0")}));
         QCOMPARE(env.column(a, QStringLiteral("Year")).metaType().id(), QMetaType::QString);   // kept as text
         QCOMPARE(env.column(a, QStringLiteral("PinMame")).toInt(), 1);
     }
@@ -341,7 +341,7 @@ private Q_SLOTS:
                        });
         using K = DatImportStep::Kind;
         QCOMPARE(kinds, (QList<K>{K::Reading, K::Written, K::Skipped, K::Reading, K::NoMatch}));
-        QCOMPARE(names, (QStringList{"A", "A", "-", "Z", "Z"}));
+        QCOMPARE(names, (QStringList{QStringLiteral("A"), QStringLiteral("A"), QStringLiteral("-"), QStringLiteral("Z"), QStringLiteral("Z")}));
         QCOMPARE(updated, (QList<int>{0, 1, 1, 1, 1}));
     }
 

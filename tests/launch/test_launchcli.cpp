@@ -39,7 +39,7 @@ private Q_SLOTS:
         useLogFolder(logs);
         const QString table = writeTable(env.path(QStringLiteral("My Tables/Eight Ball.vpt")),
                                          {QStringLiteral("exit %1").arg(status)});
-        const qint64 id = env.insertTable({{"DisplayName", "Eight Ball"}, {"FileName", table}, {"TimesPlayed", 1}});
+        const qint64 id = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Eight Ball")}, {QStringLiteral("FileName"), table}, {QStringLiteral("TimesPlayed"), 1}});
 
         const LudoraRun r = runLudora(env, {QStringLiteral("play"), QString::number(id), QStringLiteral("--simulator"), fakeSimulator()});
         QCOMPARE(r.exitCode, status);
@@ -73,7 +73,7 @@ private Q_SLOTS:
         const QString table = env.path(QStringLiteral("t/Gorgar.vpt"));
         if (fileThere)
             writeTable(table, {});
-        const qint64 id = env.insertTable({{"DisplayName", "Gorgar"}, {"FileName", table}, {"TimesPlayed", 5}});
+        const qint64 id = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Gorgar")}, {QStringLiteral("FileName"), table}, {QStringLiteral("TimesPlayed"), 5}});
 
         args[1] = QString::number(id);
         const LudoraRun r = runLudora(env, args);
@@ -86,18 +86,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("exitCode");
-        QTest::newRow("no ID") << QStringList{"play"} << 2;
-        QTest::newRow("not a number") << QStringList{"play", "seven"} << 2;
-        QTest::newRow("two IDs") << QStringList{"play", "1", "2"} << 2;
-        QTest::newRow("simulator option without a path") << QStringList{"play", "1", "--simulator"} << 2;
-        QTest::newRow("no such table") << QStringList{"play", "999"} << 1;
+        QTest::newRow("no ID") << QStringList{QStringLiteral("play")} << 2;
+        QTest::newRow("not a number") << QStringList{QStringLiteral("play"), QStringLiteral("seven")} << 2;
+        QTest::newRow("two IDs") << QStringList{QStringLiteral("play"), QStringLiteral("1"), QStringLiteral("2")} << 2;
+        QTest::newRow("simulator option without a path") << QStringList{QStringLiteral("play"), QStringLiteral("1"), QStringLiteral("--simulator")} << 2;
+        QTest::newRow("no such table") << QStringList{QStringLiteral("play"), QStringLiteral("999")} << 1;
     }
     void usage()
     {
         QFETCH(QStringList, args);
         QFETCH(int, exitCode);
         TestEnvironment env;
-        const qint64 id = env.insertTable({{"DisplayName", "A"}, {"TimesPlayed", 0}});
+        const qint64 id = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("A")}, {QStringLiteral("TimesPlayed"), 0}});
         const LudoraRun r = runLudora(env, args);
         QCOMPARE(r.exitCode, exitCode);
         QCOMPARE(env.column(id, QStringLiteral("TimesPlayed")).toInt(), 0);
@@ -113,8 +113,8 @@ private Q_SLOTS:
         TestEnvironment env;
         const QString logs = env.path(QStringLiteral("logs"));
         useLogFolder(logs);
-        const QString table = writeTable(env.path(QStringLiteral("t/Xenon.vpt")), {"x11", "exit 4"});
-        const qint64 id = env.insertTable({{"DisplayName", "Xenon"}, {"FileName", table}});
+        const QString table = writeTable(env.path(QStringLiteral("t/Xenon.vpt")), {QStringLiteral("x11"), QStringLiteral("exit 4")});
+        const qint64 id = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Xenon")}, {QStringLiteral("FileName"), table}});
         // The stand-in is held until its FIFO is opened: a thread of ours lets it go
         // while the command waits.
         QVERIFY(makeHold(logs, QStringLiteral("Xenon")));

@@ -55,8 +55,8 @@ private Q_SLOTS:
         QFETCH(QString, fileName);
         QFETCH(QString, baseName);
         QCOMPARE(tableBaseName(fileName), baseName);
-        QCOMPARE(busyWindowTitle(baseName), "Visual Pinball - [" + baseName + "*]");
-        QCOMPARE(tableWindowTitle(baseName), "Visual Pinball - [" + baseName + "]");
+        QCOMPARE(busyWindowTitle(baseName), QStringLiteral("Visual Pinball - [") + baseName + QStringLiteral("*]"));
+        QCOMPARE(tableWindowTitle(baseName), QStringLiteral("Visual Pinball - [") + baseName + QStringLiteral("]"));
     }
 
     void arguments_data()
@@ -66,31 +66,31 @@ private Q_SLOTS:
         QTest::addColumn<QString>("table");
         QTest::addColumn<QStringList>("arguments");
         const QString table = QStringLiteral("/home/pin/My Tables/Black Knight 2000.vpt");
-        QTest::newRow("linux build") << "/opt/vpx/VPinballX_GL" << "" << table << QStringList{"-play", table};
+        QTest::newRow("linux build") << QStringLiteral("/opt/vpx/VPinballX_GL") << QStringLiteral("") << table << QStringList{QStringLiteral("-play"), table};
         QTest::newRow("windows build") << "/opt/vp/VPinball.exe" << "" << table
-                                       << QStringList{"/Play", "-" + table};
+                                       << QStringList{QStringLiteral("/Play"), QStringLiteral("-") + table};
         QTest::newRow("windows build, upper case") << "/opt/vp/VPINBALL.EXE" << "" << table
-                                                   << QStringList{"/Play", "-" + table};
+                                                   << QStringList{QStringLiteral("/Play"), QStringLiteral("-") + table};
         QTest::newRow("exe only at the end") << "/opt/vp.exe.d/vpinball" << "" << table
-                                             << QStringList{"-play", table};
+                                             << QStringList{QStringLiteral("-play"), table};
         QTest::newRow("blank template is no template") << "/opt/vp/VPinball.exe" << "   " << table
-                                                       << QStringList{"/Play", "-" + table};
+                                                       << QStringList{QStringLiteral("/Play"), QStringLiteral("-") + table};
         QTest::newRow("standalone template") << "/opt/vpx/VPinballX_GL" << "-play %TABLE%" << table
-                                             << QStringList{"-play", table};
-        QTest::newRow("wine template") << "wine" << "C:\\VPinball\\VPinballX.exe -play %WINTABLE%" << table
-                                       << QStringList{"C:\\VPinball\\VPinballX.exe", "-play",
-                                                      "Z:\\home\\pin\\My Tables\\Black Knight 2000.vpt"};
+                                             << QStringList{QStringLiteral("-play"), table};
+        QTest::newRow("wine template") << QStringLiteral("wine") << QStringLiteral("C:\\VPinball\\VPinballX.exe -play %WINTABLE%") << table
+                                       << QStringList{QStringLiteral("C:\\VPinball\\VPinballX.exe"), QStringLiteral("-play"),
+                                                      QStringLiteral("Z:\\home\\pin\\My Tables\\Black Knight 2000.vpt")};
         QTest::newRow("quoted part with blanks")
             << "wine" << "\"C:\\Program Files\\VPinball\\VPinballX.exe\"  -play %WINTABLE%" << "/t/a.vpt"
-            << QStringList{"C:\\Program Files\\VPinball\\VPinballX.exe", "-play", "Z:\\t\\a.vpt"};
+            << QStringList{QStringLiteral("C:\\Program Files\\VPinball\\VPinballX.exe"), QStringLiteral("-play"), QStringLiteral("Z:\\t\\a.vpt")};
         QTest::newRow("marker inside a part") << "/opt/vpx/vp" << "--table=%TABLE% -Exit" << table
-                                              << QStringList{"--table=" + table, "-Exit"};
+                                              << QStringList{QStringLiteral("--table=") + table, QStringLiteral("-Exit")};
         QTest::newRow("both markers") << "/opt/vpx/vp" << "%TABLE% %WINTABLE%" << "/t/b.vpt"
-                                      << QStringList{"/t/b.vpt", "Z:\\t\\b.vpt"};
+                                      << QStringList{QStringLiteral("/t/b.vpt"), QStringLiteral("Z:\\t\\b.vpt")};
         QTest::newRow("path holding a marker is not substituted again")
-            << "/opt/vpx/vp" << "-play %TABLE%" << "/t/%WINTABLE%.vpt" << QStringList{"-play", "/t/%WINTABLE%.vpt"};
+            << QStringLiteral("/opt/vpx/vp") << QStringLiteral("-play %TABLE%") << QStringLiteral("/t/%WINTABLE%.vpt") << QStringList{QStringLiteral("-play"), QStringLiteral("/t/%WINTABLE%.vpt")};
         QTest::newRow("windows path stays for wine") << "wine" << "x.exe %WINTABLE%" << "C:\\Tables\\c.vpt"
-                                                     << QStringList{"x.exe", "C:\\Tables\\c.vpt"};
+                                                     << QStringList{QStringLiteral("x.exe"), QStringLiteral("C:\\Tables\\c.vpt")};
     }
     void arguments()
     {
@@ -111,7 +111,7 @@ private Q_SLOTS:
         const LaunchPlan plan = planLaunch(env.ctx, QStringLiteral("/t/x/Gorgar.vpt"));
         QCOMPARE(plan.command.program, QStringLiteral("wine"));
         QCOMPARE(plan.command.arguments,
-                 (QStringList{"C:\\vp\\VPinballX.exe", "-play", "Z:\\t\\x\\Gorgar.vpt"}));
+                 (QStringList{QStringLiteral("C:\\vp\\VPinballX.exe"), QStringLiteral("-play"), QStringLiteral("Z:\\t\\x\\Gorgar.vpt")}));
         QCOMPARE(plan.baseName, QStringLiteral("Gorgar"));
         QCOMPARE(plan.workingDirectory, QStringLiteral("/t/x/"));
         QVERIFY(plan.simulatorFolder.isEmpty());   // found through PATH
@@ -127,12 +127,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("simulator");
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QStringList>("arguments");   // %1: the current folder
-        QTest::newRow("windows build") << "/opt/vp/VPinball.exe" << "-x.vpt" << QStringList{"/Play", "-%1/-x.vpt"};
-        QTest::newRow("linux build") << "/opt/vpx/VPinballX_GL" << "-x.vpt" << QStringList{"-play", "%1/-x.vpt"};
-        QTest::newRow("relative folder") << "/opt/vpx/VPinballX_GL" << "t/-x.vpt" << QStringList{"-play", "%1/t/-x.vpt"};
-        QTest::newRow("absolute stays") << "/opt/vpx/VPinballX_GL" << "/t/-x.vpt" << QStringList{"-play", "/t/-x.vpt"};
+        QTest::newRow("windows build") << QStringLiteral("/opt/vp/VPinball.exe") << QStringLiteral("-x.vpt") << QStringList{QStringLiteral("/Play"), QStringLiteral("-%1/-x.vpt")};
+        QTest::newRow("linux build") << QStringLiteral("/opt/vpx/VPinballX_GL") << QStringLiteral("-x.vpt") << QStringList{QStringLiteral("-play"), QStringLiteral("%1/-x.vpt")};
+        QTest::newRow("relative folder") << QStringLiteral("/opt/vpx/VPinballX_GL") << QStringLiteral("t/-x.vpt") << QStringList{QStringLiteral("-play"), QStringLiteral("%1/t/-x.vpt")};
+        QTest::newRow("absolute stays") << QStringLiteral("/opt/vpx/VPinballX_GL") << QStringLiteral("/t/-x.vpt") << QStringList{QStringLiteral("-play"), QStringLiteral("/t/-x.vpt")};
         QTest::newRow("windows path stays") << "/opt/vp/VPinball.exe" << "C:\\t\\x.vpt"
-                                            << QStringList{"/Play", "-C:\\t\\x.vpt"};
+                                            << QStringList{QStringLiteral("/Play"), QStringLiteral("-C:\\t\\x.vpt")};
     }
     void relativeTableGoesAsAnAbsolutePath()
     {
@@ -161,9 +161,9 @@ private Q_SLOTS:
         QFETCH(QVariant, before);
         QFETCH(QVariant, after);
         TestEnvironment env;
-        const qint64 id = env.insertTable({{"DisplayName", "A"}, {"TimesPlayed", before}});
-        const qint64 other = env.insertTable({{"DisplayName", "B"}, {"TimesPlayed", 7},
-                                              {"LastPlayed", "2020-01-01 10:00:00"}});
+        const qint64 id = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("A")}, {QStringLiteral("TimesPlayed"), before}});
+        const qint64 other = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("B")}, {QStringLiteral("TimesPlayed"), 7},
+                                              {QStringLiteral("LastPlayed"), QStringLiteral("2020-01-01 10:00:00")}});
         QVERIFY(CountPlay(env.ctx, id));
         const QVariant played = env.column(id, QStringLiteral("TimesPlayed"));
         QCOMPARE(played.isNull(), after.isNull());

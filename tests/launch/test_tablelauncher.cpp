@@ -41,7 +41,7 @@ struct Fixture {
     qint64 addTable(const QString& path, const QString& name, const QStringList& script, QVariant played = 3)
     {
         writeTable(path, script);
-        return env.insertTable({{"DisplayName", name}, {"FileName", path}, {"TimesPlayed", played}});
+        return env.insertTable({{QStringLiteral("DisplayName"), name}, {QStringLiteral("FileName"), path}, {QStringLiteral("TimesPlayed"), played}});
     }
 
     bool waitForEnd(QSignalSpy& ended, int count = 1)
@@ -93,12 +93,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("simulatorName");
         QTest::addColumn<QString>("argTemplate");
         QTest::addColumn<QStringList>("expected");   // %T: the table's path, %W: as Wine sees it
-        QTest::newRow("linux build") << "VPinballX_GL" << "" << QStringList{"-play", "%T"};
-        QTest::newRow("windows build") << "VPinball.exe" << "" << QStringList{"/Play", "-%T"};
+        QTest::newRow("linux build") << QStringLiteral("VPinballX_GL") << QStringLiteral("") << QStringList{QStringLiteral("-play"), QStringLiteral("%T")};
+        QTest::newRow("windows build") << QStringLiteral("VPinball.exe") << QStringLiteral("") << QStringList{QStringLiteral("/Play"), QStringLiteral("-%T")};
         QTest::newRow("template") << "VPinballX_GL" << "-Minimized -play %TABLE%"
-                                  << QStringList{"-Minimized", "-play", "%T"};
+                                  << QStringList{QStringLiteral("-Minimized"), QStringLiteral("-play"), QStringLiteral("%T")};
         QTest::newRow("wine template") << "wine" << "C:\\VP\\VPinballX.exe -play %WINTABLE%"
-                                       << QStringList{"C:\\VP\\VPinballX.exe", "-play", "%W"};
+                                       << QStringList{QStringLiteral("C:\\VP\\VPinballX.exe"), QStringLiteral("-play"), QStringLiteral("%W")};
     }
     void startsTheSimulatorWithItsArguments()
     {
@@ -188,7 +188,7 @@ private Q_SLOTS:
         f.env.ctx.simulatorPath = simulator == QLatin1String("*") ? fakeSimulator() : f.env.path(simulator);
         const QString tablePath = f.env.path(table);
         writeTable(f.env.path(QStringLiteral("t/Gorgar.vpt")), {});
-        const qint64 id = f.env.insertTable({{"DisplayName", "Gorgar"}, {"FileName", tablePath}, {"TimesPlayed", 9}});
+        const qint64 id = f.env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Gorgar")}, {QStringLiteral("FileName"), tablePath}, {QStringLiteral("TimesPlayed"), 9}});
         f.env.prompts.answerMessage(PromptAnswer::Ok);
 
         QVERIFY(!f.launcher.PlayTable(tablePath, QStringLiteral("Gorgar"), id));
@@ -231,7 +231,7 @@ private Q_SLOTS:
         QFETCH(int, noted);
         Fixture f;
         f.env.ctx.minimizeOnPlay = minimizeOnPlay;
-        const auto state = Qt::WindowStates::fromInt(noted);
+        const auto state = Qt::WindowStates::fromInt(static_cast<Qt::WindowStates::Int>(noted));
         f.main.mainWidget()->setWindowState(state);
         const QString table = f.env.path(QStringLiteral("t/Firepower.vpt"));
         const qint64 id = f.addTable(table, QStringLiteral("Firepower"), {QStringLiteral("hold")});

@@ -94,7 +94,7 @@ private Q_SLOTS:
 
     void unreachableDisplayIsNoWatch()
     {
-        X11TitleWatch watch(QStringLiteral(":4711"), busyWindowTitle("A"), tableWindowTitle("A"));
+        X11TitleWatch watch(QStringLiteral(":4711"), busyWindowTitle(QStringLiteral("A")), tableWindowTitle(QStringLiteral("A")));
         QVERIFY(!watch.isConnected());
         SimulatorRun run;
         QVERIFY(!run.watchTitles(QStringLiteral(":4711"), QStringLiteral("A")));
@@ -120,7 +120,7 @@ private Q_SLOTS:
         launcher.setWatchedDisplay(m_display);
         const QString table = writeTable(env.path(QStringLiteral("t/Space Station.vpt")),
                                          {mode, QStringLiteral("exit 3")});
-        const qint64 id = env.insertTable({{"DisplayName", "Space Station"}, {"FileName", table}});
+        const qint64 id = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Space Station")}, {QStringLiteral("FileName"), table}});
         QVERIFY(makeHold(logs, QStringLiteral("Space Station")));
 
         // A second watch of our own shows when the table is on screen.

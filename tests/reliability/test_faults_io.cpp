@@ -131,8 +131,8 @@ private Q_SLOTS:
 void TestFaultsIo::lockedCatalogueRefusesTheImportWhole()
 {
     TestEnvironment env;
-    env.insertTable({{"DisplayName", "Alpha"}, {"Author", "Old"}, {"FileName", "/t/a.vpt"}, {"DateAdded", "2024-01-01 00:00:00"}});
-    env.insertTable({{"DisplayName", "Beta"}, {"Author", "Old"}, {"FileName", "/t/b.vpt"}, {"DateAdded", "2024-01-01 00:00:00"}});
+    env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Alpha")}, {QStringLiteral("Author"), QStringLiteral("Old")}, {QStringLiteral("FileName"), QStringLiteral("/t/a.vpt")}, {QStringLiteral("DateAdded"), QStringLiteral("2024-01-01 00:00:00")}});
+    env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Beta")}, {QStringLiteral("Author"), QStringLiteral("Old")}, {QStringLiteral("FileName"), QStringLiteral("/t/b.vpt")}, {QStringLiteral("DateAdded"), QStringLiteral("2024-01-01 00:00:00")}});
     const QStringList before = dumpRows(*env.db);
     const QString dat = env.writeFile(QStringLiteral("vpLauncher.dat"), kDat + "Beta\\1\\\\B\\1\\C\\EM\r\n");
 
@@ -152,8 +152,8 @@ void TestFaultsIo::lockedCatalogueRefusesTheImportWhole()
 void TestFaultsIo::lockReleasedWhileWaiting()
 {
     TestEnvironment env;
-    const qint64 id = env.insertTable({{"DisplayName", "Alpha"}, {"Author", "Old"}, {"FileName", "/t/a.vpt"},
-                                       {"DateAdded", "2024-01-01 00:00:00"}});
+    const qint64 id = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Alpha")}, {QStringLiteral("Author"), QStringLiteral("Old")}, {QStringLiteral("FileName"), QStringLiteral("/t/a.vpt")},
+                                       {QStringLiteral("DateAdded"), QStringLiteral("2024-01-01 00:00:00")}});
     const QString dat = env.writeFile(QStringLiteral("vpLauncher.dat"), kDat);
     WriteLock lock(env.path(QStringLiteral("pinball.mdb")));
     QVERIFY(lock.ok());
@@ -183,8 +183,8 @@ void TestFaultsIo::lockReleasedWhileWaiting()
 void TestFaultsIo::lockedCatalogueRefusesTheRecordSave()
 {
     TestEnvironment env;
-    const qint64 id = env.insertTable({{"DisplayName", "Alpha"}, {"Author", "Old"}, {"FileName", "/t/a.vpt"}});
-    env.insertTable({{"DisplayName", "Beta"}, {"FileName", "/t/b.vpt"}});
+    const qint64 id = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Alpha")}, {QStringLiteral("Author"), QStringLiteral("Old")}, {QStringLiteral("FileName"), QStringLiteral("/t/a.vpt")}});
+    env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Beta")}, {QStringLiteral("FileName"), QStringLiteral("/t/b.vpt")}});
     const QStringList before = dumpRows(*env.db);
     env.db->setBusyTimeout(300);
     FakeHost host;
@@ -269,9 +269,9 @@ void TestFaultsIo::filesVanishMidCrcUpdate()
     for (int i = 0; i < 120; ++i) {
         files << env.writeFile(QStringLiteral("tables/t%1.vpt").arg(i, 3, 10, QLatin1Char('0')),
                                QByteArray(64 * 1024, char(i)) + QByteArray::number(i));
-        QVERIFY(env.insertTable({{"DisplayName", QStringLiteral("T%1").arg(i, 3, 10, QLatin1Char('0'))},
-                                 {"FileName", files.last()},
-                                 {"CRC", "OLD"}})
+        QVERIFY(env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("T%1").arg(i, 3, 10, QLatin1Char('0'))},
+                                 {QStringLiteral("FileName"), files.last()},
+                                 {QStringLiteral("CRC"), QStringLiteral("OLD")}})
                 > 0);
     }
     const QString doomed = files[110];
@@ -425,9 +425,9 @@ void TestFaultsIo::fullDiskCountsOnlyCommittedRows()
             const QString path = env.writeFile(QStringLiteral("tables/f%1/Table %2.vpt").arg(i / 200).arg(i, 4, 10, QLatin1Char('0')),
                                                QByteArray(512, char('a' + i % 26)) + QByteArray::number(i));
             if (command == QLatin1String("update-crcs"))
-                env.insertTable({{"DisplayName", QStringLiteral("Table %1").arg(i, 4, 10, QLatin1Char('0'))},
-                                 {"FileName", path},
-                                 {"CRC", "OLD"}});
+                env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Table %1").arg(i, 4, 10, QLatin1Char('0'))},
+                                 {QStringLiteral("FileName"), path},
+                                 {QStringLiteral("CRC"), QStringLiteral("OLD")}});
         }
         env.db->close();
     };

@@ -205,10 +205,10 @@ void TestFaultsKill::killedBulkUpdate()
     QVERIFY(env.db->beginTransaction());
     for (int r = 0; r < files; ++r) {
         const int i = r % tableFiles;
-        QVERIFY(env.insertTable({{"DisplayName", QStringLiteral("Old %1").arg(i)},
-                                 {"Author", QStringLiteral("Old author %1").arg(i)},
-                                 {"FileName", env.path(QStringLiteral("tables/T%1.vpt").arg(i))},
-                                 {"DateAdded", "2024-01-01 00:00:00"}})
+        QVERIFY(env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Old %1").arg(i)},
+                                 {QStringLiteral("Author"), QStringLiteral("Old author %1").arg(i)},
+                                 {QStringLiteral("FileName"), env.path(QStringLiteral("tables/T%1.vpt").arg(i))},
+                                 {QStringLiteral("DateAdded"), QStringLiteral("2024-01-01 00:00:00")}})
                 > 0);
     }
     QVERIFY(env.db->commit());

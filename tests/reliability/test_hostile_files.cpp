@@ -208,8 +208,8 @@ void TestHostileFiles::bulkUpdateAndScanLeaveOtherRows()
                              + QStringLiteral(".vpt");
         makeTableFile(kind, path);
         paths << path;
-        QVERIFY(env.insertTable({{"DisplayName", kind}, {"FileName", path}, {"Author", "kept"},
-                                 {"DateAdded", "2024-01-01 00:00:00"}})
+        QVERIFY(env.insertTable({{QStringLiteral("DisplayName"), kind}, {QStringLiteral("FileName"), path}, {QStringLiteral("Author"), QStringLiteral("kept")},
+                                 {QStringLiteral("DateAdded"), QStringLiteral("2024-01-01 00:00:00")}})
                 > 0);
     }
     const QString good = tables + QStringLiteral("/good.vpt");
@@ -217,7 +217,7 @@ void TestHostileFiles::bulkUpdateAndScanLeaveOtherRows()
                 .info(QStringLiteral("TableName"), QStringLiteral("Good Table"))
                 .info(QStringLiteral("AuthorName"), QStringLiteral("Good Author"))
                 .write(good));
-    const qint64 goodId = env.insertTable({{"DisplayName", "old"}, {"FileName", good}, {"DateAdded", "2024-01-01 00:00:00"}});
+    const qint64 goodId = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("old")}, {QStringLiteral("FileName"), good}, {QStringLiteral("DateAdded"), QStringLiteral("2024-01-01 00:00:00")}});
 
     const Run update = runLudora(env.root(), {QStringLiteral("update-from-vpt")});
     QVERIFY(update.finished);
@@ -274,11 +274,11 @@ void TestHostileFiles::datFiles()
     QFETCH(int, lines);
     QFETCH(int, updated);
     TestEnvironment env;
-    const qint64 alpha = env.insertTable({{"DisplayName", "Alpha"}, {"CRC", "AAAA0001"}, {"FileName", "/t/a.vpt"},
-                                          {"DateAdded", "2024-01-01 00:00:00"}});
-    const qint64 beta = env.insertTable({{"DisplayName", "Beta"}, {"FileName", "/t/b.vpt"}, {"DateAdded", "2024-01-01 00:00:00"}});
-    const qint64 other = env.insertTable({{"DisplayName", "Other"}, {"Author", "Keep"}, {"FileName", "/t/o.vpt"},
-                                          {"DateAdded", "2024-01-01 00:00:00"}});
+    const qint64 alpha = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Alpha")}, {QStringLiteral("CRC"), QStringLiteral("AAAA0001")}, {QStringLiteral("FileName"), QStringLiteral("/t/a.vpt")},
+                                          {QStringLiteral("DateAdded"), QStringLiteral("2024-01-01 00:00:00")}});
+    const qint64 beta = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Beta")}, {QStringLiteral("FileName"), QStringLiteral("/t/b.vpt")}, {QStringLiteral("DateAdded"), QStringLiteral("2024-01-01 00:00:00")}});
+    const qint64 other = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Other")}, {QStringLiteral("Author"), QStringLiteral("Keep")}, {QStringLiteral("FileName"), QStringLiteral("/t/o.vpt")},
+                                          {QStringLiteral("DateAdded"), QStringLiteral("2024-01-01 00:00:00")}});
     const QStringList untouched = dumpRows(*env.db, QStringLiteral("WHERE ID = %1").arg(other));
     const QString dat = env.writeFile(QStringLiteral("vpLauncher.dat"), bytes);
 
@@ -298,7 +298,7 @@ void TestHostileFiles::datFiles()
 void TestHostileFiles::datFileThatIsNoFile()
 {
     TestEnvironment env;
-    env.insertTable({{"DisplayName", "Alpha"}, {"FileName", "/t/a.vpt"}, {"DateAdded", "2024-01-01 00:00:00"}});
+    env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Alpha")}, {QStringLiteral("FileName"), QStringLiteral("/t/a.vpt")}, {QStringLiteral("DateAdded"), QStringLiteral("2024-01-01 00:00:00")}});
     const QStringList before = dumpRows(*env.db);
     QDir().mkpath(env.path(QStringLiteral("folder.dat")));
     for (const QString& path : {env.path(QStringLiteral("folder.dat")), env.path(QStringLiteral("missing.dat"))}) {
@@ -314,8 +314,8 @@ void TestHostileFiles::hostileTablePathReachesTheSimulatorWhole_data()
 {
     QTest::addColumn<QString>("argTemplate");
     QTest::addColumn<QStringList>("expected");   // %P stands for the table's path
-    QTest::newRow("no template") << QString() << QStringList{"-play", "%P"};
-    QTest::newRow("template") << QStringLiteral("-minimized -play %TABLE%") << QStringList{"-minimized", "-play", "%P"};
+    QTest::newRow("no template") << QString() << QStringList{QStringLiteral("-play"), QStringLiteral("%P")};
+    QTest::newRow("template") << QStringLiteral("-minimized -play %TABLE%") << QStringList{QStringLiteral("-minimized"), QStringLiteral("-play"), QStringLiteral("%P")};
 }
 
 void TestHostileFiles::hostileTablePathReachesTheSimulatorWhole()
@@ -337,7 +337,7 @@ void TestHostileFiles::hostileTablePathReachesTheSimulatorWhole()
         env.settings->write(SettingKeys::VpArgs, argTemplate);
         env.settings->sync();
     }
-    const qint64 id = env.insertTable({{"DisplayName", "Hostile"}, {"FileName", table}, {"DateAdded", "2024-01-01 00:00:00"}});
+    const qint64 id = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Hostile")}, {QStringLiteral("FileName"), table}, {QStringLiteral("DateAdded"), QStringLiteral("2024-01-01 00:00:00")}});
     const Run r = runLudora(env.root(), {QStringLiteral("play"), QString::number(id), QStringLiteral("--simulator"), simulator});
     QVERIFY(r.finished);
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));

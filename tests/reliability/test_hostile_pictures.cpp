@@ -207,10 +207,10 @@ void TestHostilePictures::commandsRefuseWhatIsNoRegularFile_data()
 {
     QTest::addColumn<QStringList>("command");   // %F stands for the file
     QTest::addColumn<QString>("message");
-    QTest::newRow("jpeg-info") << QStringList{"jpeg-info", "%F"} << "Not a regular file";
-    QTest::newRow("crc") << QStringList{"crc", "%F"} << ": not a regular file";
-    QTest::newRow("import-dat") << QStringList{"import-dat", "%F"} << "it is not a regular file";
-    QTest::newRow("info") << QStringList{"info", "%F"} << "is not a table file (not a regular file)";
+    QTest::newRow("jpeg-info") << QStringList{QStringLiteral("jpeg-info"), QStringLiteral("%F")} << QStringLiteral("Not a regular file");
+    QTest::newRow("crc") << QStringList{QStringLiteral("crc"), QStringLiteral("%F")} << QStringLiteral(": not a regular file");
+    QTest::newRow("import-dat") << QStringList{QStringLiteral("import-dat"), QStringLiteral("%F")} << QStringLiteral("it is not a regular file");
+    QTest::newRow("info") << QStringList{QStringLiteral("info"), QStringLiteral("%F")} << QStringLiteral("is not a table file (not a regular file)");
 }
 
 void TestHostilePictures::commandsRefuseWhatIsNoRegularFile()
@@ -221,7 +221,7 @@ void TestHostilePictures::commandsRefuseWhatIsNoRegularFile()
     QFETCH(QStringList, command);
     QFETCH(QString, message);
     TestEnvironment env;
-    env.insertTable({{"DisplayName", "Alpha"}, {"FileName", "/t/a.vpt"}, {"DateAdded", "2024-01-01 00:00:00"}});
+    env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Alpha")}, {QStringLiteral("FileName"), QStringLiteral("/t/a.vpt")}, {QStringLiteral("DateAdded"), QStringLiteral("2024-01-01 00:00:00")}});
     const QStringList before = dumpRows(*env.db);
     const QString fifo = env.path(QStringLiteral("fifo.dat"));
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);

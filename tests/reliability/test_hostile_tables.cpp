@@ -165,7 +165,7 @@ void TestHostileTables::controlCharactersNeverReachTheTerminal()
                 .info(QStringLiteral("TableName"), evil)
                 .info(QStringLiteral("Evil\x1b[1mName"), QStringLiteral("x\x1b[1my"))
                 .write(path));
-    env.insertTable({{"DisplayName", evil}, {"FileName", path}, {"DateAdded", "2024-01-01 00:00:00"}});
+    env.insertTable({{QStringLiteral("DisplayName"), evil}, {QStringLiteral("FileName"), path}, {QStringLiteral("DateAdded"), QStringLiteral("2024-01-01 00:00:00")}});
     const auto hasControl = [](const QString& text) {
         for (const QChar c : text)
             if ((c.unicode() < 0x20 && c != u'\n') || (c.unicode() >= 0x7F && c.unicode() <= 0x9F))
@@ -218,7 +218,7 @@ void TestHostileTables::loneSurrogatesBecomeReplacementCharacters()
     TestEnvironment env;
     const QString path = env.path(QStringLiteral("t.vpt"));
     QVERIFY(TableFileWriter().infoBytes(QStringLiteral("TableName"), utf16).write(path));
-    const qint64 id = env.insertTable({{"DisplayName", "old"}, {"FileName", path}, {"DateAdded", "2024-01-01 00:00:00"}});
+    const qint64 id = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("old")}, {QStringLiteral("FileName"), path}, {QStringLiteral("DateAdded"), QStringLiteral("2024-01-01 00:00:00")}});
     const Run r = runLudora(env.root(), {QStringLiteral("update-from-vpt")});
     QVERIFY(r.finished);
     QCOMPARE(r.exitCode, 0);

@@ -60,13 +60,13 @@ struct Catalogue {
     explicit Catalogue(const QString& value)
     {
         // Every row has its date added: the program gives one at start-up to rows without.
-        target = env.insertTable({{"DisplayName", value}, {"FileName", "/t/target.vpt"}, {"Author", value},
-                                  {"Company", value}, {"Year", value}, {"Notes", value},
-                                  {"DateAdded", "2024-01-01 00:00:00"}});
-        plain = env.insertTable({{"DisplayName", "Plain"}, {"FileName", "/t/plain.vpt"}, {"Author", "Plain"},
-                                 {"Company", "Plain"}, {"Year", "1990"}, {"Notes", "plain"},
-                                 {"DateAdded", "2024-01-01 00:00:00"}});
-        empty = env.insertTable({{"FileName", "/t/empty.vpt"}, {"DateAdded", "2024-01-01 00:00:00"}});
+        target = env.insertTable({{QStringLiteral("DisplayName"), value}, {QStringLiteral("FileName"), QStringLiteral("/t/target.vpt")}, {QStringLiteral("Author"), value},
+                                  {QStringLiteral("Company"), value}, {QStringLiteral("Year"), value}, {QStringLiteral("Notes"), value},
+                                  {QStringLiteral("DateAdded"), QStringLiteral("2024-01-01 00:00:00")}});
+        plain = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Plain")}, {QStringLiteral("FileName"), QStringLiteral("/t/plain.vpt")}, {QStringLiteral("Author"), QStringLiteral("Plain")},
+                                 {QStringLiteral("Company"), QStringLiteral("Plain")}, {QStringLiteral("Year"), QStringLiteral("1990")}, {QStringLiteral("Notes"), QStringLiteral("plain")},
+                                 {QStringLiteral("DateAdded"), QStringLiteral("2024-01-01 00:00:00")}});
+        empty = env.insertTable({{QStringLiteral("FileName"), QStringLiteral("/t/empty.vpt")}, {QStringLiteral("DateAdded"), QStringLiteral("2024-01-01 00:00:00")}});
     }
     TestEnvironment env;
     qint64 target = 0, plain = 0, empty = 0;
@@ -158,8 +158,8 @@ void TestHostileText::listJsonIsTheWholeArray()
     // make as a whole, hostile texts and all (and an empty array when none match).
     Catalogue c(hostileTexts()[2].second);
     for (const auto& [name, text] : hostileTexts())
-        c.env.insertTable({{"DisplayName", text}, {"Author", text}, {"FileName", QString(QStringLiteral("/t/") + name)},
-                           {"DateAdded", "2024-01-01 00:00:00"}});
+        c.env.insertTable({{QStringLiteral("DisplayName"), text}, {QStringLiteral("Author"), text}, {QStringLiteral("FileName"), QString(QStringLiteral("/t/") + QString::fromUtf8(name))},
+                           {QStringLiteral("DateAdded"), QStringLiteral("2024-01-01 00:00:00")}});
     DbError error;
     const auto statement = buildFilterStatement(QStringLiteral("All"), {}, QStringLiteral("="), &error,
                                                 listedColumns().join(QStringLiteral(", ")));

@@ -32,11 +32,11 @@ struct Catalogue {
     Catalogue()
     {
         env.writeFile(QStringLiteral("vpsdb.json"), vpsFixtureJson());
-        unknown = env.insertTable({{"DisplayName", "Medieval Madness"}, {"FileName", "/t/Medieval Madness.vpx"}});
-        sure = env.insertTable({{"DisplayName", "Star Trek (Bally 1979) Rothbauerw 2.1.1"},
-                                {"FileName", "/t/Star Trek (Bally 1979) Rothbauerw 2.1.1.vpx"}, {"Author", "Me"}});
-        likely = env.insertTable({{"DisplayName", "El Dorado"}, {"FileName", "/t/El Dorado.vpx"}});
-        ambiguous = env.insertTable({{"DisplayName", "Star Trek"}, {"FileName", "/t/Star Trek.vpx"}});
+        unknown = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Medieval Madness")}, {QStringLiteral("FileName"), QStringLiteral("/t/Medieval Madness.vpx")}});
+        sure = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Star Trek (Bally 1979) Rothbauerw 2.1.1")},
+                                {QStringLiteral("FileName"), QStringLiteral("/t/Star Trek (Bally 1979) Rothbauerw 2.1.1.vpx")}, {QStringLiteral("Author"), QStringLiteral("Me")}});
+        likely = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("El Dorado")}, {QStringLiteral("FileName"), QStringLiteral("/t/El Dorado.vpx")}});
+        ambiguous = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Star Trek")}, {QStringLiteral("FileName"), QStringLiteral("/t/Star Trek.vpx")}});
         env.db->close();
     }
 };
@@ -49,37 +49,37 @@ private Q_SLOTS:
     void identifyPrintsOneObjectPerRowInIdOrder()
     {
         Catalogue c;
-        const LudoraRun r = runLudora(c.env, {"identify", "--json"});
+        const LudoraRun r = runLudora(c.env, {QStringLiteral("identify"), QStringLiteral("--json")});
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         const QJsonArray rows = QJsonDocument::fromJson(r.out.toUtf8()).array();
         QCOMPARE(rows.size(), 4);
-        const QStringList keys = {"ID", "candidates", "gameId", "score", "tableFileId", "verdict"};
+        const QStringList keys = {QStringLiteral("ID"), QStringLiteral("candidates"), QStringLiteral("gameId"), QStringLiteral("score"), QStringLiteral("tableFileId"), QStringLiteral("verdict")};
         qint64 previous = 0;
         for (const QJsonValue& v : rows) {
             const QJsonObject o = v.toObject();
             QCOMPARE(keysOf(o), keys);
-            QVERIFY(o["ID"].isDouble());
-            QVERIFY(qint64(o["ID"].toDouble()) > previous);
-            previous = qint64(o["ID"].toDouble());
-            QVERIFY(o["score"].toDouble() >= 0 && o["score"].toDouble() <= 1);
-            QVERIFY(o["candidates"].toArray().size() <= 5);
-            for (const QJsonValue& cv : o["candidates"].toArray())
-                QCOMPARE(keysOf(cv.toObject()), (QStringList{"gameId", "score", "tableFileId"}));
+            QVERIFY(o[QStringLiteral("ID")].isDouble());
+            QVERIFY(qint64(o[QStringLiteral("ID")].toDouble()) > previous);
+            previous = qint64(o[QStringLiteral("ID")].toDouble());
+            QVERIFY(o[QStringLiteral("score")].toDouble() >= 0 && o[QStringLiteral("score")].toDouble() <= 1);
+            QVERIFY(o[QStringLiteral("candidates")].toArray().size() <= 5);
+            for (const QJsonValue& cv : o[QStringLiteral("candidates")].toArray())
+                QCOMPARE(keysOf(cv.toObject()), (QStringList{QStringLiteral("gameId"), QStringLiteral("score"), QStringLiteral("tableFileId")}));
         }
         const QJsonObject unknown = rows[0].toObject();
-        QCOMPARE(unknown["verdict"].toString(), QStringLiteral("none"));
-        QVERIFY(unknown["gameId"].isNull() && unknown["tableFileId"].isNull());
+        QCOMPARE(unknown[QStringLiteral("verdict")].toString(), QStringLiteral("none"));
+        QVERIFY(unknown[QStringLiteral("gameId")].isNull() && unknown[QStringLiteral("tableFileId")].isNull());
         const QJsonObject sure = rows[1].toObject();
-        QCOMPARE(sure["verdict"].toString(), QStringLiteral("sure"));
-        QCOMPARE(sure["gameId"].toString(), QStringLiteral("st79"));
-        QCOMPARE(sure["tableFileId"].toString(), QStringLiteral("st79a"));
-        QCOMPARE(sure["candidates"].toArray().first().toObject()["gameId"].toString(), QStringLiteral("st79"));
-        QCOMPARE(rows[2].toObject()["verdict"].toString(), QStringLiteral("likely"));
+        QCOMPARE(sure[QStringLiteral("verdict")].toString(), QStringLiteral("sure"));
+        QCOMPARE(sure[QStringLiteral("gameId")].toString(), QStringLiteral("st79"));
+        QCOMPARE(sure[QStringLiteral("tableFileId")].toString(), QStringLiteral("st79a"));
+        QCOMPARE(sure[QStringLiteral("candidates")].toArray().first().toObject()[QStringLiteral("gameId")].toString(), QStringLiteral("st79"));
+        QCOMPARE(rows[2].toObject()[QStringLiteral("verdict")].toString(), QStringLiteral("likely"));
         const QJsonObject ambiguous = rows[3].toObject();
-        QCOMPARE(ambiguous["verdict"].toString(), QStringLiteral("ambiguous"));
-        QVERIFY(ambiguous["candidates"].toArray().size() >= 3);
+        QCOMPARE(ambiguous[QStringLiteral("verdict")].toString(), QStringLiteral("ambiguous"));
+        QVERIFY(ambiguous[QStringLiteral("candidates")].toArray().size() >= 3);
 
-        const LudoraRun text = runLudora(c.env, {"identify"});
+        const LudoraRun text = runLudora(c.env, {QStringLiteral("identify")});
         QCOMPARE(text.exitCode, 0);
         const QStringList lines = text.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 4);
@@ -93,36 +93,36 @@ private Q_SLOTS:
     {
         Catalogue c;
         // No terminal and no --yes: nothing is confirmed, nothing written.
-        const LudoraRun refused = runLudora(c.env, {"identify", "--apply"});
+        const LudoraRun refused = runLudora(c.env, {QStringLiteral("identify"), QStringLiteral("--apply")});
         QCOMPARE(refused.exitCode, 1);
         QVERIFY2(refused.err.contains(QStringLiteral("not confirmed")), qPrintable(refused.err));
-        const LudoraRun listed = runLudora(c.env, {"vps-updates"});
+        const LudoraRun listed = runLudora(c.env, {QStringLiteral("vps-updates")});
         QCOMPARE(listed.exitCode, 0);
         QVERIFY(listed.out.isEmpty());
 
-        const LudoraRun applied = runLudora(c.env, {"identify", "--apply", "--yes"});
+        const LudoraRun applied = runLudora(c.env, {QStringLiteral("identify"), QStringLiteral("--apply"), QStringLiteral("--yes")});
         QVERIFY2(applied.exitCode == 0, qPrintable(applied.err));
         QCOMPARE(applied.out, QStringLiteral("1\n"));
         QVERIFY(c.env.db->open(c.env.path(QStringLiteral("pinball.mdb"))));
-        QCOMPARE(c.env.column(c.sure, "VPSGameID").toString(), QStringLiteral("st79"));
-        QCOMPARE(c.env.column(c.sure, "VPSTableID").toString(), QStringLiteral("st79a"));
-        QCOMPARE(c.env.column(c.sure, "Company").toString(), QStringLiteral("Bally"));
-        QCOMPARE(c.env.column(c.sure, "Author").toString(), QStringLiteral("Me"));   // not empty: kept
-        QVERIFY(c.env.column(c.likely, "VPSGameID").isNull());
+        QCOMPARE(c.env.column(c.sure, QStringLiteral("VPSGameID")).toString(), QStringLiteral("st79"));
+        QCOMPARE(c.env.column(c.sure, QStringLiteral("VPSTableID")).toString(), QStringLiteral("st79a"));
+        QCOMPARE(c.env.column(c.sure, QStringLiteral("Company")).toString(), QStringLiteral("Bally"));
+        QCOMPARE(c.env.column(c.sure, QStringLiteral("Author")).toString(), QStringLiteral("Me"));   // not empty: kept
+        QVERIFY(c.env.column(c.likely, QStringLiteral("VPSGameID")).isNull());
         c.env.db->close();
 
-        const LudoraRun withLikely = runLudora(c.env, {"identify", "--apply", "--likely", "--overwrite", "--yes"});
+        const LudoraRun withLikely = runLudora(c.env, {QStringLiteral("identify"), QStringLiteral("--apply"), QStringLiteral("--likely"), QStringLiteral("--overwrite"), QStringLiteral("--yes")});
         QVERIFY2(withLikely.exitCode == 0, qPrintable(withLikely.err));
         QCOMPARE(withLikely.out, QStringLiteral("2\n"));   // the sure row again (its Author now), the likely one
         QVERIFY(c.env.db->open(c.env.path(QStringLiteral("pinball.mdb"))));
-        QCOMPARE(c.env.column(c.sure, "Author").toString(), QStringLiteral("Rothbauerw"));
-        QCOMPARE(c.env.column(c.likely, "VPSGameID").toString(), QStringLiteral("eldg"));
-        QVERIFY(c.env.column(c.ambiguous, "VPSGameID").isNull());
-        QVERIFY(c.env.column(c.unknown, "VPSGameID").isNull());
+        QCOMPARE(c.env.column(c.sure, QStringLiteral("Author")).toString(), QStringLiteral("Rothbauerw"));
+        QCOMPARE(c.env.column(c.likely, QStringLiteral("VPSGameID")).toString(), QStringLiteral("eldg"));
+        QVERIFY(c.env.column(c.ambiguous, QStringLiteral("VPSGameID")).isNull());
+        QVERIFY(c.env.column(c.unknown, QStringLiteral("VPSGameID")).isNull());
         c.env.db->close();
 
         // Neither row has a file date, and neither release a later one by its authors.
-        const LudoraRun updates = runLudora(c.env, {"vps-updates", "--json"});
+        const LudoraRun updates = runLudora(c.env, {QStringLiteral("vps-updates"), QStringLiteral("--json")});
         QCOMPARE(updates.exitCode, 0);
         QCOMPARE(QJsonDocument::fromJson(updates.out.toUtf8()).array().size(), 0);
     }
@@ -132,15 +132,15 @@ private Q_SLOTS:
         Catalogue c;
         const QString elsewhere = c.env.writeFile(QStringLiteral("elsewhere/db.json"), vpsFixtureJson());
         QFile::remove(c.env.path(QStringLiteral("vpsdb.json")));
-        const LudoraRun missing = runLudora(c.env, {"identify"});
+        const LudoraRun missing = runLudora(c.env, {QStringLiteral("identify")});
         QCOMPARE(missing.exitCode, 1);
         QVERIFY2(missing.err.contains(QStringLiteral("there is no VPS database at ")), qPrintable(missing.err));
 
-        QCOMPARE(runLudora(c.env, {"identify", "--vpsdb", elsewhere}).exitCode, 0);
+        QCOMPARE(runLudora(c.env, {QStringLiteral("identify"), QStringLiteral("--vpsdb"), elsewhere}).exitCode, 0);
         c.env.settings->write(SettingKeys::VpsDb, elsewhere);
         c.env.settings->sync();
         QCOMPARE(vpsDatabasePath(*c.env.settings, c.env.root()), elsewhere);
-        const LudoraRun viaSetting = runLudora(c.env, {"identify", "--json"});
+        const LudoraRun viaSetting = runLudora(c.env, {QStringLiteral("identify"), QStringLiteral("--json")});
         QVERIFY2(viaSetting.exitCode == 0, qPrintable(viaSetting.err));
         QCOMPARE(QJsonDocument::fromJson(viaSetting.out.toUtf8()).array().size(), 4);
     }
@@ -150,13 +150,13 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("errorPart");
-        QTest::newRow("broken database") << QStringList{"identify", "--apply", "--yes", "--vpsdb", "BROKEN"} << 1
+        QTest::newRow("broken database") << QStringList{QStringLiteral("identify"), QStringLiteral("--apply"), QStringLiteral("--yes"), QStringLiteral("--vpsdb"), QStringLiteral("BROKEN")} << 1
                                          << QStringLiteral("is not a VPS database");
-        QTest::newRow("--likely without --apply") << QStringList{"identify", "--likely"} << 2 << QStringLiteral("usage:");
-        QTest::newRow("--json with --apply") << QStringList{"identify", "--json", "--apply"} << 2 << QStringLiteral("usage:");
-        QTest::newRow("a stray argument") << QStringList{"identify", "extra"} << 2 << QStringLiteral("usage:");
-        QTest::newRow("--vpsdb without a file") << QStringList{"identify", "--vpsdb"} << 2 << QStringLiteral("needs a value");
-        QTest::newRow("updates with an argument") << QStringList{"vps-updates", "x"} << 2 << QStringLiteral("usage:");
+        QTest::newRow("--likely without --apply") << QStringList{QStringLiteral("identify"), QStringLiteral("--likely")} << 2 << QStringLiteral("usage:");
+        QTest::newRow("--json with --apply") << QStringList{QStringLiteral("identify"), QStringLiteral("--json"), QStringLiteral("--apply")} << 2 << QStringLiteral("usage:");
+        QTest::newRow("a stray argument") << QStringList{QStringLiteral("identify"), QStringLiteral("extra")} << 2 << QStringLiteral("usage:");
+        QTest::newRow("--vpsdb without a file") << QStringList{QStringLiteral("identify"), QStringLiteral("--vpsdb")} << 2 << QStringLiteral("needs a value");
+        QTest::newRow("updates with an argument") << QStringList{QStringLiteral("vps-updates"), QStringLiteral("x")} << 2 << QStringLiteral("usage:");
     }
 
     void refusesABrokenDatabaseAndBadUsage()
@@ -171,15 +171,15 @@ private Q_SLOTS:
         QCOMPARE(r.exitCode, exitCode);
         QVERIFY2(r.err.contains(errorPart), qPrintable(r.err));
         QVERIFY(c.env.db->open(c.env.path(QStringLiteral("pinball.mdb"))));
-        QVERIFY(c.env.column(c.sure, "VPSGameID").isNull());
+        QVERIFY(c.env.column(c.sure, QStringLiteral("VPSGameID")).isNull());
     }
 
     // The VPS ids are columns of the catalogue, but listings keep the nineteen.
     void listingsKeepTheirNineteenColumns()
     {
         Catalogue c;
-        QCOMPARE(runLudora(c.env, {"identify", "--apply", "--yes"}).exitCode, 0);
-        const LudoraRun r = runLudora(c.env, {"list", "--json"});
+        QCOMPARE(runLudora(c.env, {QStringLiteral("identify"), QStringLiteral("--apply"), QStringLiteral("--yes")}).exitCode, 0);
+        const LudoraRun r = runLudora(c.env, {QStringLiteral("list"), QStringLiteral("--json")});
         QCOMPARE(r.exitCode, 0);
         const QJsonArray rows = QJsonDocument::fromJson(r.out.toUtf8()).array();
         QCOMPARE(rows.size(), 4);

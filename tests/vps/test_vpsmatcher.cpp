@@ -40,18 +40,18 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("bracket");
         QTest::addColumn<QList<int>>("years");
         QTest::addColumn<QStringList>("versions");
-        QTest::newRow("canonical") << "Attack from Mars (Bally 1995) JPSalas v1.2" << QStringList{"attack", "from", "mars"}
-                                   << QStringList{"jp", "salas"} << QStringList{"bally", "1995"} << QList<int>{1995}
-                                   << QStringList{"1.2"};
-        QTest::newRow("underscores and camel case") << "BALLY_BlackRose_1992_v1.0.3" << QStringList{"bally", "black", "rose"}
+        QTest::newRow("canonical") << QStringLiteral("Attack from Mars (Bally 1995) JPSalas v1.2") << QStringList{QStringLiteral("attack"), QStringLiteral("from"), QStringLiteral("mars")}
+                                   << QStringList{QStringLiteral("jp"), QStringLiteral("salas")} << QStringList{QStringLiteral("bally"), QStringLiteral("1995")} << QList<int>{1995}
+                                   << QStringList{QStringLiteral("1.2")};
+        QTest::newRow("underscores and camel case") << QStringLiteral("BALLY_BlackRose_1992_v1.0.3") << QStringList{QStringLiteral("bally"), QStringLiteral("black"), QStringLiteral("rose")}
                                                     << QStringList{} << QStringList{} << QList<int>{1992}
-                                                    << QStringList{"1.0.3"};
-        QTest::newRow("dots") << "Black.Knight.2000.Williams.1989.1.1" << QStringList{"black", "knight"}
-                              << QStringList{"williams"} << QStringList{} << QList<int>{2000, 1989}
-                              << QStringList{"1.1"};
-        QTest::newRow("a name that opens with a year") << "2001 (Gottlieb 1971)" << QStringList{"2001"} << QStringList{}
-                                                       << QStringList{"gottlieb", "1971"} << QList<int>{1971} << QStringList{};
-        QTest::newRow("moved The, apostrophe") << "Addams Family, The - JP's mod" << QStringList{"addams", "family", "the", "jps", "mod"}
+                                                    << QStringList{QStringLiteral("1.0.3")};
+        QTest::newRow("dots") << QStringLiteral("Black.Knight.2000.Williams.1989.1.1") << QStringList{QStringLiteral("black"), QStringLiteral("knight")}
+                              << QStringList{QStringLiteral("williams")} << QStringList{} << QList<int>{2000, 1989}
+                              << QStringList{QStringLiteral("1.1")};
+        QTest::newRow("a name that opens with a year") << QStringLiteral("2001 (Gottlieb 1971)") << QStringList{QStringLiteral("2001")} << QStringList{}
+                                                       << QStringList{QStringLiteral("gottlieb"), QStringLiteral("1971")} << QList<int>{1971} << QStringList{};
+        QTest::newRow("moved The, apostrophe") << QStringLiteral("Addams Family, The - JP's mod") << QStringList{QStringLiteral("addams"), QStringLiteral("family"), QStringLiteral("the"), QStringLiteral("jps"), QStringLiteral("mod")}
                                                << QStringList{} << QStringList{} << QList<int>{} << QStringList{};
     }
 
@@ -69,8 +69,8 @@ private Q_SLOTS:
     void keepsTheYearOfANameSuchAsBlackKnight2000()
     {
         const VpsParsedName n = vpsParseName(QStringLiteral("Black Knight 2000 JPSalas"));
-        QCOMPARE(n.region, (QStringList{"black", "knight"}));
-        QCOMPARE(n.regionYears, (QStringList{"black", "knight", "2000"}));
+        QCOMPARE(n.region, (QStringList{QStringLiteral("black"), QStringLiteral("knight")}));
+        QCOMPARE(n.regionYears, (QStringList{QStringLiteral("black"), QStringLiteral("knight"), QStringLiteral("2000")}));
     }
 
     void givesVerdicts_data()
@@ -145,7 +145,7 @@ private Q_SLOTS:
             QStringList ids;
             for (const VpsCandidate& c : m.candidates)
                 ids << c.gameId;
-            QVERIFY(ids.contains("st79") && ids.contains("st13") && ids.contains("st71"));
+            QVERIFY(ids.contains(QStringLiteral("st79")) && ids.contains(QStringLiteral("st13")) && ids.contains(QStringLiteral("st71")));
             return;
         }
         QCOMPARE(m.gameId, gameId);

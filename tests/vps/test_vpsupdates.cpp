@@ -79,14 +79,14 @@ private Q_SLOTS:
     void listsTheCataloguesTablesWithUpdates()
     {
         TestEnvironment env;
-        const qint64 old = env.insertTable({{"DisplayName", "Star Trek"}, {"FileName", "/t/st.vpx"},
-                                            {"FileDate", "2022-01-01 00:00:00"}, {"VPSGameID", "st79"},
-                                            {"VPSTableID", "st79a"}});
-        env.insertTable({{"DisplayName", "Fresh"}, {"FileName", "/t/fresh.vpx"}, {"FileDate", "2025-01-01 00:00:00"},
-                         {"VPSGameID", "st79"}, {"VPSTableID", "st79a"}});
-        env.insertTable({{"DisplayName", "Unidentified"}, {"FileName", "/t/u.vpx"}, {"FileDate", "2000-01-01 00:00:00"}});
-        const qint64 mars = env.insertTable({{"DisplayName", "AFM"}, {"FileName", "/t/afm.vpx"},
-                                             {"VPSGameID", "afm"}, {"VPSTableID", "afm1"}});
+        const qint64 old = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Star Trek")}, {QStringLiteral("FileName"), QStringLiteral("/t/st.vpx")},
+                                            {QStringLiteral("FileDate"), QStringLiteral("2022-01-01 00:00:00")}, {QStringLiteral("VPSGameID"), QStringLiteral("st79")},
+                                            {QStringLiteral("VPSTableID"), QStringLiteral("st79a")}});
+        env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Fresh")}, {QStringLiteral("FileName"), QStringLiteral("/t/fresh.vpx")}, {QStringLiteral("FileDate"), QStringLiteral("2025-01-01 00:00:00")},
+                         {QStringLiteral("VPSGameID"), QStringLiteral("st79")}, {QStringLiteral("VPSTableID"), QStringLiteral("st79a")}});
+        env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Unidentified")}, {QStringLiteral("FileName"), QStringLiteral("/t/u.vpx")}, {QStringLiteral("FileDate"), QStringLiteral("2000-01-01 00:00:00")}});
+        const qint64 mars = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("AFM")}, {QStringLiteral("FileName"), QStringLiteral("/t/afm.vpx")},
+                                             {QStringLiteral("VPSGameID"), QStringLiteral("afm")}, {QStringLiteral("VPSTableID"), QStringLiteral("afm1")}});
         const auto updates = findVpsUpdates(*env.db, *m_vps);
         QVERIFY(updates);
         QCOMPARE(updates->size(), 2);

@@ -167,7 +167,7 @@ private Q_SLOTS:
         w.info(QStringLiteral("TableRules"), rules);
         const QByteArray whole = w.bytes();
         for (const double part : {0.25, 0.5, 0.75, 0.95}) {
-            const QString file = writeBytes(QStringLiteral("cut.vpt"), whole.left(qsizetype(whole.size() * part)));
+            const QString file = writeBytes(QStringLiteral("cut.vpt"), whole.left(qsizetype(static_cast<double>(whole.size()) * part)));
             const QString name = ReadTableInfoStream(file, QStringLiteral("TableName"));
             QVERIFY2(name.isEmpty() || name == QLatin1String("Firepower"), qPrintable(name));
             const QString read = ReadTableInfoStream(file, QStringLiteral("TableRules"));

@@ -300,11 +300,11 @@ void frmPinball::buildControls()
             if (cmdGo->isEnabled())
                 cmdGO_Click();
         });
-    connect(tvwDB, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
+    connect(tvwDB, &QTreeWidget::itemExpanded, this, [](QTreeWidgetItem* item) {
         if (TreeNode* n = asNode(item); n && n->position() == 1)
             n->setImageKey(QStringLiteral("open"));
     });
-    connect(tvwDB, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) {
+    connect(tvwDB, &QTreeWidget::itemCollapsed, this, [](QTreeWidgetItem* item) {
         if (TreeNode* n = asNode(item); n && n->position() == 1)
             n->setImageKey(QStringLiteral("closed"));
     });

@@ -58,7 +58,7 @@ void TableLauncher::restoreWindow(int noted)
     QWidget* w = m_main.mainWidget();
     if (!w)
         return;
-    const auto state = Qt::WindowStates::fromInt(noted);
+    const auto state = Qt::WindowStates::fromInt(static_cast<Qt::WindowStates::Int>(noted));
     const bool wasMinimized = w->windowState() & Qt::WindowMinimized;
     if (w->windowState() != state)
         w->setWindowState(state);
