@@ -122,9 +122,9 @@ qint64 X11TitleWatch::windowOwner(quint32 window)
     if (!m_x->resPresent)
         return 0;
     // No _NET_WM_PID: the server knows which process the window's client is.
-    xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    xcb_res_client_id_spec_t whichClient{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
     xcb_res_query_client_ids_reply_t* reply =
-        xcb_res_query_client_ids_reply(c, xcb_res_query_client_ids(c, 1, &spec), nullptr);
+        xcb_res_query_client_ids_reply(c, xcb_res_query_client_ids(c, 1, &whichClient), nullptr);
     if (!reply)
         return 0;
     for (auto it = xcb_res_query_client_ids_ids_iterator(reply); it.rem > 0; xcb_res_client_id_value_next(&it)) {
