@@ -36,7 +36,7 @@ QString text(const Value& v)
         return QString::number(v.toInteger());
     if (v.isDouble()) {
         const double d = v.toDouble();
-        return d == qint64(d) ? QString::number(qint64(d)) : QString::number(d);
+        return d == static_cast<double>(qint64(d)) ? QString::number(qint64(d)) : QString::number(d);
     }
     return {};
 }
