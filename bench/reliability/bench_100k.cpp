@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include "support/cataloguegenerator.h"
+#include "support/measuredrun.h"
 #include "support/tablefilewriter.h"
 
 #include <QCoreApplication>
@@ -31,44 +32,11 @@ using namespace ludora;
 
 namespace {
 
-struct Figures {
-    double seconds = 0;
-    double peakMb = 0;
-    int status = -1;
-};
+using Figures = bench::MeasuredRun;
 
-// Runs the program with the arguments, output to /dev/null, and measures it.
 Figures runChild(const QStringList& args, const char* program = LUDORA_EXECUTABLE)
 {
-    std::vector<QByteArray> storage;
-    storage.push_back(QByteArray(program));
-    for (const QString& a : args)
-        storage.push_back(a.toLocal8Bit());
-    std::vector<char*> argv;
-    for (QByteArray& s : storage)
-        argv.push_back(s.data());
-    argv.push_back(nullptr);
-
-    std::fflush(stdout);   // the child would write out what is buffered
-    QElapsedTimer clock;
-    clock.start();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        freopen("/dev/null", "w", stdout);
-        freopen("/dev/null", "w", stderr);
-        freopen("/dev/null", "r", stdin);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    Figures f;
-    int status = 0;
-    rusage usage{};
-    if (pid > 0 && wait4(pid, &status, 0, &usage) == pid) {
-        f.seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-        f.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;   // kilobytes on Linux
-        f.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    return f;
+    return bench::runMeasured(program, args);
 }
 
 } // namespace

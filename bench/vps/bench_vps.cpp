@@ -11,6 +11,7 @@
 
 #include "vpsevalset.h"
 
+#include "support/measuredrun.h"
 #include "catalogue/cataloguedatabase.h"
 #include "catalogue/schema.h"
 #include "vps/vpsdatabase.h"
@@ -35,41 +36,9 @@ using namespace ludora::bench;
 
 namespace {
 
-struct Run {
-    double seconds = 0;
-    double peakMb = 0;
-    int status = -1;
-};
-
-Run runLudora(const QStringList& args)
+MeasuredRun runLudora(const QStringList& args)
 {
-    std::vector<QByteArray> storage;
-    storage.push_back(QByteArray(LUDORA_EXECUTABLE));
-    for (const QString& a : args)
-        storage.push_back(a.toLocal8Bit());
-    std::vector<char*> argv;
-    for (QByteArray& s : storage)
-        argv.push_back(s.data());
-    argv.push_back(nullptr);
-    std::fflush(stdout);
-    QElapsedTimer clock;
-    clock.start();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr))
-            _exit(126);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    Run r;
-    int status = 0;
-    rusage usage{};
-    if (pid > 0 && wait4(pid, &status, 0, &usage) == pid) {
-        r.seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-        r.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    return r;
+    return runMeasured(LUDORA_EXECUTABLE, args);
 }
 
 struct Summary {
@@ -183,8 +152,8 @@ int main(int argc, char** argv)
     runLudora(identify);   // warm caches
     std::vector<double> ti, tl, mi, ml;
     for (int i = 0; i < runs; ++i) {
-        const Run a = runLudora(identify);
-        const Run b = runLudora(list);
+        const MeasuredRun a = runLudora(identify);
+        const MeasuredRun b = runLudora(list);
         if (a.status != 0 || b.status != 0) {
             out << "a run failed: identify " << a.status << ", list " << b.status << Qt::endl;
             return 1;
