@@ -46,3 +46,22 @@ function(ludora_area name)
   add_library(ludora_${name}_ui STATIC ${ui_sources})
   target_link_libraries(ludora_${name}_ui PUBLIC ludora_${name} Qt6::Widgets ${ARG_UI_DEPS})
 endfunction()
+
+# Code that a command loads only when it runs (Qt Gui, Qt Network, xcb) lives in
+# modules, which link the area libraries they use: every object is built
+# position-independent for that. Calls inside a library still bind locally.
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+target_compile_options(ludora_common INTERFACE -fno-semantic-interposition)
+
+# ludora_module(NAME SOURCES <...> LIBS <...>)
+# Builds the module ludora-NAME.so beside the programs (installed: beside the
+# window's program), loaded by core/modules.h when its work runs.
+function(ludora_module name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(ludora-${name} MODULE ${ARG_SOURCES})
+  set_target_properties(ludora-${name} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/src)
+  target_link_libraries(ludora-${name} PRIVATE ludora_common ${ARG_LIBS})
+  target_link_options(ludora-${name} PRIVATE LINKER:--as-needed LINKER:--no-undefined)
+  install(TARGETS ludora-${name} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/ludora)
+  set_property(GLOBAL APPEND PROPERTY LUDORA_MODULES ludora-${name})
+endfunction()

@@ -16,9 +16,9 @@ QString AppContext::resource(const QString& name) const
 
 void fillFixedTables(AppContext& ctx)
 {
-    ctx.playColours[1] = QColor(255, 255, 0);
-    ctx.playColours[2] = QColor(255, 0, 0);
-    ctx.playColours[3] = QColor(0, 255, 0);
+    ctx.playColours[1] = Rgb{255, 255, 0};
+    ctx.playColours[2] = Rgb{255, 0, 0};
+    ctx.playColours[3] = Rgb{0, 255, 0};
     ctx.infoStreamNames = {
         QStringLiteral("TableName"),    QStringLiteral("AuthorName"),   QStringLiteral("Screenshot"),
         QStringLiteral("TableBlurb"),   QStringLiteral("TableRules"),   QStringLiteral("AuthorEmail"),

@@ -2,7 +2,6 @@
 
 #include "catalogue/clock.h"
 
-#include <QColor>
 #include <QString>
 #include <array>
 
@@ -11,6 +10,15 @@ namespace ludora {
 class CatalogueDatabase;
 class SettingsStore;
 class Prompts;
+
+// A colour as red, green and blue components (0 to 255); the windows make a
+// QColor of it, the commands never need Qt Gui for it.
+struct Rgb {
+    int red = 0;
+    int green = 0;
+    int blue = 0;
+    friend bool operator==(const Rgb&, const Rgb&) = default;
+};
 
 // The program-wide shared state, filled by the start-up sequence and handed to
 // every window: the catalogue connection, the settings, the prompts seam, the
@@ -28,7 +36,7 @@ struct AppContext {
     QString lastPictureFolder;           // LASTPICDIR
 
     // Entries 1 to 3: yellow, red, green (entry 0 unused).
-    std::array<QColor, 4> playColours{};
+    std::array<Rgb, 4> playColours{};
     // The standard TableInfo stream names, compared exactly.
     std::array<QString, 10> infoStreamNames{};
 

@@ -92,15 +92,12 @@ int runPlay(CliContext& cli)
 
 } // namespace
 
-void registerLaunchCommands(CliRegistry& registry)
+int runLaunchCommand(const QString& command, CliContext& cli)
 {
-    registry.add(CliCommand{
-        QStringLiteral("play"),
-        QStringLiteral("play ID [--simulator PATH]"),
-        QStringLiteral("play a table: count the play, start the simulator (VPEXE, or PATH), wait; exits with its status"),
-        true,
-        runPlay,
-    });
+    if (command == QLatin1String("play"))
+        return runPlay(cli);
+    cli.err << "ludora: no command " << command << " here" << Qt::endl;
+    return CliFailed;
 }
 
 } // namespace ludora

@@ -1,60 +1,45 @@
 #include "vptinfo/storagetools.h"
 
 #include "catalogue/textfile.h"
-#include "core/rasterimage.h"
+#include "core/picturefacts.h"
 #include "vptinfo/compoundfilecheck.h"
 #include "vptinfo/tablefileinput.h"
 
+#include "vptinfo/gsfapi.h"
+
 #include <QFile>
 #include <cstring>
-#include <mutex>
-
-#include <gsf/gsf.h>
 
 namespace ludora {
 
 namespace {
 
 const QString kTableInfo = QStringLiteral("TableInfo");
-const QString kScreenshot = QStringLiteral("Screenshot");
 
 // Streams bigger than this are not table texts or pictures but a damaged file.
 constexpr gsf_off_t kMaxStreamBytes = gsf_off_t(512) * 1024 * 1024;
 constexpr size_t kReadChunk = 1 << 20;
 
-void initGsf()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        gsf_init();
-        // A damaged table file makes libgsf complain on standard error block by
-        // block; the reader absorbs those failures, so the complaints go too.
-        // (Parts of libgsf log without a domain; nothing else here does.)
-        const auto quiet = GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE);
-        for (const char* domain : {"libgsf:msole", "libgsf", static_cast<const char*>(nullptr)})
-            g_log_set_handler(domain, quiet, [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
-    });
-}
-
+// Releases a reference of libgsf's and forgets it.
 template <typename T>
-void unref(T*& object)
+void unref(const GsfApi* gsf, T*& object)
 {
     if (object) {
-        g_object_unref(object);
+        gsf->unref(object);
         object = nullptr;
     }
 }
 
-bool isStorage(GsfInput* element)
+bool isStorage(const GsfApi* gsf, GsfInput* element)
 {
     // An element of a compound file is a storage when it can have children;
     // streams answer -1.
-    return element && GSF_IS_INFILE(element) && gsf_infile_num_children(GSF_INFILE(element)) >= 0;
+    return gsf->isInfile(element) && gsf->numChildren(reinterpret_cast<GsfInfile*>(element)) >= 0;
 }
 
-std::optional<QByteArray> readAll(GsfInput* input)
+std::optional<QByteArray> readAll(const GsfApi* gsf, GsfInput* input)
 {
-    const gsf_off_t size = gsf_input_size(input);
+    const gsf_off_t size = gsf->size(input);
     if (size < 0 || size > kMaxStreamBytes)
         return std::nullopt;
     QByteArray bytes;
@@ -64,7 +49,7 @@ std::optional<QByteArray> readAll(GsfInput* input)
     while (done < size) {
         const size_t chunk = size_t(std::min<gsf_off_t>(size - done, gsf_off_t(kReadChunk)));
         bytes.resize(qsizetype(done) + qsizetype(chunk));
-        if (!gsf_input_read(input, chunk, reinterpret_cast<guint8*>(bytes.data()) + done))
+        if (!gsf->read(input, chunk, reinterpret_cast<guint8*>(bytes.data()) + done))
             return std::nullopt;
         done += gsf_off_t(chunk);
     }
@@ -127,17 +112,6 @@ bool looksLikeUtf16(const QByteArray& b)
     return true;
 }
 
-// A picture's bytes as an image (see core/rasterimage.h).
-QImage decodePicture(const QByteArray& bytes, QByteArray* format)
-{
-    if (bytes.isEmpty()) {
-        if (format)
-            format->clear();
-        return {};
-    }
-    return readRasterImage(bytes, format);
-}
-
 } // namespace
 
 const std::array<QString, 10>& standardStreamNames()
@@ -179,38 +153,46 @@ QString decodeStreamText(const QByteArray& bytes)
 PictureFacts inspectPicture(const QByteArray& bytes)
 {
     PictureFacts facts;
-    const QImage image = decodePicture(bytes, &facts.format);
-    if (!image.isNull())
-        facts.size = image.size();
+    QString why;
+    decodePictureFacts(bytes, &facts.format, &facts.size, &why);
+    if (!why.isEmpty()) {
+        // Said once: the pictures of a whole run would all fail the same way.
+        static const bool told = [&why] {
+            qWarning("ludora: pictures cannot be read: %s", qPrintable(why));
+            return true;
+        }();
+        Q_UNUSED(told);
+    }
     return facts;
 }
 
 struct TableInfoFile::Handles {
     QByteArray memory;                 // the bytes an in-memory file reads from
     CompoundFileCheck check;           // what was found before libgsf was asked
+    const GsfApi* gsf = gsfApi();      // null when libgsf cannot be loaded
     GsfInfile* root = nullptr;
     mutable GsfInfile* tableInfo = nullptr;
     mutable bool tableInfoTried = false;
 
     ~Handles()
     {
-        unref(tableInfo);
-        unref(root);
+        unref(gsf, tableInfo);
+        unref(gsf, root);
     }
 
     void openFrom(GsfInput* input)
     {
         if (!input)
-            return;
+            return;   // (without libgsf there is never an input)
         if (!check.ok) {
-            g_object_unref(input);
+            gsf->unref(input);
             return;
         }
         GError* error = nullptr;
-        root = gsf_infile_msole_new(input, &error);
-        g_clear_error(&error);
+        root = gsf->msoleNew(input, &error);
+        gsf->clearError(&error);
         // The compound file holds its own reference while it lives.
-        g_object_unref(input);
+        gsf->unref(input);
     }
 
     GsfInfile* storage() const
@@ -219,11 +201,11 @@ struct TableInfoFile::Handles {
             tableInfoTried = true;
             if (root) {
                 const QByteArray name = kTableInfo.toUtf8();
-                GsfInput* child = gsf_infile_child_by_name(root, name.constData());
-                if (isStorage(child))
-                    tableInfo = GSF_INFILE(child);
+                GsfInput* child = gsf->childByName(root, name.constData());
+                if (isStorage(gsf, child))
+                    tableInfo = reinterpret_cast<GsfInfile*>(child);
                 else
-                    unref(child);
+                    unref(gsf, child);
             }
         }
         return tableInfo;
@@ -232,7 +214,6 @@ struct TableInfoFile::Handles {
 
 TableInfoFile::TableInfoFile() : m_h(std::make_unique<Handles>())
 {
-    initGsf();
 }
 
 TableInfoFile::TableInfoFile(const QString& path) : TableInfoFile()
@@ -249,6 +230,10 @@ TableInfoFile TableInfoFile::fromBytes(const QByteArray& bytes)
     TableInfoFile f;
     if (bytes.isEmpty())
         return f;
+    if (!f.m_h->gsf) {
+        gsfApi(&f.m_h->check.reason);
+        return f;
+    }
     f.m_h->memory = bytes;
     f.m_h->memory.detach();
     QByteArray& memory = f.m_h->memory;
@@ -263,7 +248,7 @@ TableInfoFile TableInfoFile::fromBytes(const QByteArray& bytes)
     for (const auto& [offset, piece] : f.m_h->check.overlay)
         std::memcpy(memory.data() + offset, piece.constData(), size_t(piece.size()));
     f.m_h->check.overlay.clear();
-    f.m_h->openFrom(gsf_input_memory_new(reinterpret_cast<const guint8*>(f.m_h->memory.constData()),
+    f.m_h->openFrom(f.m_h->gsf->memoryNew(reinterpret_cast<const guint8*>(f.m_h->memory.constData()),
                                          gsf_off_t(f.m_h->memory.size()), FALSE));
     return f;
 }
@@ -294,13 +279,14 @@ std::optional<QByteArray> TableInfoFile::streamBytes(const QString& name) const
     if (!storage || name.isEmpty() || !m_h->check.streamReadable.value(name, false))
         return std::nullopt;
     const QByteArray utf8 = name.toUtf8();
-    GsfInput* stream = gsf_infile_child_by_name(storage, utf8.constData());
+    const GsfApi* gsf = m_h->gsf;
+    GsfInput* stream = gsf->childByName(storage, utf8.constData());
     if (!stream)
         return std::nullopt;
     std::optional<QByteArray> bytes;
-    if (!isStorage(stream))
-        bytes = readAll(stream);
-    g_object_unref(stream);
+    if (!isStorage(gsf, stream))
+        bytes = readAll(gsf, stream);
+    gsf->unref(stream);
     return bytes;
 }
 
@@ -316,14 +302,15 @@ QStringList TableInfoFile::streamNames() const
     GsfInfile* storage = m_h ? m_h->storage() : nullptr;
     if (!storage)
         return names;
-    const int n = gsf_infile_num_children(storage);
+    const GsfApi* gsf = m_h->gsf;
+    const int n = gsf->numChildren(storage);
     for (int i = 0; i < n; ++i) {
-        GsfInput* child = gsf_infile_child_by_index(storage, i);
+        GsfInput* child = gsf->childByIndex(storage, i);
         if (!child)
             break;
-        if (!isStorage(child))
-            names.append(QString::fromUtf8(gsf_infile_name_by_index(storage, i)));
-        g_object_unref(child);
+        if (!isStorage(gsf, child))
+            names.append(QString::fromUtf8(gsf->nameByIndex(storage, i)));
+        gsf->unref(child);
     }
     return names;
 }
@@ -333,34 +320,19 @@ int TableInfoFile::listCustomStreams(QStringList* list) const
     GsfInfile* storage = m_h ? m_h->storage() : nullptr;
     if (!storage)
         return 0;
-    const int n = gsf_infile_num_children(storage);
+    const GsfApi* gsf = m_h->gsf;
+    const int n = gsf->numChildren(storage);
     int i = 0;
     for (; i < n; ++i) {
-        GsfInput* child = gsf_infile_child_by_index(storage, i);
+        GsfInput* child = gsf->childByIndex(storage, i);
         if (!child)
             break;   // the enumeration ends at the first element that cannot be read
-        const QString name = QString::fromUtf8(gsf_infile_name_by_index(storage, i));
-        if (!isStorage(child) && !IsStandardStreamName(name) && list)
+        const QString name = QString::fromUtf8(gsf->nameByIndex(storage, i));
+        if (!isStorage(gsf, child) && !IsStandardStreamName(name) && list)
             list->append(name);
-        g_object_unref(child);
+        gsf->unref(child);
     }
     return i;
-}
-
-bool TableInfoFile::readScreenshot(QImage* image, QByteArray* format) const
-{
-    const auto bytes = streamBytes(kScreenshot);
-    if (!bytes || bytes->isEmpty())
-        return false;
-    QByteArray found;
-    QImage picture = decodePicture(*bytes, &found);
-    if (picture.isNull())
-        return false;
-    if (format)
-        *format = found;
-    if (image)
-        *image = std::move(picture);
-    return true;
 }
 
 bool HasTableInfo(const QString& file)
@@ -384,13 +356,6 @@ bool IsStandardStreamName(const QString& name)
         if (name == standard)
             return true;
     return false;
-}
-
-QImage ReadScreenshot(const QString& file)
-{
-    QImage image;
-    TableInfoFile(file).readScreenshot(&image);
-    return image;
 }
 
 } // namespace ludora

@@ -1,6 +1,7 @@
 #include "vptinfo/tablefileinput.h"
 
 #include "vptinfo/compoundfilecheck.h"
+#include "vptinfo/gsfapi.h"
 
 #include <QFile>
 #include <array>
@@ -10,8 +11,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <gsf/gsf-input-impl.h>
-#include <gsf/gsf.h>
 
 namespace {
 
@@ -91,64 +90,73 @@ struct SharedFile {
 
 } // namespace
 
-extern "C" {
+namespace {
 
-typedef struct {
+// The input is a GObject class of its own, derived from libgsf's GsfInput and
+// registered by hand (G_DEFINE_TYPE would call libgsf and GObject directly, and
+// libgsf is loaded only when a table file is read: see gsfapi.h).
+
+struct LudoraTableInput {
     GsfInput input;
     SharedFile* file;
     guint8* buffer;   // for reads that bring no buffer of their own
     size_t bufferSize;
-} LudoraTableInput;
+};
 
-typedef struct {
+struct LudoraTableInputClass {
     GsfInputClass inputClass;
-} LudoraTableInputClass;
+};
 
-G_DEFINE_TYPE(LudoraTableInput, ludora_table_input, GSF_INPUT_TYPE)
+const ludora::GsfApi* gsf = nullptr;        // set before the class is registered
+GObjectClass* inputParentClass = nullptr;
 
-static void ludora_table_input_init(LudoraTableInput* self)
+void tableInputInit(GTypeInstance* instance, gpointer)
 {
+    auto* self = reinterpret_cast<LudoraTableInput*>(instance);
     self->file = nullptr;
     self->buffer = nullptr;
     self->bufferSize = 0;
 }
 
-static void ludora_table_input_finalize(GObject* object)
+void tableInputFinalize(GObject* object)
 {
     auto* self = reinterpret_cast<LudoraTableInput*>(object);
     if (self->file && --self->file->references == 0)
         delete self->file;
     self->file = nullptr;
-    g_free(self->buffer);
+    gsf->free(self->buffer);
     self->buffer = nullptr;
-    G_OBJECT_CLASS(ludora_table_input_parent_class)->finalize(object);
+    inputParentClass->finalize(object);
 }
 
-static LudoraTableInput* ludora_table_input_new(SharedFile* file, gsf_off_t size, const char* name)
+GType tableInputType();
+
+LudoraTableInput* tableInputNew(SharedFile* file, gsf_off_t size, const char* name)
 {
-    auto* self = static_cast<LudoraTableInput*>(g_object_new(ludora_table_input_get_type(), nullptr));
+    auto* self = static_cast<LudoraTableInput*>(gsf->objectNew(tableInputType(), nullptr));
     self->file = file;
-    gsf_input_set_size(GSF_INPUT(self), size);
+    GsfInput* input = &self->input;
+    gsf->setSize(input, size);
     if (name)
-        gsf_input_set_name(GSF_INPUT(self), name);
+        gsf->setName(input, name);
     return self;
 }
 
-static GsfInput* ludora_table_input_dup(GsfInput* input, GError** /*err*/)
+GsfInput* tableInputDup(GsfInput* input, GError** /*err*/)
 {
     auto* self = reinterpret_cast<LudoraTableInput*>(input);
     ++self->file->references;
-    return GSF_INPUT(ludora_table_input_new(self->file, gsf_input_size(input), gsf_input_name(input)));
+    return &tableInputNew(self->file, gsf->size(input), gsf->name(input))->input;
 }
 
-static const guint8* ludora_table_input_read(GsfInput* input, size_t numBytes, guint8* optionalBuffer)
+const guint8* tableInputRead(GsfInput* input, size_t numBytes, guint8* optionalBuffer)
 {
     auto* self = reinterpret_cast<LudoraTableInput*>(input);
     guint8* to = optionalBuffer;
     if (!to) {
         if (self->bufferSize < numBytes) {
-            g_free(self->buffer);
-            self->buffer = static_cast<guint8*>(g_malloc(numBytes));
+            gsf->free(self->buffer);
+            self->buffer = static_cast<guint8*>(gsf->malloc(numBytes));
             self->bufferSize = numBytes;
         }
         to = self->buffer;
@@ -173,21 +181,30 @@ static const guint8* ludora_table_input_read(GsfInput* input, size_t numBytes, g
     return to;
 }
 
-static gboolean ludora_table_input_seek(GsfInput* /*input*/, gsf_off_t /*offset*/, GSeekType /*whence*/)
+gboolean tableInputSeek(GsfInput* /*input*/, gsf_off_t /*offset*/, GSeekType /*whence*/)
 {
     return FALSE;   // every read says where it reads; the position is the base class's
 }
 
-static void ludora_table_input_class_init(LudoraTableInputClass* klass)
+void tableInputClassInit(gpointer klass, gpointer)
 {
-    G_OBJECT_CLASS(klass)->finalize = ludora_table_input_finalize;
-    GsfInputClass* input = GSF_INPUT_CLASS(klass);
-    input->Dup = ludora_table_input_dup;
-    input->Read = ludora_table_input_read;
-    input->Seek = ludora_table_input_seek;
+    inputParentClass = static_cast<GObjectClass*>(gsf->classPeekParent(klass));
+    static_cast<GObjectClass*>(klass)->finalize = tableInputFinalize;
+    GsfInputClass* input = &static_cast<LudoraTableInputClass*>(klass)->inputClass;
+    input->Dup = tableInputDup;
+    input->Read = tableInputRead;
+    input->Seek = tableInputSeek;
 }
 
-} // extern "C"
+GType tableInputType()
+{
+    static const GType type = gsf->registerStaticSimple(
+        gsf->inputType(), "LudoraTableInput", guint(sizeof(LudoraTableInputClass)), tableInputClassInit,
+        guint(sizeof(LudoraTableInput)), tableInputInit, GTypeFlags(0));
+    return type;
+}
+
+} // namespace
 
 namespace ludora {
 
@@ -195,6 +212,9 @@ CheckedTableInput openTableFileInput(const QString& path)
 {
     CheckedTableInput result;
     if (path.isEmpty())
+        return result;
+    gsf = gsfApi(&result.check.reason);
+    if (!gsf)
         return result;
     const QByteArray name = QFile::encodeName(path);
     // Without O_NONBLOCK, opening a FIFO waits for a writer that never comes;
@@ -224,7 +244,7 @@ CheckedTableInput openTableFileInput(const QString& path)
         return result;
     }
     file->overlay = std::move(result.check.overlay);
-    result.input = GSF_INPUT(ludora_table_input_new(file, gsf_off_t(st.st_size), name.constData()));
+    result.input = &tableInputNew(file, gsf_off_t(st.st_size), name.constData())->input;
     return result;
 }
 

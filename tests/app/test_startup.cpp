@@ -353,9 +353,9 @@ private Q_SLOTS:
         CatalogueDatabase db(QStringLiteral("state"));
         QVERIFY(runStartup(env.ctx, db, *env.settings, false, nullptr));
         QCOMPARE(env.ctx.simulatorPath, QStringLiteral("/opt/vpx/VPinballX"));
-        QCOMPARE(env.ctx.playColours[1], QColor(255, 255, 0));
-        QCOMPARE(env.ctx.playColours[2], QColor(255, 0, 0));
-        QCOMPARE(env.ctx.playColours[3], QColor(0, 255, 0));
+        QCOMPARE(env.ctx.playColours[1], (Rgb{255, 255, 0}));
+        QCOMPARE(env.ctx.playColours[2], (Rgb{255, 0, 0}));
+        QCOMPARE(env.ctx.playColours[3], (Rgb{0, 255, 0}));
         QCOMPARE(env.ctx.infoStreamNames[2], QStringLiteral("Screenshot"));
         QCOMPARE(env.ctx.infoStreamNames[9], QStringLiteral("TableDescription"));
     }

@@ -72,7 +72,8 @@ void PlayButton::setCaptionColour(const QColor& colour)
 void PlayButton::hoverStep()
 {
     m_position = m_position >= 3 ? 1 : m_position + 1;
-    setCaptionColour(m_ctx.playColours[size_t(m_position)]);
+    const Rgb& c = m_ctx.playColours[size_t(m_position)];
+    setCaptionColour(QColor(c.red, c.green, c.blue));
 }
 
 void PlayButton::enterEvent(QEnterEvent* event)
