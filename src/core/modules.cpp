@@ -16,14 +16,14 @@ QStringList moduleFolders()
 {
     QStringList folders;
     const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
-    if (!self.isEmpty()) {
-        const QDir here = QFileInfo(self).absoluteDir();
-        folders << here.path() << QDir::cleanPath(here.filePath(QStringLiteral(LUDORA_MODULE_DIR_FROM_PROGRAM)));
-    }
-#ifdef LUDORA_BUILD_MODULE_DIR
-    // A program of the build tree that lives elsewhere (the tests).
-    folders << QStringLiteral(LUDORA_BUILD_MODULE_DIR);
-#endif
+    if (self.isEmpty())
+        return folders;
+    const QDir here = QFileInfo(self).absoluteDir();
+    folders << here.path() << QDir::cleanPath(here.filePath(QStringLiteral(LUDORA_MODULE_DIR_FROM_PROGRAM)));
+    // A program of the build tree in a folder of its own (a test) uses the
+    // build's modules; an installed program only its own.
+    if (self.startsWith(QStringLiteral(LUDORA_BUILD_DIR "/")))
+        folders << QStringLiteral(LUDORA_BUILD_DIR "/src");
     folders.removeDuplicates();
     return folders;
 }

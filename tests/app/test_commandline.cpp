@@ -1,4 +1,5 @@
 #include "core/appcontext.h"
+#include "support/tablefilewriter.h"
 #include "support/testenv.h"
 #include "support/ludoraprocess.h"
 #include "support/testmain.h"
@@ -103,17 +104,55 @@ private Q_SLOTS:
         QCOMPARE(QJsonDocument::fromJson(byAuthor.out.toUtf8()).array().size(), 1);
     }
 
-    // Commands run from the logic libraries alone: the program the user starts
-    // must not load the window or sound libraries.
-    void theCommandLineLinksNoWindowLibraries()
+    // Commands run from the logic libraries alone, and start with Qt Core, SQLite
+    // and small C libraries: neither the program (its DT_NEEDED list) nor what
+    // it loads at start (ldd) names the window, sound, picture, network, table
+    // file or X libraries. The commands that need one load it when they run.
+    void theCommandLineStartsWithoutHeavyLibraries_data()
     {
-        QProcess ldd;
-        ldd.start(QStringLiteral("ldd"), {QStringLiteral(LUDORA_EXECUTABLE)});
-        QVERIFY(ldd.waitForFinished(60000));
-        const QString libraries = QString::fromLocal8Bit(ldd.readAllStandardOutput());
-        QVERIFY2(libraries.contains(QLatin1String("libQt6Core")), qPrintable(libraries));
-        for (const char* library : {"libQt6Widgets", "libQt6Multimedia", "libQt6OpenGLWidgets"})
-            QVERIFY2(!libraries.contains(QLatin1String(library)), library);
+        QTest::addColumn<QString>("library");
+        for (const char* library : {"libQt6Widgets", "libQt6Multimedia", "libQt6OpenGLWidgets", "libQt6Gui",
+                                    "libQt6Network", "libgsf", "libgobject", "libxcb", "libX11"})
+            QTest::newRow(library) << QString::fromLatin1(library);
+    }
+    void theCommandLineStartsWithoutHeavyLibraries()
+    {
+        QFETCH(QString, library);
+        const auto output = [](const QString& program, const QStringList& args) {
+            QProcess p;
+            p.start(program, args);
+            if (!p.waitForFinished(60000) || p.exitCode() != 0)
+                return QString();
+            return QString::fromLocal8Bit(p.readAllStandardOutput());
+        };
+        const QString needed = output(QStringLiteral("readelf"), {QStringLiteral("-d"), QStringLiteral(LUDORA_EXECUTABLE)});
+        const QString loaded = output(QStringLiteral("ldd"), {QStringLiteral(LUDORA_EXECUTABLE)});
+        QVERIFY2(needed.contains(QLatin1String("[libQt6Core.so")), "readelf -d lists no libQt6Core (binutils missing?)");
+        QVERIFY2(needed.contains(QLatin1String("[libsqlite3.so")), qPrintable(needed));
+        QVERIFY2(loaded.contains(QLatin1String("libQt6Core.so")), qPrintable(loaded));
+        QVERIFY2(!needed.contains(QLatin1Char('[') + library), qPrintable(needed));
+        QVERIFY2(!loaded.contains(library), qPrintable(loaded));
+    }
+
+    // ... and a command that needs one still works: info decodes the screenshot
+    // in the pictures module, reads the file with libgsf loaded on the way.
+    void aCommandLoadsWhatItNeedsWhenItRuns()
+    {
+        TestEnvironment env;
+        const QString file = env.path(QStringLiteral("shot.vpt"));
+        QVERIFY(TableFileWriter()
+                    .info(QStringLiteral("TableName"), QStringLiteral("Fireball"))
+                    .screenshot(pictureFile("PNG", QSize(64, 48), Qt::darkGreen))
+                    .write(file));
+        const LudoraRun r = runLudora({QStringLiteral("info"), file, QStringLiteral("--json")},
+                                      env.path(QStringLiteral("config")));
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
+        QCOMPARE(o[QStringLiteral("TableName")].toString(), QStringLiteral("Fireball"));
+        const QJsonObject shot = o[QStringLiteral("screenshot")].toObject();
+        QCOMPARE(shot[QStringLiteral("format")].toString(), QStringLiteral("png"));
+        QCOMPARE(shot[QStringLiteral("width")].toInt(), 64);
+        QCOMPARE(shot[QStringLiteral("height")].toInt(), 48);
     }
 
     // A portable install: the catalogue beside the program the user started,

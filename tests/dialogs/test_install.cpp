@@ -54,6 +54,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("file");
         QTest::newRow("binary") << "bin/ludora";
         QTest::newRow("window program") << "libexec/ludora/ludora-window";
+        for (const char* module : {"pictures", "launch", "vpsnet"})
+            QTest::newRow(module) << QStringLiteral("libexec/ludora/ludora-%1.so").arg(QLatin1String(module));
         QTest::newRow("desktop entry") << "share/applications/ludora.desktop";
         QTest::newRow("metainfo") << "share/metainfo/io.github.ludora.Ludora.metainfo.xml";
         QTest::newRow("scalable icon") << "share/icons/hicolor/scalable/apps/ludora.svg";
