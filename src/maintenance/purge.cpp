@@ -3,7 +3,6 @@
 #include "catalogue/cataloguedatabase.h"
 #include "catalogue/filesystem.h"
 
-#include <QSqlQuery>
 
 namespace ludora {
 
@@ -12,7 +11,7 @@ std::optional<QList<CataloguedFile>> cataloguedFiles(CatalogueDatabase& db, DbEr
     QList<CataloguedFile> files;
     const bool walked = db.forEachRow(
         QStringLiteral("SELECT ID, FileName FROM Tables WHERE FileName IS NOT NULL ORDER BY ID"), {},
-        [&](const QSqlQuery& row) {
+        [&](const CatalogueRow& row) {
             files.append({row.value(0).toLongLong(), row.value(1).toString()});
             return true;
         },

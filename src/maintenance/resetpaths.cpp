@@ -4,7 +4,6 @@
 #include "catalogue/pathparts.h"
 
 #include <QDir>
-#include <QSqlQuery>
 
 namespace ludora {
 
@@ -93,7 +92,7 @@ std::optional<ResetPathsResult> ResetPaths(CatalogueDatabase& db, PathType type,
     QList<QPair<qint64, QString>> moves;
     const bool walked = db.forEachRow(
         QStringLiteral("SELECT ID, %1 FROM Tables").arg(column), {},
-        [&](const QSqlQuery& row) {
+        [&](const CatalogueRow& row) {
             ++rows;
             const QVariant value = row.value(1);
             if (value.isNull())

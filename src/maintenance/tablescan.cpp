@@ -8,8 +8,6 @@
 
 #include <QFileInfo>
 #include <QSet>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QtConcurrent/QtConcurrentRun>
 #include <utility>
 
@@ -90,7 +88,7 @@ void TableScanner::start(const QString& folder)
     DbError error;
     const bool listed = m_db.forEachRow(
         QStringLiteral("SELECT FileName FROM Tables WHERE FileName IS NOT NULL"), {},
-        [&known](const QSqlQuery& q) {
+        [&known](const CatalogueRow& q) {
             known.insert(q.value(0).toString());
             return true;
         },
@@ -284,28 +282,26 @@ bool TableScanner::openBatch(QString* failure)
 
 bool TableScanner::insertRow(const Event& e, QString* failure)
 {
-    if (!m_insert) {
-        m_insert = std::make_unique<QSqlQuery>(m_db.handle());
-        if (!m_insert->prepare(QStringLiteral("INSERT INTO Tables (DisplayName,FileName,FileDate,CRC,DateAdded) "
-                                              "VALUES (?,?,?,?,?)"))) {
-            *failure = m_insert->lastError().text();
-            m_insert.reset();
+    DbError error;
+    if (!m_insert.isValid()) {
+        m_insert = m_db.prepare(QStringLiteral("INSERT INTO Tables (DisplayName,FileName,FileDate,CRC,DateAdded) "
+                                               "VALUES (?,?,?,?,?)"),
+                                &error);
+        if (!m_insert.isValid()) {
+            *failure = error.description;
             return false;
         }
     }
-    m_insert->bindValue(0, FileSystem::GetBaseName(e.path));
-    m_insert->bindValue(1, e.path);
-    m_insert->bindValue(2, e.fileDate);
-    m_insert->bindValue(3, e.crc);
-    m_insert->bindValue(4, m_dateAdded);
-    if (!m_insert->exec()) {
-        *failure = m_insert->lastError().databaseText();
-        if (failure->isEmpty())
-            *failure = m_insert->lastError().text();
+    m_insert.bind(0, FileSystem::GetBaseName(e.path));
+    m_insert.bind(1, e.path);
+    m_insert.bind(2, e.fileDate);
+    m_insert.bind(3, e.crc);
+    m_insert.bind(4, m_dateAdded);
+    if (!m_insert.run(&error)) {
+        *failure = error.description;
         return false;
     }
-    m_batchIds.append(m_insert->lastInsertId().toLongLong());
-    m_insert->finish();
+    m_batchIds.append(m_insert.lastInsertId());
     if (m_batchIds.size() >= m_batchRowLimit || m_batchAge.elapsed() >= m_batchMs)
         return commitBatch(failure);
     return true;
@@ -314,22 +310,18 @@ bool TableScanner::insertRow(const Event& e, QString* failure)
 std::optional<bool> TableScanner::isCatalogued(const QString& path, QString* failure)
 {
     // The same question as FileInCatalogue, on a statement kept for the scan.
-    if (!m_lookup) {
-        m_lookup = std::make_unique<QSqlQuery>(m_db.handle());
-        m_lookup->setForwardOnly(true);
-        if (!m_lookup->prepare(QStringLiteral("Select FileName from Tables where filename = ?"))) {
-            *failure = m_lookup->lastError().text();
-            m_lookup.reset();
+    DbError error;
+    if (!m_lookup.isValid()) {
+        m_lookup = m_db.prepare(QStringLiteral("Select FileName from Tables where filename = ?"), &error);
+        if (!m_lookup.isValid()) {
+            *failure = error.description;
             return std::nullopt;
         }
     }
-    m_lookup->bindValue(0, path);
-    if (!m_lookup->exec()) {
-        *failure = m_lookup->lastError().text();
-        return std::nullopt;
-    }
-    const bool any = m_lookup->next();
-    m_lookup->finish();
+    m_lookup.bind(0, path);
+    const std::optional<bool> any = m_lookup.hasRow(&error);
+    if (!any)
+        *failure = error.description;
     return any;
 }
 
@@ -353,8 +345,8 @@ bool TableScanner::commitBatch(QString* failure)
 
 void TableScanner::fail(const QString& why)
 {
-    m_lookup.reset();
-    m_insert.reset();
+    m_lookup = {};
+    m_insert = {};
     if (m_shared)
         m_shared->stop.store(true);
     // The rows inserted before the failure stay.
@@ -367,8 +359,8 @@ void TableScanner::fail(const QString& why)
 
 void TableScanner::end(Outcome outcome)
 {
-    m_lookup.reset();
-    m_insert.reset();
+    m_lookup = {};
+    m_insert = {};
     QString why;
     if (!commitBatch(&why)) {
         fail(why);

@@ -5,12 +5,12 @@
 #include <QFuture>
 #include <QObject>
 #include <QStringList>
-#include <QSqlQuery>
 #include <QTimer>
 #include <atomic>
 #include <functional>
 #include <memory>
 
+#include "catalogue/cataloguestatement.h"
 #include "maintenance/findtables.h"
 
 namespace ludora {
@@ -110,8 +110,8 @@ private:
     QElapsedTimer m_batchAge;
     QTimer m_batchTimer;
     // The two statements of every new file, prepared once per scan.
-    std::unique_ptr<QSqlQuery> m_lookup;
-    std::unique_ptr<QSqlQuery> m_insert;
+    CatalogueStatement m_lookup;
+    CatalogueStatement m_insert;
 };
 
 } // namespace ludora

@@ -4,7 +4,6 @@
 #include "vptinfo/storagetools.h"
 
 #include <QFileInfo>
-#include <QSqlQuery>
 
 namespace ludora {
 
@@ -16,7 +15,7 @@ std::optional<QList<VpsEvidence>> readCatalogueEvidence(CatalogueDatabase& db, T
     const bool ok = db.forEachRow(
         QStringLiteral("SELECT ID, DisplayName, FileName, Author, Company, Year, Version FROM Tables ORDER BY ID"),
         {},
-        [&](const QSqlQuery& q) {
+        [&](const CatalogueRow& q) {
             VpsEvidence e;
             e.id = q.value(0).toLongLong();
             e.displayName = q.value(1).toString();

@@ -12,7 +12,6 @@
 #include <QImage>
 #include <QImageReader>
 #include <QNetworkAccessManager>
-#include <QSqlQuery>
 
 namespace ludora {
 
@@ -25,7 +24,7 @@ QList<VpsPictureJob> vpsPictureJobs(
                                  " WHERE VPSTableID IS NOT NULL AND VPSTableID <> ''"
                                  " AND (ImageFile IS NULL OR TRIM(ImageFile) = '') ORDER BY ID"),
                   {},
-                  [&](const QSqlQuery& q) {
+                  [&](const CatalogueRow& q) {
                       const QString url = imageUrlOf(q.value(2).toString(), q.value(3).toString()).trimmed();
                       if (!url.isEmpty())
                           jobs.append({q.value(0).toLongLong(), q.value(1).toString(), QUrl(url)});

@@ -5,7 +5,6 @@
 #include "vps/vpsdatabase.h"
 
 #include <QSet>
-#include <QSqlQuery>
 #include <QTimeZone>
 
 namespace ludora {
@@ -79,7 +78,7 @@ std::optional<QList<VpsUpdate>> findVpsUpdates(CatalogueDatabase& db, const VpsD
         QStringLiteral("SELECT ID, DisplayName, FileName, FileDate, VPSGameID, VPSTableID FROM Tables"
                        " WHERE VPSGameID IS NOT NULL AND VPSGameID <> '' ORDER BY ID"),
         {},
-        [&](const QSqlQuery& q) {
+        [&](const CatalogueRow& q) {
             const auto fileDate = fromCatalogueDate(q.value(3));
             auto u = findVpsUpdate(vps, q.value(4).toString(), q.value(5).toString(),
                                    fileDate ? *fileDate : QDateTime());

@@ -5,8 +5,6 @@
 #include "catalogue/dberror.h"
 #include "vptinfo/storagetools.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 #include <optional>
 
 namespace ludora {
@@ -43,13 +41,6 @@ void setError(DbError* error, int number, const QString& description)
         error->number = number;
         error->description = description;
     }
-}
-
-void setError(DbError* error, const QSqlError& e)
-{
-    bool ok = false;
-    const int native = e.nativeErrorCode().toInt(&ok);
-    setError(error, ok && native != 0 ? native : -1, e.databaseText().isEmpty() ? e.text() : e.databaseText());
 }
 
 // The pass over every row (ids null) or over the rows with the given IDs.
@@ -105,11 +96,9 @@ int updatePass(AppContext& ctx, const QList<qint64>* ids, const std::function<vo
         return 0;
 
     // Prepared once for the whole pass.
-    QSqlQuery write(db.handle());
-    if (!write.prepare(update)) {
-        setError(error, write.lastError());
+    CatalogueStatement write = db.prepare(update, error);
+    if (!write.isValid())
         return -1;
-    }
 
     int changed = 0;
     for (int r = 0; r < total; ++r) {
@@ -127,24 +116,22 @@ int updatePass(AppContext& ctx, const QList<qint64>* ids, const std::function<vo
             const QString text = trimSpaces(file.readText(QLatin1String(kMapping[m].stream)));
             const QVariant current = rows->value(r, 2 + m);
             if (text.isEmpty() || (!current.isNull() && current.toString() == text)) {
-                write.bindValue(m, QVariant());
+                write.bindNull(m);
                 continue;
             }
-            write.bindValue(m, text);
+            write.bind(m, text);
             differs = true;
         }
         if (!differs)
             continue;
-        write.bindValue(int(std::size(kMapping)), rows->value(r, 0));
-        if (!write.exec()) {
-            setError(error, write.lastError());
+        write.bind(int(std::size(kMapping)), rows->value(r, 0));
+        int affected = 0;
+        if (!write.run(error, &affected))
             return -1;   // the transaction rolls back
-        }
         // A row that went away meanwhile changes nothing.
-        if (write.numRowsAffected() > 0)
+        if (affected > 0)
             ++changed;
     }
-    write.finish();
     if (progress)
         progress(total, total);
     if (transaction && !transaction->commit(error))
