@@ -349,6 +349,11 @@ std::optional<bool> CatalogueDatabase::hasRows(const QString& sql, const QVarian
     return step == CatalogueStatement::Step::Row;
 }
 
+qint64 CatalogueDatabase::lastInsertId() const
+{
+    return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
+}
+
 bool CatalogueDatabase::updateRow(qint64 id, const QList<QPair<QString, QVariant>>& columns,
                                   DbError* error)
 {

@@ -58,6 +58,8 @@ public:
     // The emptiness test: does the query return at least one row?
     std::optional<bool> hasRows(const QString& sql, const QVariantList& values = {},
                                 DbError* error = nullptr);
+    // The ID of the row the last INSERT on this connection added.
+    qint64 lastInsertId() const;
     // UPDATE Tables SET <columns> WHERE ID = id. Column names come from the program.
     bool updateRow(qint64 id, const QList<QPair<QString, QVariant>>& columns, DbError* error = nullptr);
 

@@ -4,6 +4,7 @@
 #include "catalogue/cataloguedatabase.h"
 #include "catalogue/dberror.h"
 #include "catalogue/filesystem.h"
+#include "catalogue/statements.h"
 #include "maintenance/clscrc.h"
 
 #include <QFileInfo>
@@ -84,15 +85,8 @@ void TableScanner::start(const QString& folder)
 
     // The paths the catalogue holds now: the worker takes checksums only of the
     // others. Each new file is still looked up on its own before it is inserted.
-    QSet<QString> known;
     DbError error;
-    const bool listed = m_db.forEachRow(
-        QStringLiteral("SELECT FileName FROM Tables WHERE FileName IS NOT NULL"), {},
-        [&known](const CatalogueRow& q) {
-            known.insert(q.value(0).toString());
-            return true;
-        },
-        &error);
+    std::optional<QSet<QString>> listed = statements::cataloguedFileNames(m_db, &error);
     if (!listed) {
         const QString why = error.description;
         QTimer::singleShot(0, this, [this, why] { fail(why); });
@@ -102,7 +96,7 @@ void TableScanner::start(const QString& folder)
     auto shared = m_shared;
     const QStringList extensions = m_extensions;
     const auto hook = m_fileHook;
-    m_work = QtConcurrent::run([this, shared, folder, extensions, known = std::move(known), hook] {
+    m_work = QtConcurrent::run([this, shared, folder, extensions, known = std::move(*listed), hook] {
         QList<Event> batch;
         QElapsedTimer age;
         age.start();
@@ -283,25 +277,13 @@ bool TableScanner::openBatch(QString* failure)
 bool TableScanner::insertRow(const Event& e, QString* failure)
 {
     DbError error;
-    if (!m_insert.isValid()) {
-        m_insert = m_db.prepare(QStringLiteral("INSERT INTO Tables (DisplayName,FileName,FileDate,CRC,DateAdded) "
-                                               "VALUES (?,?,?,?,?)"),
-                                &error);
-        if (!m_insert.isValid()) {
-            *failure = error.description;
-            return false;
-        }
-    }
-    m_insert.bind(0, FileSystem::GetBaseName(e.path));
-    m_insert.bind(1, e.path);
-    m_insert.bind(2, e.fileDate);
-    m_insert.bind(3, e.crc);
-    m_insert.bind(4, m_dateAdded);
-    if (!m_insert.run(&error)) {
+    qint64 id = 0;
+    if (!statements::insertScannedTable(m_db, FileSystem::GetBaseName(e.path), e.path, e.fileDate, e.crc,
+                                        m_dateAdded, &id, &error)) {
         *failure = error.description;
         return false;
     }
-    m_batchIds.append(m_insert.lastInsertId());
+    m_batchIds.append(id);
     if (m_batchIds.size() >= m_batchRowLimit || m_batchAge.elapsed() >= m_batchMs)
         return commitBatch(failure);
     return true;
@@ -309,17 +291,9 @@ bool TableScanner::insertRow(const Event& e, QString* failure)
 
 std::optional<bool> TableScanner::isCatalogued(const QString& path, QString* failure)
 {
-    // The same question as FileInCatalogue, on a statement kept for the scan.
+    // The same question as FileInCatalogue.
     DbError error;
-    if (!m_lookup.isValid()) {
-        m_lookup = m_db.prepare(QStringLiteral("Select FileName from Tables where filename = ?"), &error);
-        if (!m_lookup.isValid()) {
-            *failure = error.description;
-            return std::nullopt;
-        }
-    }
-    m_lookup.bind(0, path);
-    const std::optional<bool> any = m_lookup.hasRow(&error);
+    const std::optional<bool> any = statements::isFileCatalogued(m_db, path, &error);
     if (!any)
         *failure = error.description;
     return any;
@@ -345,8 +319,6 @@ bool TableScanner::commitBatch(QString* failure)
 
 void TableScanner::fail(const QString& why)
 {
-    m_lookup = {};
-    m_insert = {};
     if (m_shared)
         m_shared->stop.store(true);
     // The rows inserted before the failure stay.
@@ -359,8 +331,6 @@ void TableScanner::fail(const QString& why)
 
 void TableScanner::end(Outcome outcome)
 {
-    m_lookup = {};
-    m_insert = {};
     QString why;
     if (!commitBatch(&why)) {
         fail(why);

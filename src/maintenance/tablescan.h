@@ -10,7 +10,6 @@
 #include <functional>
 #include <memory>
 
-#include "catalogue/cataloguestatement.h"
 #include "maintenance/findtables.h"
 
 namespace ludora {
@@ -109,9 +108,6 @@ private:
     QList<qint64> m_addedIds;   // committed
     QElapsedTimer m_batchAge;
     QTimer m_batchTimer;
-    // The two statements of every new file, prepared once per scan.
-    CatalogueStatement m_lookup;
-    CatalogueStatement m_insert;
 };
 
 } // namespace ludora

@@ -1,5 +1,6 @@
 #include "vps/vpsevidence.h"
 
+#include "catalogue/statements.h"
 #include "catalogue/cataloguedatabase.h"
 #include "vptinfo/storagetools.h"
 
@@ -12,9 +13,8 @@ std::optional<QList<VpsEvidence>> readCatalogueEvidence(CatalogueDatabase& db, T
                                                         const std::function<void(int, int)>& progress)
 {
     QList<VpsEvidence> rows;
-    const bool ok = db.forEachRow(
-        QStringLiteral("SELECT ID, DisplayName, FileName, Author, Company, Year, Version FROM Tables ORDER BY ID"),
-        {},
+    const bool ok = statements::forEachVpsEvidence(
+        db,
         [&](const CatalogueRow& q) {
             VpsEvidence e;
             e.id = q.value(0).toLongLong();

@@ -1,5 +1,6 @@
 #include "vps/vpsupdates.h"
 
+#include "catalogue/statements.h"
 #include "catalogue/catalogdates.h"
 #include "catalogue/cataloguedatabase.h"
 #include "vps/vpsdatabase.h"
@@ -74,10 +75,8 @@ std::optional<VpsUpdate> findVpsUpdate(const VpsDatabase& vps, const QString& ga
 std::optional<QList<VpsUpdate>> findVpsUpdates(CatalogueDatabase& db, const VpsDatabase& vps, DbError* error)
 {
     QList<VpsUpdate> updates;
-    const bool ok = db.forEachRow(
-        QStringLiteral("SELECT ID, DisplayName, FileName, FileDate, VPSGameID, VPSTableID FROM Tables"
-                       " WHERE VPSGameID IS NOT NULL AND VPSGameID <> '' ORDER BY ID"),
-        {},
+    const bool ok = statements::forEachVpsLinkedTable(
+        db,
         [&](const CatalogueRow& q) {
             const auto fileDate = fromCatalogueDate(q.value(3));
             auto u = findVpsUpdate(vps, q.value(4).toString(), q.value(5).toString(),

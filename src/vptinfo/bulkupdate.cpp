@@ -3,6 +3,7 @@
 #include "core/appcontext.h"
 #include "catalogue/cataloguedatabase.h"
 #include "catalogue/dberror.h"
+#include "catalogue/statements.h"
 #include "vptinfo/storagetools.h"
 
 #include <optional>
@@ -64,31 +65,12 @@ int updatePass(AppContext& ctx, const QList<qint64>* ids, const std::function<vo
             return -1;
     }
 
-    QString select = QStringLiteral("SELECT ID, FileName");
-    QString update = QStringLiteral("UPDATE Tables SET ");
-    for (int m = 0; m < int(std::size(kMapping)); ++m) {
-        const QLatin1String column(kMapping[m].column);
-        select += QStringLiteral(", ") + column;
-        // A null value keeps what the column holds.
-        update += (m ? QStringLiteral(", ") : QString()) + column + QStringLiteral(" = coalesce(?, ") + column
-                  + QLatin1Char(')');
-    }
-    select += QStringLiteral(" FROM Tables");
-    update += QStringLiteral(" WHERE ID = ?");
-    QVariantList selectValues;
-    if (ids) {
-        if (ids->isEmpty())
-            return 0;
-        // Any number of IDs in one bound value.
-        QStringList list;
-        list.reserve(ids->size());
-        for (const qint64 id : *ids)
-            list << QString::number(id);
-        select += QStringLiteral(" WHERE ID IN (SELECT value FROM json_each(?))");
-        selectValues << QStringLiteral("[%1]").arg(list.join(QLatin1Char(',')));
-    }
-
-    const std::optional<RowSet> rows = db.query(select, selectValues, error);
+    QStringList columns;
+    for (const StreamColumn& m : kMapping)
+        columns << QLatin1String(m.column);
+    if (ids && ids->isEmpty())
+        return 0;
+    const std::optional<RowSet> rows = statements::tableInfoRows(db, columns, ids, error);
     if (!rows)
         return -1;
     const int total = rows->rowCount();
@@ -96,7 +78,7 @@ int updatePass(AppContext& ctx, const QList<qint64>* ids, const std::function<vo
         return 0;
 
     // Prepared once for the whole pass.
-    CatalogueStatement write = db.prepare(update, error);
+    CatalogueStatement write = statements::prepareTableInfoUpdate(db, columns, error);
     if (!write.isValid())
         return -1;
 
