@@ -56,9 +56,10 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${LUDORA_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The Qt plug-ins loaded at run time, which no program links: SQLite for the
-# catalogue, SVG for the icons. xdg-open shows the manual and opens links.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6svg6")
+# The Qt plug-in loaded at run time, which no program links: SVG for the icons
+# (SQLite is linked, so the shared-library scan names it). xdg-open shows the
+# manual and opens links.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "wine")
 file(READ ${LUDORA_PACKAGE_DIR}/description LUDORA_PACKAGE_DESCRIPTION)
