@@ -57,12 +57,11 @@ public:
     qint64 lastInsertId() const;
     int rowsChanged() const;
 
-    // The engine's text of the failure just reported (number and message).
-    DbError lastError(int code) const;
-
 private:
     friend class CatalogueDatabase;
     explicit CatalogueStatement(sqlite3_stmt* statement) : m_statement(statement) {}
+    // The engine's number and message for the failure just reported.
+    DbError lastError(int code) const;
 
     sqlite3_stmt* m_statement = nullptr;
 };
