@@ -6,7 +6,7 @@ target_include_directories(bench_crc_file PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 add_executable(bench_scan_tree ${CMAKE_CURRENT_SOURCE_DIR}/scan/scantree.cpp
   ${PROJECT_SOURCE_DIR}/tests/support/tablefilewriter.cpp)
 target_include_directories(bench_scan_tree PRIVATE ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(bench_scan_tree PRIVATE ludora_catalogue Qt6::Gui Qt6::Sql PkgConfig::GSF)
+target_link_libraries(bench_scan_tree PRIVATE ludora_catalogue Qt6::Gui PkgConfig::GSF)
 # The least work for a CRC of files: read() + libdeflate in one thread.
 add_executable(bench_crc32_files ${CMAKE_CURRENT_SOURCE_DIR}/baseline/crc32files.c)
 target_link_libraries(bench_crc32_files PRIVATE PkgConfig::DEFLATE)

@@ -56,11 +56,11 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${LUDORA_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The Qt plug-ins loaded at run time, which no program links: SQLite for the
-# catalogue, SVG for the icons; and libgsf, which reads table files and is loaded
-# when the first one is read (src/vptinfo/gsfapi.h), so dpkg-shlibdeps does not
-# see it. xdg-open shows the manual and opens links.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6svg6, libgsf-1-114 (>= 1.14.41)")
+# What no program links but the package needs: the Qt plug-in for SVG (the
+# icons), and libgsf, which reads table files and is loaded when the first one
+# is read (src/vptinfo/gsfapi.h), so the shared-library scan does not see it.
+# SQLite is linked, so the scan names it. xdg-open shows the manual and opens links.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, libgsf-1-114 (>= 1.14.41)")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "wine")
 file(READ ${LUDORA_PACKAGE_DIR}/description LUDORA_PACKAGE_DESCRIPTION)

@@ -10,7 +10,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -201,67 +200,6 @@ double runBaseline(const QString& catalogue, const QString& datFile, int* update
     return ms(end - start);
 }
 
-// The same loop through Qt SQL's prepared statements on the catalogue's kind of
-// connection: what Qt's statement layer costs on its own.
-double runQtBaseline(const QString& catalogue, const QString& datFile, int* updated)
-{
-    CatalogueDatabase db(QStringLiteral("bench-qt"));
-    if (!db.open(catalogue))
-        return -1;
-    const auto start = std::chrono::steady_clock::now();
-    db.beginTransaction();
-    int count = 0;
-    {
-        QSqlQuery findCrc(db.handle());
-        QSqlQuery findName(db.handle());
-        QSqlQuery updCrc(db.handle());
-        QSqlQuery updName(db.handle());
-        findCrc.setForwardOnly(true);
-        findName.setForwardOnly(true);
-        findCrc.prepare(QStringLiteral("SELECT 1 FROM Tables WHERE CRC = ? LIMIT 1"));
-        findName.prepare(QStringLiteral("SELECT 1 FROM Tables WHERE DisplayName = ? LIMIT 1"));
-        const QString set = QStringLiteral(
-            "UPDATE Tables SET Version = ?, Author = ?, Year = ?, Company = ?, PinMame = ? WHERE ");
-        updCrc.prepare(set + QStringLiteral("CRC = ?"));
-        updName.prepare(set + QStringLiteral("DisplayName = ?"));
-
-        std::ifstream in(datFile.toStdString(), std::ios::binary);
-        std::string raw;
-        while (std::getline(in, raw)) {
-            if (!raw.empty() && raw.back() == '\r')
-                raw.pop_back();
-            const QStringList f = QString::fromStdString(raw).split(QLatin1Char('\\'));
-            if (f.size() < 7)
-                continue;
-            const QString crc = f[2].startsWith(QLatin1Char('$')) ? f[2].mid(1) : f[2];
-            findCrc.bindValue(0, crc);
-            findCrc.exec();
-            const bool byCrc = findCrc.next();
-            bool byName = false;
-            if (!byCrc) {
-                findName.bindValue(0, f[0]);
-                findName.exec();
-                byName = findName.next();
-            }
-            if (!byCrc && !byName)
-                continue;
-            QSqlQuery& u = byCrc ? updCrc : updName;
-            u.bindValue(0, f[1]);
-            u.bindValue(1, f[3]);
-            u.bindValue(2, f[4]);
-            u.bindValue(3, f[5] == QLatin1String("-") ? f[6] : f[5]);
-            u.bindValue(4, f[6] == QLatin1String("VPinMame") ? 1 : 0);
-            u.bindValue(5, byCrc ? crc : f[0]);
-            u.exec();
-            ++count;
-        }
-    }
-    db.commit();
-    const auto end = std::chrono::steady_clock::now();
-    *updated = count;
-    return ms(end - start);
-}
-
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -284,13 +222,10 @@ int main(int argc, char** argv)
 
     std::vector<double> ludora;
     std::vector<double> baseline;
-    std::vector<double> qtBaseline;
     int updatedLudora = 0;
     int updatedBaseline = 0;
-    int updatedQt = 0;
     QString printLudora;
     QString printBaseline;
-    QString printQt;
     for (int trial = 0; trial < kTrials; ++trial) {
         if (!copyCatalogue(master, work))
             return 1;
@@ -300,13 +235,8 @@ int main(int argc, char** argv)
             return 1;
         baseline.push_back(runBaseline(work, datFile, &updatedBaseline));
         printBaseline = fingerprint(work);
-        if (!copyCatalogue(master, work))
-            return 1;
-        qtBaseline.push_back(runQtBaseline(work, datFile, &updatedQt));
-        printQt = fingerprint(work);
     }
-    if (updatedLudora != kLines * 3 / 4 || updatedBaseline != updatedLudora || printLudora != printBaseline
-        || updatedQt != updatedLudora || printQt != printLudora) {
+    if (updatedLudora != kLines * 3 / 4 || updatedBaseline != updatedLudora || printLudora != printBaseline) {
         std::fprintf(stderr, "the runs differ: ludora %d updated (%s), baseline %d updated (%s)\n", updatedLudora,
                      qPrintable(printLudora), updatedBaseline, qPrintable(printBaseline));
         return 1;
@@ -314,13 +244,10 @@ int main(int argc, char** argv)
 
     const double l = median(ludora);
     const double b = median(baseline);
-    const double q = median(qtBaseline);
     std::printf("VPLauncher import: %d lines against %d tables (%d updated: %d by CRC, %d by name; %d unmatched)\n",
                 kLines, kTables, updatedLudora, kLines / 2, kLines / 4, kLines / 4);
     std::printf("  ludora importDatFile           %8.2f ms (median of %d)\n", l, kTrials);
     std::printf("  plain prepared SQLite baseline %8.2f ms (median of %d)\n", b, kTrials);
     std::printf("  ratio ludora / baseline        %8.2f (goal: at most 1.5)\n", l / b);
-    std::printf("  for scale: the same statements through Qt SQL's prepared queries %.2f ms"
-                " (ludora / that %.2f)\n", q, l / q);
     return 0;
 }

@@ -20,7 +20,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <sys/resource.h>
@@ -73,7 +72,7 @@ int main(int argc, char** argv)
         int real = 0;
         QByteArray dat;
         db.forEachRow(QStringLiteral("SELECT ID, DisplayName, FileName, CRC FROM Tables ORDER BY ID"), {},
-                      [&](const QSqlQuery& q) {
+                      [&](const CatalogueRow& q) {
                           const QString path = q.value(2).toString();
                           if (real < 2000 && QFile::exists(path)) {
                               test::TableFileWriter()

@@ -7,6 +7,7 @@
 //   bench_scan_tree LUDORA CRC_PROGRAM [WORKDIR] [RUNS]
 //     default WORKDIR /tmp/ludora-bench-scan, 5 runs
 
+#include "catalogue/cataloguedatabase.h"
 #include "support/tablefilewriter.h"
 #include "support/timing.h"
 
@@ -14,8 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <cstdio>
 
 using namespace ludora;
@@ -91,18 +90,11 @@ bool makeEmptyCatalogue(const QString& ludora, const QString& folder)
 
 qint64 rowCount(const QString& file)
 {
-    qint64 rows = -1;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("count"));
-        db.setDatabaseName(file);
-        if (db.open()) {
-            QSqlQuery q(db);
-            if (q.exec(QStringLiteral("SELECT count(*) FROM Tables")) && q.next())
-                rows = q.value(0).toLongLong();
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("count"));
-    return rows;
+    CatalogueDatabase db(QStringLiteral("count"));
+    if (!db.open(file))
+        return -1;
+    const auto rows = db.query(QStringLiteral("SELECT count(*) FROM Tables"));
+    return rows && rows->rowCount() == 1 ? rows->value(0, 0).toLongLong() : -1;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/appcontext.h"
 #include "core/settingsstore.h"
 #include "core/usersettings.h"
+#include "catalogue/statements.h"
 #include "catalogue/cataloguedatabase.h"
 #include "catalogue/schema.h"
 
@@ -115,8 +116,7 @@ bool runStartup(AppContext& ctx, CatalogueDatabase& db, SettingsStore& settings,
         return false;
     }
 
-    const auto hasTables = db.hasRows(
-        QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'Tables' COLLATE NOCASE"));
+    const auto hasTables = statements::hasTablesTable(db);
     if (!hasTables || !*hasTables) {
         db.close();
         if (failure)

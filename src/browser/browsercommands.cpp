@@ -7,8 +7,6 @@
 #include "catalogue/rowset.h"
 #include "catalogue/schema.h"
 
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace ludora {
 
@@ -68,12 +66,11 @@ int runList(CliContext& cli)
         // Each row goes straight into the writer, which is drained as it fills.
         JsonRowWriter writer;
         const bool ok = cli.app.catalogue->forEachRow(
-            statement->sql + *clause, statement->values, [&](const QSqlQuery& q) {
+            statement->sql + *clause, statement->values, [&](const CatalogueRow& q) {
                 if (count == 0) {
-                    const QSqlRecord record = q.record();
                     QStringList columns;
-                    for (int c = 0; c < record.count(); ++c)
-                        columns << record.fieldName(c);
+                    for (int c = 0; c < q.columnCount(); ++c)
+                        columns << q.columnName(c);
                     writer.setColumns(columns);
                 }
                 writer.addRow([&](int c) { return q.value(c); });

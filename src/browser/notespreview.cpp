@@ -1,5 +1,6 @@
 #include "browser/notespreview.h"
 
+#include "catalogue/statements.h"
 #include "catalogue/cataloguedatabase.h"
 
 namespace ludora {
@@ -21,14 +22,10 @@ QString notesPreviewCut(const QString& notes)
 
 QString NotesPreview(CatalogueDatabase& db, const QString& fileName)
 {
-    const auto rows =
-        db.query(QStringLiteral("SELECT Notes FROM Tables WHERE FileName = ?"), {fileName});
-    if (!rows || rows->isEmpty())
+    const std::optional<QVariant> notes = statements::notesByFileName(db, fileName);
+    if (!notes || notes->isNull())
         return {};
-    const QVariant notes = rows->value(0, 0);
-    if (notes.isNull())
-        return {};
-    return notesPreviewCut(notes.toString());
+    return notesPreviewCut(notes->toString());
 }
 
 } // namespace ludora

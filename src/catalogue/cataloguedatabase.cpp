@@ -5,10 +5,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlDriver>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QUrl>
 
 #include <sqlite3.h>
@@ -19,18 +15,9 @@ namespace ludora {
 namespace {
 
 constexpr int kDefaultBusyTimeoutMs = 5000;
-
-void fromSqlError(const QSqlError& e, DbError* error)
-{
-    if (!error)
-        return;
-    bool ok = false;
-    const int native = e.nativeErrorCode().toInt(&ok);
-    error->number = ok && native != 0 ? native : (e.type() == QSqlError::NoError ? 0 : -1);
-    error->description = e.databaseText().isEmpty() ? e.text() : e.databaseText();
-    if (error->description.isEmpty())
-        error->description = e.driverText();
-}
+// Statements kept prepared per connection: every fixed statement of the program
+// fits; texts built from a filter come and go.
+constexpr qsizetype kMaxCachedStatements = 96;
 
 void setError(DbError* error, int number, const QString& description)
 {
@@ -39,9 +26,6 @@ void setError(DbError* error, int number, const QString& description)
         error->description = description;
     }
 }
-
-constexpr int kSqliteBusy = 5;       // SQLITE_BUSY
-constexpr int kSqliteReadOnly = 8;   // SQLITE_READONLY
 
 int collateText(void*, int aLength, const void* a, int bLength, const void* b)
 {
@@ -64,18 +48,11 @@ void yesFunction(sqlite3_context* context, int, sqlite3_value** argv)
 }
 
 // The comparison of names and the yes/no reading the statements apply.
-bool registerFunctions(const QSqlDatabase& db)
+void registerFunctions(sqlite3* db)
 {
-    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        return false;
-    sqlite3* handle = *static_cast<sqlite3* const*>(v.constData());
-    if (!handle)
-        return false;
-    return sqlite3_create_collation_v2(handle, kTextCollation, SQLITE_UTF8, nullptr, collateText, nullptr) == SQLITE_OK
-           && sqlite3_create_function_v2(handle, kYesFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                         yesFunction, nullptr, nullptr, nullptr)
-                  == SQLITE_OK;
+    sqlite3_create_collation_v2(db, kTextCollation, SQLITE_UTF8, nullptr, collateText, nullptr);
+    sqlite3_create_function_v2(db, kYesFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, yesFunction,
+                               nullptr, nullptr, nullptr);
 }
 
 // access() rather than the permission bits: it also knows a read-only mount.
@@ -85,6 +62,13 @@ bool writable(const QString& path)
 }
 
 } // namespace
+
+struct CatalogueDatabase::Cached {
+    explicit Cached(CatalogueStatement s) : statement(std::move(s)) {}
+    CatalogueStatement statement;
+    bool busy = false;      // being walked (a callback may run the same text again)
+    quint64 lastUse = 0;
+};
 
 QString readOnlyCatalogueMessage(const QString& path)
 {
@@ -109,14 +93,27 @@ CatalogueDatabase::~CatalogueDatabase()
     close();
 }
 
-QSqlDatabase CatalogueDatabase::handle() const
+DbError CatalogueDatabase::openConnection(const QString& target, bool readOnly, bool uri)
 {
-    return QSqlDatabase::database(m_connectionName, false);
-}
-
-bool CatalogueDatabase::isOpen() const
-{
-    return QSqlDatabase::contains(m_connectionName) && handle().isOpen();
+    int flags = readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    flags |= SQLITE_OPEN_NOMUTEX;   // one thread per connection
+    if (uri)
+        flags |= SQLITE_OPEN_URI;
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(target.toUtf8().constData(), &db, flags, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, kDefaultBusyTimeoutMs);
+        // The first real read shows whether this is an SQLite file at all.
+        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK) {
+        const DbError e = engineError(db, rc);
+        sqlite3_close_v2(db);
+        return e;
+    }
+    m_db = db;
+    return {};
 }
 
 bool CatalogueDatabase::open(const QString& path, DbError* error, bool createIfMissing)
@@ -138,41 +135,14 @@ bool CatalogueDatabase::open(const QString& path, DbError* error, bool createIfM
 
     // A catalogue on a read-only mount, or owned by another user, is still browsed.
     const bool readOnly = info.exists() && (!writable(path) || !writable(info.absolutePath()));
-    auto connect = [&](bool immutable) {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-        QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kDefaultBusyTimeoutMs);
-        if (readOnly)
-            options += QStringLiteral(";QSQLITE_OPEN_READONLY");
-        if (immutable) {
-            // A WAL catalogue in a folder we cannot write has no shared-memory file to
-            // read through; nobody can write it there either, so it is read as it stands.
-            QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
-            url.setQuery(QStringLiteral("immutable=1"));
-            db.setDatabaseName(url.toString());
-            options += QStringLiteral(";QSQLITE_OPEN_URI");
-        } else {
-            db.setDatabaseName(path);
-        }
-        db.setConnectOptions(options);
-        const bool opened = db.open();
-        DbError e;
-        if (!opened)
-            fromSqlError(db.lastError(), &e);
-        QSqlQuery q(db);
-        // The first real read shows whether this is an SQLite file at all.
-        if (opened && !q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
-            fromSqlError(q.lastError(), &e);
-        q = QSqlQuery();
-        if (!e.isError())
-            return DbError{};
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_connectionName);
-        return e;
-    };
-    DbError failure = connect(false);
-    if (failure.isError() && readOnly && !writable(info.absolutePath()))
-        failure = connect(true);
+    DbError failure = openConnection(path, readOnly, false);
+    if (failure.isError() && readOnly && !writable(info.absolutePath())) {
+        // A WAL catalogue in a folder we cannot write has no shared-memory file to
+        // read through; nobody can write it there either, so it is read as it stands.
+        QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
+        url.setQuery(QStringLiteral("immutable=1"));
+        failure = openConnection(url.toString(QUrl::FullyEncoded), readOnly, true);
+    }
     if (failure.isError()) {
         if (error)
             *error = failure;
@@ -180,150 +150,208 @@ bool CatalogueDatabase::open(const QString& path, DbError* error, bool createIfM
     }
     m_path = path;
     m_readOnly = readOnly;
-    registerFunctions(handle());
+    registerFunctions(m_db);
 
-    QSqlQuery q(handle());
     // Only a catalogue, or a new empty file, is switched to WAL: a foreign SQLite
     // file is refused by the caller and must stay as it was.
-    bool catalogueOrEmpty = true;
-    if (q.exec(QStringLiteral("SELECT (SELECT count(*) FROM sqlite_master) = 0 OR EXISTS (SELECT 1 FROM sqlite_master "
-                              "WHERE type = 'table' AND name = 'Tables' COLLATE NOCASE)"))
-        && q.next())
-        catalogueOrEmpty = q.value(0).toBool();
-    q.finish();
-    if (!m_readOnly && catalogueOrEmpty) {
+    const std::optional<bool> catalogueOrEmpty =
+        hasRows(QStringLiteral("SELECT 1 WHERE (SELECT count(*) FROM sqlite_master) = 0 OR EXISTS (SELECT 1 FROM "
+                               "sqlite_master WHERE type = 'table' AND name = 'Tables' COLLATE NOCASE)"));
+    if (!m_readOnly && catalogueOrEmpty.value_or(true)) {
         // The switch needs the file to itself for a moment: while another program
         // writes to a catalogue still in the old journal mode, it is read as it is
         // and switched at a later start.
         setBusyTimeout(0);
-        if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
-            DbError e;
-            fromSqlError(q.lastError(), &e);
-            if ((e.number & 0xff) != kSqliteBusy) {
-                q = QSqlQuery();
-                close();
-                if (error)
-                    *error = e;
-                return false;
-            }
+        const int rc = sqlite3_exec(m_db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY) {
+            const DbError e = engineError(m_db, rc);
+            close();
+            if (error)
+                *error = e;
+            return false;
         }
-        q.finish();
         setBusyTimeout(kDefaultBusyTimeoutMs);
-        q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        sqlite3_exec(m_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     }
-    q.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+    sqlite3_exec(m_db, "PRAGMA foreign_keys=ON", nullptr, nullptr, nullptr);
     return true;
 }
 
 void CatalogueDatabase::close()
 {
-    if (!QSqlDatabase::contains(m_connectionName))
-        return;
-    {
-        QSqlDatabase db = handle();
-        if (db.isOpen())
-            db.close();
+    m_statements.clear();   // finalized before the connection goes
+    if (m_db) {
+        // A statement a caller still holds keeps the connection until it goes too.
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
     }
-    QSqlDatabase::removeDatabase(m_connectionName);
     m_inTransaction = false;
     m_readOnly = false;
 }
 
 void CatalogueDatabase::setBusyTimeout(int milliseconds)
 {
-    QSqlQuery q(handle());
-    q.exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(milliseconds));
+    if (m_db)
+        sqlite3_busy_timeout(m_db, milliseconds);
 }
 
-bool CatalogueDatabase::prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& values,
-                                      DbError* error)
+void CatalogueDatabase::setBusyHandler(int (*handler)(void*, int), void* context)
 {
-    if (!isOpen()) {
+    if (m_db)
+        sqlite3_busy_handler(m_db, handler, context);
+}
+
+void CatalogueDatabase::readOnlyMessage(DbError* error) const
+{
+    if (error && (error->number & 0xff) == SQLITE_READONLY)
+        error->description = readOnlyCatalogueMessage(m_path);
+}
+
+CatalogueStatement CatalogueDatabase::prepare(const QString& sql, DbError* error)
+{
+    if (!m_db) {
         setError(error, 3704, QStringLiteral("The catalogue is not open."));
-        return false;
+        return {};
     }
-    if (!q.prepare(sql)) {
-        fromSqlError(q.lastError(), error);
-        return false;
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* statement = nullptr;
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
+                                      &statement, &tail);
+    if (rc != SQLITE_OK) {
+        if (error)
+            *error = engineError(m_db, rc);
+        return {};
     }
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        fromSqlError(q.lastError(), error);
-        if (error && (error->number & 0xff) == kSqliteReadOnly)
-            error->description = readOnlyCatalogueMessage(m_path);
-        return false;
+    CatalogueStatement prepared(statement);
+    // One statement per text: the rest would silently not run.
+    if (!statement || (tail && !QByteArray(tail).trimmed().isEmpty())) {
+        setError(error, SQLITE_MISUSE,
+                 statement ? QStringLiteral("Unable to execute multiple statements at a time")
+                           : QStringLiteral("The statement is empty."));
+        return {};
     }
-    return true;
+    return prepared;
+}
+
+std::shared_ptr<CatalogueDatabase::Cached> CatalogueDatabase::acquire(const QString& sql, const QVariantList& values,
+                                                                      DbError* error)
+{
+    std::shared_ptr<Cached> cached = m_statements.value(sql);
+    if (!cached || cached->busy) {
+        CatalogueStatement statement = prepare(sql, error);
+        if (!statement.isValid())
+            return {};
+        const bool keep = !cached;
+        cached = std::make_shared<Cached>(std::move(statement));
+        if (keep) {
+            if (m_statements.size() >= kMaxCachedStatements) {
+                // The statement unused the longest makes room.
+                auto oldest = m_statements.end();
+                for (auto it = m_statements.begin(); it != m_statements.end(); ++it)
+                    if (!it.value()->busy && (oldest == m_statements.end() || it.value()->lastUse < oldest.value()->lastUse))
+                        oldest = it;
+                if (oldest != m_statements.end())
+                    m_statements.erase(oldest);
+            }
+            m_statements.insert(sql, cached);
+        }
+    }
+    cached->busy = true;
+    if (!cached->statement.bindAll(values, error)) {
+        release(cached);
+        return {};
+    }
+    return cached;
+}
+
+void CatalogueDatabase::release(const std::shared_ptr<Cached>& cached)
+{
+    cached->statement.reset();
+    cached->busy = false;
+    cached->lastUse = ++m_uses;
 }
 
 bool CatalogueDatabase::execute(const QString& sql, const QVariantList& values, DbError* error,
                                 int* rowsAffected)
 {
-    QSqlQuery q(handle());
-    if (!prepareAndRun(q, sql, values, error))
+    const auto cached = acquire(sql, values, error);
+    if (!cached)
         return false;
-    if (rowsAffected)
-        *rowsAffected = q.numRowsAffected();
-    return true;
+    // One step runs a write; a statement that also returns rows stops at the first.
+    const bool ok = cached->statement.step(error) != CatalogueStatement::Step::Failed;
+    if (ok && rowsAffected)
+        *rowsAffected = sqlite3_changes(m_db);
+    release(cached);
+    if (!ok)
+        readOnlyMessage(error);
+    return ok;
 }
 
-std::optional<RowSet> CatalogueDatabase::query(const QString& sql, const QVariantList& values,
-                                               DbError* error)
+std::optional<RowSet> CatalogueDatabase::query(const QString& sql, const QVariantList& values, DbError* error)
 {
-    QSqlQuery q(handle());
-    q.setForwardOnly(true);
-    if (!prepareAndRun(q, sql, values, error))
+    const auto cached = acquire(sql, values, error);
+    if (!cached)
         return std::nullopt;
-    const QSqlRecord rec = q.record();
+    CatalogueStatement& s = cached->statement;
+    const int n = s.columnCount();
     QStringList columns;
-    columns.reserve(rec.count());
-    for (int i = 0; i < rec.count(); ++i)
-        columns.append(rec.fieldName(i));
+    columns.reserve(n);
+    for (int i = 0; i < n; ++i)
+        columns.append(s.columnName(i));
     QList<QVariant> data;
-    const int n = rec.count();
-    while (q.next()) {
+    CatalogueStatement::Step step;
+    const CatalogueRow row = s.row();
+    while ((step = s.step(error)) == CatalogueStatement::Step::Row) {
         for (int i = 0; i < n; ++i)
-            data.append(q.value(i));
+            data.append(row.value(i));
     }
-    if (q.lastError().isValid()) {
-        fromSqlError(q.lastError(), error);
+    release(cached);
+    if (step == CatalogueStatement::Step::Failed) {
+        readOnlyMessage(error);
         return std::nullopt;
     }
     return RowSet(std::move(columns), std::move(data));
 }
 
 bool CatalogueDatabase::forEachRow(const QString& sql, const QVariantList& values,
-                                   const std::function<bool(const QSqlQuery&)>& onRow, DbError* error)
+                                   const std::function<bool(const CatalogueRow&)>& onRow, DbError* error)
 {
-    QSqlQuery q(handle());
-    q.setForwardOnly(true);
-    if (!prepareAndRun(q, sql, values, error))
+    const auto cached = acquire(sql, values, error);
+    if (!cached)
         return false;
-    while (q.next()) {
-        if (!onRow(q))
-            return true;
+    CatalogueStatement& s = cached->statement;
+    const CatalogueRow row = s.row();
+    CatalogueStatement::Step step;
+    while ((step = s.step(error)) == CatalogueStatement::Step::Row) {
+        if (!onRow(row))
+            break;
     }
-    if (q.lastError().isValid()) {
-        fromSqlError(q.lastError(), error);
+    release(cached);
+    if (step == CatalogueStatement::Step::Failed) {
+        readOnlyMessage(error);
         return false;
     }
     return true;
 }
 
-std::optional<bool> CatalogueDatabase::hasRows(const QString& sql, const QVariantList& values,
-                                               DbError* error)
+std::optional<bool> CatalogueDatabase::hasRows(const QString& sql, const QVariantList& values, DbError* error)
 {
-    QSqlQuery q(handle());
-    q.setForwardOnly(true);
-    if (!prepareAndRun(q, sql, values, error))
+    const auto cached = acquire(sql, values, error);
+    if (!cached)
         return std::nullopt;
-    const bool any = q.next();
-    if (!any && q.lastError().isValid()) {
-        fromSqlError(q.lastError(), error);
+    const CatalogueStatement::Step step = cached->statement.step(error);
+    release(cached);
+    if (step == CatalogueStatement::Step::Failed) {
+        readOnlyMessage(error);
         return std::nullopt;
     }
-    return any;
+    return step == CatalogueStatement::Step::Row;
+}
+
+qint64 CatalogueDatabase::lastInsertId() const
+{
+    return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
 }
 
 bool CatalogueDatabase::updateRow(qint64 id, const QList<QPair<QString, QVariant>>& columns,
@@ -372,6 +400,11 @@ bool CatalogueDatabase::rollback(DbError* error)
     const bool ok = execute(QStringLiteral("ROLLBACK"), {}, error);
     m_inTransaction = false;
     return ok;
+}
+
+bool CatalogueDatabase::engineInTransaction() const
+{
+    return m_db && sqlite3_get_autocommit(m_db) == 0;
 }
 
 bool CatalogueDatabase::backupTo(const QString& destination, DbError* error)

@@ -1,23 +1,28 @@
 #pragma once
 
+#include "catalogue/cataloguerow.h"
+#include "catalogue/cataloguestatement.h"
 #include "catalogue/dberror.h"
 #include "catalogue/rowset.h"
 
-#include <QSqlDatabase>
+#include <QHash>
 #include <QString>
 #include <QVariantList>
 #include <functional>
+#include <memory>
 #include <optional>
 
-class QSqlQuery;
+struct sqlite3;
 
 namespace ludora {
 
-// The one connection to the catalogue (pinball.mdb, an SQLite file). Every value
-// is bound as a parameter; statement text comes only from the program's own parts.
+// The one connection to the catalogue (pinball.mdb, an SQLite file), on SQLite's
+// own interface. Every value is bound as a parameter; statement text comes only
+// from the program's own parts. Each object is a connection of its own (worker
+// threads and tests open several); one object is used by one thread at a time.
 class CatalogueDatabase {
 public:
-    // The name keeps connections of several objects (tests, worker threads) apart.
+    // The name tells connections apart when several are open (tests, threads).
     explicit CatalogueDatabase(const QString& connectionName = QStringLiteral("catalogue"));
     ~CatalogueDatabase();
     CatalogueDatabase(const CatalogueDatabase&) = delete;
@@ -31,11 +36,14 @@ public:
     // saying the catalogue is read-only.
     bool open(const QString& path, DbError* error = nullptr, bool createIfMissing = false);
     void close();
-    bool isOpen() const;
+    bool isOpen() const { return m_db != nullptr; }
     bool isReadOnly() const { return m_readOnly; }
     QString path() const { return m_path; }
-    QSqlDatabase handle() const;
+    QString connectionName() const { return m_connectionName; }
     void setBusyTimeout(int milliseconds);
+    // Replaces the busy timeout by the caller's own wait for a lock (tests hold a
+    // connection at that wait); the handler returns 0 to give up.
+    void setBusyHandler(int (*handler)(void* context, int attempt), void* context);
 
     // Definition, insert, update and delete statements.
     bool execute(const QString& sql, const QVariantList& values = {}, DbError* error = nullptr,
@@ -46,28 +54,46 @@ public:
     // A query walked row by row without holding the rows (large walks).
     // The callback returns false to stop early.
     bool forEachRow(const QString& sql, const QVariantList& values,
-                    const std::function<bool(const QSqlQuery&)>& onRow, DbError* error = nullptr);
+                    const std::function<bool(const CatalogueRow&)>& onRow, DbError* error = nullptr);
     // The emptiness test: does the query return at least one row?
     std::optional<bool> hasRows(const QString& sql, const QVariantList& values = {},
                                 DbError* error = nullptr);
+    // The ID of the row the last INSERT on this connection added.
+    qint64 lastInsertId() const;
     // UPDATE Tables SET <columns> WHERE ID = id. Column names come from the program.
     bool updateRow(qint64 id, const QList<QPair<QString, QVariant>>& columns, DbError* error = nullptr);
+
+    // A statement of the caller's own, prepared once for many rows (a scan's
+    // inserts, an import's lookups). An invalid statement when the text is refused.
+    CatalogueStatement prepare(const QString& sql, DbError* error = nullptr);
 
     bool beginTransaction(DbError* error = nullptr);
     bool commit(DbError* error = nullptr);
     bool rollback(DbError* error = nullptr);
     bool inTransaction() const { return m_inTransaction; }
+    // Is a transaction open in the engine? Some failures make the engine roll a
+    // transaction back on its own.
+    bool engineInTransaction() const;
 
     // Writes a consistent copy of the open catalogue to destination (VACUUM INTO).
     bool backupTo(const QString& destination, DbError* error = nullptr);
 
 private:
-    bool prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& values, DbError* error);
+    struct Cached;
+    // The cached statement for this text, bound to values; null on failure.
+    std::shared_ptr<Cached> acquire(const QString& sql, const QVariantList& values, DbError* error);
+    void release(const std::shared_ptr<Cached>& cached);
+    void readOnlyMessage(DbError* error) const;
+    DbError openConnection(const QString& target, bool readOnly, bool uri);
 
     QString m_connectionName;
     QString m_path;
+    sqlite3* m_db = nullptr;
     bool m_inTransaction = false;
     bool m_readOnly = false;
+    // Statements by their text, prepared once and reused by every later run.
+    QHash<QString, std::shared_ptr<Cached>> m_statements;
+    quint64 m_uses = 0;
 };
 
 // The message a write to a read-only catalogue gives.

@@ -3,7 +3,6 @@
 #include "catalogue/catalogdates.h"
 #include "catalogue/cataloguedatabase.h"
 
-#include <QSqlQuery>
 
 namespace ludora {
 
@@ -128,7 +127,7 @@ PendingUpgrade pendingUpgrade(CatalogueDatabase& db)
 {
     PendingUpgrade pending;
     QStringList present;
-    db.forEachRow(QStringLiteral("PRAGMA table_info(Tables)"), {}, [&](const QSqlQuery& q) {
+    db.forEachRow(QStringLiteral("PRAGMA table_info(Tables)"), {}, [&](const CatalogueRow& q) {
         present << q.value(1).toString();
         return true;
     });
@@ -140,7 +139,7 @@ PendingUpgrade pendingUpgrade(CatalogueDatabase& db)
     QStringList indexes;
     db.forEachRow(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'Tables' "
                                  "COLLATE NOCASE"),
-                  {}, [&](const QSqlQuery& q) {
+                  {}, [&](const CatalogueRow& q) {
                       indexes << q.value(0).toString();
                       return true;
                   });
@@ -149,13 +148,13 @@ PendingUpgrade pendingUpgrade(CatalogueDatabase& db)
             pending.missingIndexes << QString::fromLatin1(i.name);
     if (pending.missingColumns.contains(QStringLiteral("DateAdded"))) {
         // Every row will be undated once the column is there.
-        db.forEachRow(QStringLiteral("SELECT ID FROM Tables"), {}, [&](const QSqlQuery& q) {
+        db.forEachRow(QStringLiteral("SELECT ID FROM Tables"), {}, [&](const CatalogueRow& q) {
             pending.undatedRows.append({q.value(0).toLongLong(), QVariant()});
             return true;
         });
     } else {
         db.forEachRow(QStringLiteral("SELECT ID, DateAdded FROM Tables WHERE datetime(DateAdded) IS NULL"), {},
-                      [&](const QSqlQuery& q) {
+                      [&](const CatalogueRow& q) {
                           pending.undatedRows.append({q.value(0).toLongLong(), q.value(1)});
                           return true;
                       });

@@ -2,6 +2,7 @@
 
 #include "core/appcontext.h"
 #include "core/cli.h"
+#include "catalogue/statements.h"
 #include "catalogue/cataloguedatabase.h"
 #include "catalogue/dberror.h"
 #include "catalogue/filesystem.h"
@@ -37,8 +38,7 @@ int runPlay(CliContext& cli)
     if (!simulator.isEmpty())
         ctx.simulatorPath = simulator;   // this run only; the VPEXE setting stays as it is
     DbError error;
-    const auto rows = ctx.catalogue->query(QStringLiteral("SELECT FileName, DisplayName FROM Tables WHERE ID = ?"),
-                                           {id}, &error);
+    const auto rows = statements::fileAndNameById(*ctx.catalogue, id, &error);
     if (!rows) {
         cli.err << "ludora: " << error.description << Qt::endl;
         return CliFailed;

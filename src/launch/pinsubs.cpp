@@ -1,6 +1,7 @@
 #include "launch/pinsubs.h"
 
 #include "core/appcontext.h"
+#include "catalogue/statements.h"
 #include "catalogue/catalogdates.h"
 #include "catalogue/cataloguedatabase.h"
 #include "catalogue/dberror.h"
@@ -47,10 +48,8 @@ bool CountPlay(AppContext& ctx, qint64 recordId, DbError* error)
             *error = DbError{1, QStringLiteral("The catalogue is not open")};
         return false;
     }
-    // NULL + 1 is NULL in SQLite as it was in the old engine: an unknown count stays unknown.
-    return ctx.catalogue->execute(
-        QStringLiteral("UPDATE Tables SET TimesPlayed = TimesPlayed + 1, LastPlayed = ? WHERE ID = ?"),
-        {toCatalogueDate(ctx.now()), recordId}, error);
+    // An unknown count stays unknown.
+    return statements::countPlay(*ctx.catalogue, recordId, toCatalogueDate(ctx.now()), error);
 }
 
 } // namespace ludora

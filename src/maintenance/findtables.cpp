@@ -2,6 +2,7 @@
 
 #include "core/settingsstore.h"
 #include "core/usersettings.h"
+#include "catalogue/statements.h"
 #include "catalogue/cataloguedatabase.h"
 
 #include <QDir>
@@ -51,7 +52,7 @@ bool isTrashName(QStringView name)
 
 std::optional<bool> FileInCatalogue(CatalogueDatabase& db, const QString& path, DbError* error)
 {
-    return db.hasRows(QStringLiteral("Select FileName from Tables where filename = ?"), {path}, error);
+    return statements::isFileCatalogued(db, path, error);
 }
 
 QString scanFolderFromChooser(const QString& answer)

@@ -1,18 +1,17 @@
 #include "maintenance/purge.h"
 
+#include "catalogue/statements.h"
 #include "catalogue/cataloguedatabase.h"
 #include "catalogue/filesystem.h"
-
-#include <QSqlQuery>
 
 namespace ludora {
 
 std::optional<QList<CataloguedFile>> cataloguedFiles(CatalogueDatabase& db, DbError* error)
 {
     QList<CataloguedFile> files;
-    const bool walked = db.forEachRow(
-        QStringLiteral("SELECT ID, FileName FROM Tables WHERE FileName IS NOT NULL ORDER BY ID"), {},
-        [&](const QSqlQuery& row) {
+    const bool walked = statements::forEachCataloguedFile(
+        db,
+        [&](const CatalogueRow& row) {
             files.append({row.value(0).toLongLong(), row.value(1).toString()});
             return true;
         },
@@ -42,8 +41,7 @@ int deleteTables(CatalogueDatabase& db, const QList<CataloguedFile>& rows, DbErr
     int deleted = 0;
     for (const CataloguedFile& f : rows) {
         int affected = 0;
-        if (!db.execute(QStringLiteral("DELETE FROM Tables WHERE ID = ? AND FileName = ?"), {f.id, f.fileName},
-                        error, &affected))
+        if (!statements::deleteTableWithFile(db, f.id, f.fileName, error, &affected))
             return -1;   // the transaction rolls back
         deleted += affected;
     }

@@ -1,5 +1,6 @@
 #include "maintenance/refreshdates.h"
 
+#include "catalogue/statements.h"
 #include "catalogue/catalogdates.h"
 #include "catalogue/cataloguedatabase.h"
 #include "catalogue/filesystem.h"
@@ -27,8 +28,7 @@ int writeFileDates(CatalogueDatabase& db, const QList<FileDate>& dates, DbError*
     int changed = 0;
     for (const FileDate& d : dates) {
         int affected = 0;
-        if (!db.execute(QStringLiteral("UPDATE Tables SET FileDate = ? WHERE ID = ? AND FileName = ?"),
-                        {toCatalogueDate(d.modified), d.file.id, d.file.fileName}, error, &affected))
+        if (!statements::setFileDate(db, d.file.id, d.file.fileName, toCatalogueDate(d.modified), error, &affected))
             return -1;   // the transaction rolls back
         changed += affected;
     }

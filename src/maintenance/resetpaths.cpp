@@ -1,10 +1,10 @@
 #include "maintenance/resetpaths.h"
 
+#include "catalogue/statements.h"
 #include "catalogue/cataloguedatabase.h"
 #include "catalogue/pathparts.h"
 
 #include <QDir>
-#include <QSqlQuery>
 
 namespace ludora {
 
@@ -91,9 +91,9 @@ std::optional<ResetPathsResult> ResetPaths(CatalogueDatabase& db, PathType type,
     ResetPathsResult result;
     int rows = 0;
     QList<QPair<qint64, QString>> moves;
-    const bool walked = db.forEachRow(
-        QStringLiteral("SELECT ID, %1 FROM Tables").arg(column), {},
-        [&](const QSqlQuery& row) {
+    const bool walked = statements::forEachPathIn(
+        db, column,
+        [&](const CatalogueRow& row) {
             ++rows;
             const QVariant value = row.value(1);
             if (value.isNull())
@@ -114,7 +114,7 @@ std::optional<ResetPathsResult> ResetPaths(CatalogueDatabase& db, PathType type,
     result.catalogueEmpty = rows == 0;
 
     for (const auto& [id, path] : moves) {
-        if (!db.updateRow(id, {{column, path}}, error))
+        if (!statements::updateTable(db, id, {{column, path}}, error))
             return std::nullopt;   // rolled back
     }
     if (!tx.commit(error))

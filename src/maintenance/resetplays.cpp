@@ -1,5 +1,6 @@
 #include "maintenance/resetplays.h"
 
+#include "catalogue/statements.h"
 #include "catalogue/cataloguedatabase.h"
 
 namespace ludora {
@@ -7,7 +8,7 @@ namespace ludora {
 int resetTimesPlayed(CatalogueDatabase& db, DbError* error)
 {
     int affected = 0;
-    if (!db.execute(QStringLiteral("UPDATE Tables SET TimesPlayed = 0, LastPlayed = NULL"), {}, error, &affected))
+    if (!statements::resetPlayCounts(db, error, &affected))
         return -1;
     return affected;
 }

@@ -4,12 +4,11 @@
 #include "catalogue/cataloguedatabase.h"
 #include "catalogue/dberror.h"
 #include "catalogue/filesystem.h"
+#include "catalogue/statements.h"
 #include "maintenance/clscrc.h"
 
 #include <QFileInfo>
 #include <QSet>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QtConcurrent/QtConcurrentRun>
 #include <utility>
 
@@ -86,15 +85,8 @@ void TableScanner::start(const QString& folder)
 
     // The paths the catalogue holds now: the worker takes checksums only of the
     // others. Each new file is still looked up on its own before it is inserted.
-    QSet<QString> known;
     DbError error;
-    const bool listed = m_db.forEachRow(
-        QStringLiteral("SELECT FileName FROM Tables WHERE FileName IS NOT NULL"), {},
-        [&known](const QSqlQuery& q) {
-            known.insert(q.value(0).toString());
-            return true;
-        },
-        &error);
+    std::optional<QSet<QString>> listed = statements::cataloguedFileNames(m_db, &error);
     if (!listed) {
         const QString why = error.description;
         QTimer::singleShot(0, this, [this, why] { fail(why); });
@@ -104,7 +96,7 @@ void TableScanner::start(const QString& folder)
     auto shared = m_shared;
     const QStringList extensions = m_extensions;
     const auto hook = m_fileHook;
-    m_work = QtConcurrent::run([this, shared, folder, extensions, known = std::move(known), hook] {
+    m_work = QtConcurrent::run([this, shared, folder, extensions, known = std::move(*listed), hook] {
         QList<Event> batch;
         QElapsedTimer age;
         age.start();
@@ -284,28 +276,14 @@ bool TableScanner::openBatch(QString* failure)
 
 bool TableScanner::insertRow(const Event& e, QString* failure)
 {
-    if (!m_insert) {
-        m_insert = std::make_unique<QSqlQuery>(m_db.handle());
-        if (!m_insert->prepare(QStringLiteral("INSERT INTO Tables (DisplayName,FileName,FileDate,CRC,DateAdded) "
-                                              "VALUES (?,?,?,?,?)"))) {
-            *failure = m_insert->lastError().text();
-            m_insert.reset();
-            return false;
-        }
-    }
-    m_insert->bindValue(0, FileSystem::GetBaseName(e.path));
-    m_insert->bindValue(1, e.path);
-    m_insert->bindValue(2, e.fileDate);
-    m_insert->bindValue(3, e.crc);
-    m_insert->bindValue(4, m_dateAdded);
-    if (!m_insert->exec()) {
-        *failure = m_insert->lastError().databaseText();
-        if (failure->isEmpty())
-            *failure = m_insert->lastError().text();
+    DbError error;
+    qint64 id = 0;
+    if (!statements::insertScannedTable(m_db, FileSystem::GetBaseName(e.path), e.path, e.fileDate, e.crc,
+                                        m_dateAdded, &id, &error)) {
+        *failure = error.description;
         return false;
     }
-    m_batchIds.append(m_insert->lastInsertId().toLongLong());
-    m_insert->finish();
+    m_batchIds.append(id);
     if (m_batchIds.size() >= m_batchRowLimit || m_batchAge.elapsed() >= m_batchMs)
         return commitBatch(failure);
     return true;
@@ -313,23 +291,11 @@ bool TableScanner::insertRow(const Event& e, QString* failure)
 
 std::optional<bool> TableScanner::isCatalogued(const QString& path, QString* failure)
 {
-    // The same question as FileInCatalogue, on a statement kept for the scan.
-    if (!m_lookup) {
-        m_lookup = std::make_unique<QSqlQuery>(m_db.handle());
-        m_lookup->setForwardOnly(true);
-        if (!m_lookup->prepare(QStringLiteral("Select FileName from Tables where filename = ?"))) {
-            *failure = m_lookup->lastError().text();
-            m_lookup.reset();
-            return std::nullopt;
-        }
-    }
-    m_lookup->bindValue(0, path);
-    if (!m_lookup->exec()) {
-        *failure = m_lookup->lastError().text();
-        return std::nullopt;
-    }
-    const bool any = m_lookup->next();
-    m_lookup->finish();
+    // The same question as FileInCatalogue.
+    DbError error;
+    const std::optional<bool> any = statements::isFileCatalogued(m_db, path, &error);
+    if (!any)
+        *failure = error.description;
     return any;
 }
 
@@ -353,8 +319,6 @@ bool TableScanner::commitBatch(QString* failure)
 
 void TableScanner::fail(const QString& why)
 {
-    m_lookup.reset();
-    m_insert.reset();
     if (m_shared)
         m_shared->stop.store(true);
     // The rows inserted before the failure stay.
@@ -367,8 +331,6 @@ void TableScanner::fail(const QString& why)
 
 void TableScanner::end(Outcome outcome)
 {
-    m_lookup.reset();
-    m_insert.reset();
     QString why;
     if (!commitBatch(&why)) {
         fail(why);

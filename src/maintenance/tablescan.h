@@ -5,7 +5,6 @@
 #include <QFuture>
 #include <QObject>
 #include <QStringList>
-#include <QSqlQuery>
 #include <QTimer>
 #include <atomic>
 #include <functional>
@@ -109,9 +108,6 @@ private:
     QList<qint64> m_addedIds;   // committed
     QElapsedTimer m_batchAge;
     QTimer m_batchTimer;
-    // The two statements of every new file, prepared once per scan.
-    std::unique_ptr<QSqlQuery> m_lookup;
-    std::unique_ptr<QSqlQuery> m_insert;
 };
 
 } // namespace ludora

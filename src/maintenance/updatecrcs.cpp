@@ -1,5 +1,6 @@
 #include "maintenance/updatecrcs.h"
 
+#include "catalogue/statements.h"
 #include "catalogue/cataloguedatabase.h"
 #include "catalogue/filesystem.h"
 #include "maintenance/clscrc.h"
@@ -68,8 +69,7 @@ void CrcUpdater::start()
     m_lastPath.clear();
 
     DbError error;
-    const auto rows = m_db.query(
-        QStringLiteral("select ID, FileName, DisplayName From Tables order by displayname"), {}, &error);
+    const auto rows = statements::tablesByDisplayName(m_db, &error);
     if (!rows) {
         m_error = error;
         QMetaObject::invokeMethod(this, [this] { end(Outcome::Failed); }, Qt::QueuedConnection);
@@ -169,7 +169,7 @@ bool CrcUpdater::write(const RowResult& r, DbError* error)
         m_batchStartMs = now;
         m_batchTimer.start(m_batchMs);
     }
-    if (!m_db.updateRow(r.id, {{QStringLiteral("CRC"), r.crc}}, error))
+    if (!statements::setCrc(m_db, r.id, r.crc, error))
         return false;
     ++m_batchRows;
     if (m_batchRows >= m_batchRowLimit || now - m_batchStartMs >= m_batchMs)

@@ -1,5 +1,6 @@
 #include "vps/vpsapply.h"
 
+#include "catalogue/statements.h"
 #include "catalogue/cataloguedatabase.h"
 #include "vps/vpsdatabase.h"
 
@@ -35,9 +36,7 @@ int applyVpsChoices(CatalogueDatabase& db, const VpsDatabase& vps, const QList<V
         if (owner != game)   // a release of another game is no release of this one
             release = nullptr;
 
-        const auto current = db.query(
-            QStringLiteral("SELECT Company, Year, Author, Version, VPSGameID, VPSTableID FROM Tables WHERE ID = ?"),
-            {choice.rowId}, error);
+        const auto current = statements::vpsFieldsById(db, choice.rowId, error);
         if (!current)
             return -1;   // the transaction rolls back
         if (current->rowCount() == 0)
@@ -65,7 +64,7 @@ int applyVpsChoices(CatalogueDatabase& db, const VpsDatabase& vps, const QList<V
         }
         if (columns.isEmpty())
             continue;
-        if (!db.updateRow(choice.rowId, columns, error))
+        if (!statements::updateTable(db, choice.rowId, columns, error))
             return -1;
         ++changed;
     }

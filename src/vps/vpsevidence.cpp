@@ -1,10 +1,10 @@
 #include "vps/vpsevidence.h"
 
+#include "catalogue/statements.h"
 #include "catalogue/cataloguedatabase.h"
 #include "vptinfo/storagetools.h"
 
 #include <QFileInfo>
-#include <QSqlQuery>
 
 namespace ludora {
 
@@ -13,10 +13,9 @@ std::optional<QList<VpsEvidence>> readCatalogueEvidence(CatalogueDatabase& db, T
                                                         const std::function<void(int, int)>& progress)
 {
     QList<VpsEvidence> rows;
-    const bool ok = db.forEachRow(
-        QStringLiteral("SELECT ID, DisplayName, FileName, Author, Company, Year, Version FROM Tables ORDER BY ID"),
-        {},
-        [&](const QSqlQuery& q) {
+    const bool ok = statements::forEachVpsEvidence(
+        db,
+        [&](const CatalogueRow& q) {
             VpsEvidence e;
             e.id = q.value(0).toLongLong();
             e.displayName = q.value(1).toString();

@@ -1,5 +1,6 @@
 #include "vps/vpspictures.h"
 
+#include "catalogue/statements.h"
 #include "catalogue/cataloguedatabase.h"
 #include "catalogue/dberror.h"
 #include "catalogue/filesystem.h"
@@ -12,7 +13,6 @@
 #include <QImage>
 #include <QImageReader>
 #include <QNetworkAccessManager>
-#include <QSqlQuery>
 
 namespace ludora {
 
@@ -21,11 +21,8 @@ QList<VpsPictureJob> vpsPictureJobs(
     DbError* error)
 {
     QList<VpsPictureJob> jobs;
-    db.forEachRow(QStringLiteral("SELECT ID, FileName, VPSGameID, VPSTableID FROM Tables"
-                                 " WHERE VPSTableID IS NOT NULL AND VPSTableID <> ''"
-                                 " AND (ImageFile IS NULL OR TRIM(ImageFile) = '') ORDER BY ID"),
-                  {},
-                  [&](const QSqlQuery& q) {
+    statements::forEachTableWantingPicture(db,
+                  [&](const CatalogueRow& q) {
                       const QString url = imageUrlOf(q.value(2).toString(), q.value(3).toString()).trimmed();
                       if (!url.isEmpty())
                           jobs.append({q.value(0).toLongLong(), q.value(1).toString(), QUrl(url)});
@@ -160,9 +157,7 @@ void VpsPictures::onFetched()
     }
     // Only a row that still has no picture gets this one (the user may have chosen one meanwhile).
     int affected = 0;
-    if (!m_db.execute(QStringLiteral("UPDATE Tables SET ImageFile = ? WHERE ID = ?"
-                                     " AND (ImageFile IS NULL OR TRIM(ImageFile) = '')"),
-                      {path, job.id}, &error, &affected)
+    if (!statements::setPictureIfNone(m_db, job.id, path, &error, &affected)
         || affected != 1) {
         QFile::remove(path);
         skip(affected == 0 && error.description.isEmpty() ? QStringLiteral("the row has a picture already")

@@ -1,11 +1,11 @@
 #include "vps/vpsupdates.h"
 
+#include "catalogue/statements.h"
 #include "catalogue/catalogdates.h"
 #include "catalogue/cataloguedatabase.h"
 #include "vps/vpsdatabase.h"
 
 #include <QSet>
-#include <QSqlQuery>
 #include <QTimeZone>
 
 namespace ludora {
@@ -75,11 +75,9 @@ std::optional<VpsUpdate> findVpsUpdate(const VpsDatabase& vps, const QString& ga
 std::optional<QList<VpsUpdate>> findVpsUpdates(CatalogueDatabase& db, const VpsDatabase& vps, DbError* error)
 {
     QList<VpsUpdate> updates;
-    const bool ok = db.forEachRow(
-        QStringLiteral("SELECT ID, DisplayName, FileName, FileDate, VPSGameID, VPSTableID FROM Tables"
-                       " WHERE VPSGameID IS NOT NULL AND VPSGameID <> '' ORDER BY ID"),
-        {},
-        [&](const QSqlQuery& q) {
+    const bool ok = statements::forEachVpsLinkedTable(
+        db,
+        [&](const CatalogueRow& q) {
             const auto fileDate = fromCatalogueDate(q.value(3));
             auto u = findVpsUpdate(vps, q.value(4).toString(), q.value(5).toString(),
                                    fileDate ? *fileDate : QDateTime());

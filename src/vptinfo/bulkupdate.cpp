@@ -3,10 +3,9 @@
 #include "core/appcontext.h"
 #include "catalogue/cataloguedatabase.h"
 #include "catalogue/dberror.h"
+#include "catalogue/statements.h"
 #include "vptinfo/storagetools.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 #include <optional>
 
 namespace ludora {
@@ -45,13 +44,6 @@ void setError(DbError* error, int number, const QString& description)
     }
 }
 
-void setError(DbError* error, const QSqlError& e)
-{
-    bool ok = false;
-    const int native = e.nativeErrorCode().toInt(&ok);
-    setError(error, ok && native != 0 ? native : -1, e.databaseText().isEmpty() ? e.text() : e.databaseText());
-}
-
 // The pass over every row (ids null) or over the rows with the given IDs.
 int updatePass(AppContext& ctx, const QList<qint64>* ids, const std::function<void(int done, int total)>& progress,
                DbError* error)
@@ -73,31 +65,12 @@ int updatePass(AppContext& ctx, const QList<qint64>* ids, const std::function<vo
             return -1;
     }
 
-    QString select = QStringLiteral("SELECT ID, FileName");
-    QString update = QStringLiteral("UPDATE Tables SET ");
-    for (int m = 0; m < int(std::size(kMapping)); ++m) {
-        const QLatin1String column(kMapping[m].column);
-        select += QStringLiteral(", ") + column;
-        // A null value keeps what the column holds.
-        update += (m ? QStringLiteral(", ") : QString()) + column + QStringLiteral(" = coalesce(?, ") + column
-                  + QLatin1Char(')');
-    }
-    select += QStringLiteral(" FROM Tables");
-    update += QStringLiteral(" WHERE ID = ?");
-    QVariantList selectValues;
-    if (ids) {
-        if (ids->isEmpty())
-            return 0;
-        // Any number of IDs in one bound value.
-        QStringList list;
-        list.reserve(ids->size());
-        for (const qint64 id : *ids)
-            list << QString::number(id);
-        select += QStringLiteral(" WHERE ID IN (SELECT value FROM json_each(?))");
-        selectValues << QStringLiteral("[%1]").arg(list.join(QLatin1Char(',')));
-    }
-
-    const std::optional<RowSet> rows = db.query(select, selectValues, error);
+    QStringList columns;
+    for (const StreamColumn& m : kMapping)
+        columns << QLatin1String(m.column);
+    if (ids && ids->isEmpty())
+        return 0;
+    const std::optional<RowSet> rows = statements::tableInfoRows(db, columns, ids, error);
     if (!rows)
         return -1;
     const int total = rows->rowCount();
@@ -105,11 +78,9 @@ int updatePass(AppContext& ctx, const QList<qint64>* ids, const std::function<vo
         return 0;
 
     // Prepared once for the whole pass.
-    QSqlQuery write(db.handle());
-    if (!write.prepare(update)) {
-        setError(error, write.lastError());
+    CatalogueStatement write = statements::prepareTableInfoUpdate(db, columns, error);
+    if (!write.isValid())
         return -1;
-    }
 
     int changed = 0;
     for (int r = 0; r < total; ++r) {
@@ -127,24 +98,22 @@ int updatePass(AppContext& ctx, const QList<qint64>* ids, const std::function<vo
             const QString text = trimSpaces(file.readText(QLatin1String(kMapping[m].stream)));
             const QVariant current = rows->value(r, 2 + m);
             if (text.isEmpty() || (!current.isNull() && current.toString() == text)) {
-                write.bindValue(m, QVariant());
+                write.bindNull(m);
                 continue;
             }
-            write.bindValue(m, text);
+            write.bind(m, text);
             differs = true;
         }
         if (!differs)
             continue;
-        write.bindValue(int(std::size(kMapping)), rows->value(r, 0));
-        if (!write.exec()) {
-            setError(error, write.lastError());
+        write.bind(int(std::size(kMapping)), rows->value(r, 0));
+        int affected = 0;
+        if (!write.run(error, &affected))
             return -1;   // the transaction rolls back
-        }
         // A row that went away meanwhile changes nothing.
-        if (write.numRowsAffected() > 0)
+        if (affected > 0)
             ++changed;
     }
-    write.finish();
     if (progress)
         progress(total, total);
     if (transaction && !transaction->commit(error))

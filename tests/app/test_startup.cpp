@@ -7,12 +7,10 @@
 #include "support/testmain.h"
 
 #include "support/ludoraprocess.h"
+#include "support/plainconnection.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QStandardPaths>
 
 #include <unistd.h>
@@ -207,10 +205,8 @@ private Q_SLOTS:
         QVERIFY(writeInstalledCatalogue(file));
         {
             // Another program's connection: plain SQLite, no switch of its own.
-            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other-copy"));
-            other.setDatabaseName(file);
-            QVERIFY(other.open());
-            QSqlQuery q(other);
+            PlainConnection q(file);
+            QVERIFY(q.isOpen());
             QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode=") + journalMode));
             QVERIFY(q.exec(QStringLiteral("BEGIN IMMEDIATE")));
             QVERIFY(q.exec(QStringLiteral("INSERT INTO Tables (DisplayName) VALUES ('Meanwhile')")));
@@ -231,10 +227,8 @@ private Q_SLOTS:
             QVERIFY2(ludora.exitCode() == 0, err.constData());
             const QString out = QString::fromUtf8(ludora.readAllStandardOutput());
             QVERIFY2(out.contains(QLatin1String("Gorgar")) && out.contains(QLatin1String("Meanwhile")), qPrintable(out));
-            q = QSqlQuery();
-            other.close();
+            q.close();
         }
-        QSqlDatabase::removeDatabase(QStringLiteral("other-copy"));
         CatalogueDatabase db(QStringLiteral("after"));
         QVERIFY(db.open(file));
         QCOMPARE(columnsOf(db), tablesColumns());

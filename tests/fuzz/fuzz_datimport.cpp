@@ -9,8 +9,6 @@
 #include "import/vplauncherdat.h"
 #include "import/vplauncherimport.h"
 
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <cstdint>
 
 using namespace ludora;
@@ -24,9 +22,9 @@ QStringList untouched(CatalogueDatabase& db)
     QStringList rows;
     db.forEachRow(QStringLiteral("SELECT ID, DisplayName, FileName, Notes, Favorite, CRC, DateAdded, TimesPlayed "
                                  "FROM Tables ORDER BY ID"),
-                  {}, [&](const QSqlQuery& q) {
+                  {}, [&](const CatalogueRow& q) {
                       QString row;
-                      for (int i = 0; i < q.record().count(); ++i)
+                      for (int i = 0; i < q.columnCount(); ++i)
                           row += q.value(i).toString() + QLatin1Char('\x1f');
                       rows.append(row);
                       return true;

@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
-#include <QSqlQuery>
 
 using namespace ludora;
 using Outcome = TableScanner::Outcome;
@@ -252,7 +251,7 @@ private Q_SLOTS:
         QCOMPARE(runScan(scan, root), Outcome::Completed);
         QList<qint64> expected;
         env.db->forEachRow(QStringLiteral("SELECT ID FROM Tables WHERE ID <> ? ORDER BY ID"), {oldId},
-                           [&](const QSqlQuery& q) {
+                           [&](const CatalogueRow& q) {
                                expected << q.value(0).toLongLong();
                                return true;
                            });

@@ -6,13 +6,11 @@
 
 #include "catalogue/cataloguedatabase.h"
 #include "maintenance/tablescan.h"
+#include "support/plainconnection.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
 
 #include <QEventLoop>
-#include <QSqlDatabase>
-#include <QSqlDriver>
-#include <QSqlQuery>
 #include <QThread>
 #include <QUuid>
 #include <chrono>
@@ -49,14 +47,6 @@ struct Gate {
     }
 };
 
-sqlite3* nativeHandle(const CatalogueDatabase& db)
-{
-    const QVariant v = db.handle().driver()->handle();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(v.constData());
-}
-
 // One scan on a thread of its own, as another window or process would run it.
 class ScanThread : public QThread {
 public:
@@ -74,10 +64,7 @@ protected:
         CatalogueDatabase db(QStringLiteral("scan-") + QUuid::createUuid().toString());
         if (!db.open(m_catalogue))
             return;
-        sqlite3* native = nativeHandle(db);
-        if (!native)
-            return;
-        sqlite3_busy_handler(native, &Gate::onBusy, &m_gate);
+        db.setBusyHandler(&Gate::onBusy, &m_gate);
         opened = true;
         {
             TableScanner scan(db, m_today, {QStringLiteral(".vpt")});
@@ -120,12 +107,10 @@ private Q_SLOTS:
         const QString catalogue = env.path(QStringLiteral("pinball.mdb"));
 
         // A third connection holds the write lock while both scans start.
-        const QString lockName = QStringLiteral("lock-") + QUuid::createUuid().toString();
         {
-            QSqlDatabase lock = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), lockName);
-            lock.setDatabaseName(catalogue);
-            QVERIFY(lock.open());
-            QVERIFY(QSqlQuery(lock).exec(QStringLiteral("BEGIN IMMEDIATE")));
+            test::PlainConnection lock(catalogue);
+            QVERIFY(lock.isOpen());
+            QVERIFY(lock.exec(QStringLiteral("BEGIN IMMEDIATE")));
 
             Gate gate;
             ScanThread first(catalogue, root, env.clock.today(), gate);
@@ -138,7 +123,7 @@ private Q_SLOTS:
                 // The deadline only turns a hang into a failure.
                 bothWaiting = gate.changed.wait_for(hold, std::chrono::seconds(60), [&] { return gate.waiting >= 2; });
             }
-            QVERIFY(QSqlQuery(lock).exec(QStringLiteral("ROLLBACK")));
+            QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
             lock.close();
             {
                 std::lock_guard hold(gate.mutex);
@@ -153,7 +138,6 @@ private Q_SLOTS:
             QCOMPARE(second.outcome, TableScanner::Outcome::Completed);
             QCOMPARE(first.added + second.added, qint64(files));
         }
-        QSqlDatabase::removeDatabase(lockName);
 
         const auto perFile = env.db->query(QStringLiteral(
             "SELECT FileName, count(*) FROM Tables WHERE FileName LIKE ? GROUP BY FileName ORDER BY FileName"),

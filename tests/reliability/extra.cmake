@@ -9,7 +9,7 @@ foreach(src ${reliability_tests})
     ${PROJECT_SOURCE_DIR}/bench/support/cataloguegenerator.cpp)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests
     ${PROJECT_SOURCE_DIR}/bench)
-  target_link_libraries(${target} PRIVATE ludora_testsupport ludora_browser_ui Qt6::Sql)
+  target_link_libraries(${target} PRIVATE ludora_testsupport ludora_browser_ui)
   target_compile_definitions(${target} PRIVATE
     LUDORA_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}/tests"
     LUDORA_BINARY_DIR="${PROJECT_BINARY_DIR}"

@@ -14,6 +14,7 @@
 #include "pictures/ijl.h"
 #include "reliability/reliabilitysupport.h"
 #include "support/filesizelimit.h"
+#include "support/plainconnection.h"
 #include "support/cataloguegenerator.h"
 #include "support/fakemainwindow.h"
 #include "support/testenv.h"
@@ -23,9 +24,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTimer>
 #include <QUuid>
 #include <csignal>
@@ -40,30 +38,23 @@ namespace {
 // own with a write transaction open.
 class WriteLock {
 public:
-    explicit WriteLock(const QString& path) : m_name(QStringLiteral("lock-") + QUuid::createUuid().toString())
+    explicit WriteLock(const QString& path) : m_connection(path)
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(path);
-        m_ok = db.open() && QSqlQuery(db).exec(QStringLiteral("BEGIN IMMEDIATE"))
-               && QSqlQuery(db).exec(QStringLiteral("UPDATE Tables SET TimesPlayed = TimesPlayed"));
+        m_ok = m_connection.exec(QStringLiteral("BEGIN IMMEDIATE"))
+               && m_connection.exec(QStringLiteral("UPDATE Tables SET TimesPlayed = TimesPlayed"));
     }
-    ~WriteLock()
-    {
-        release();
-        QSqlDatabase::removeDatabase(m_name);
-    }
+    ~WriteLock() { release(); }
     bool ok() const { return m_ok; }
     void release()
     {
-        QSqlDatabase db = QSqlDatabase::database(m_name, false);
-        if (db.isOpen()) {
-            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-            db.close();
+        if (m_connection.isOpen()) {
+            m_connection.exec(QStringLiteral("ROLLBACK"));
+            m_connection.close();
         }
     }
 
 private:
-    QString m_name;
+    PlainConnection m_connection;
     bool m_ok = false;
 };
 

@@ -19,7 +19,6 @@
 #include <QDir>
 #include <QFile>
 #include <QSet>
-#include <QSqlQuery>
 #include <QUuid>
 #include <fcntl.h>
 #include <poll.h>
@@ -58,7 +57,7 @@ QHash<qint64, QString> mergedColumns(CatalogueDatabase& db)
 {
     QHash<qint64, QString> out;
     db.forEachRow(QStringLiteral("SELECT ID, Author, Version, Year, Company, PinMame FROM Tables"), {},
-                  [&](const QSqlQuery& q) {
+                  [&](const CatalogueRow& q) {
                       out.insert(q.value(0).toLongLong(), QStringList{q.value(1).toString(), q.value(2).toString(),
                                                                       q.value(3).toString(), q.value(4).toString(),
                                                                       q.value(5).toString()}
@@ -227,7 +226,7 @@ void TestFaultsKill::killedBulkUpdate()
         QCOMPARE(integrityCheck(r.db), QStringLiteral("ok"));
         QCOMPARE(count(r.db), qint64(files));
         qint64 fresh = 0;
-        r.db.forEachRow(QStringLiteral("SELECT FileName, DisplayName, Author FROM Tables"), {}, [&](const QSqlQuery& q) {
+        r.db.forEachRow(QStringLiteral("SELECT FileName, DisplayName, Author FROM Tables"), {}, [&](const CatalogueRow& q) {
             const QString n = q.value(0).toString().section(QLatin1Char('T'), -1).chopped(4);
             const bool isOld = q.value(1).toString() == QLatin1String("Old ") + n
                                && q.value(2).toString() == QLatin1String("Old author ") + n;
@@ -261,7 +260,7 @@ void TestFaultsKill::killedImport()
 
     // One record per table, found by CRC where it has one and by name otherwise.
     QByteArray dat;
-    env.db->forEachRow(QStringLiteral("SELECT DisplayName, CRC FROM Tables"), {}, [&](const QSqlQuery& q) {
+    env.db->forEachRow(QStringLiteral("SELECT DisplayName, CRC FROM Tables"), {}, [&](const CatalogueRow& q) {
         dat += q.value(0).toString().toUtf8() + "\\9.9.9\\" + q.value(1).toString().toUtf8()
                + "\\Importer\\2001\\NewCo\\VPinMame\r\n";
         return true;

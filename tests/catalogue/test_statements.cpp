@@ -1,0 +1,95 @@
+// The statements the details panel and the main window run, by name: each does
+// what the window expects to the rows it names and to no other.
+
+#include "catalogue/statements.h"
+#include "support/testenv.h"
+#include "support/testmain.h"
+
+using namespace ludora;
+using namespace ludora::test;
+
+namespace {
+
+qint64 addTable(TestEnvironment& env, const QString& name, const QString& file)
+{
+    return env.insertTable({{QStringLiteral("DisplayName"), name}, {QStringLiteral("FileName"), file},
+                            {QStringLiteral("Favorite"), 0}});
+}
+
+} // namespace
+
+class TestStatements : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void windowStatements()
+    {
+        TestEnvironment env;
+        CatalogueDatabase& db = *env.db;
+        QCOMPARE(statements::hasAnyTable(db), std::optional<bool>(false));
+        const qint64 a = addTable(env, QStringLiteral("Gorgar"), QStringLiteral("/t/gorgar.vpx"));
+        const qint64 b = addTable(env, QStringLiteral("Gorgar"), QStringLiteral("/t/gorgar2.vpx"));
+        const qint64 c = addTable(env, QStringLiteral("Firepower"), QStringLiteral("/t/fire.vpx"));
+        QCOMPARE(statements::hasAnyTable(db), std::optional<bool>(true));
+
+        // The fill reads every column of the row with the file name.
+        const auto rows = statements::tableByFileName(db, QStringLiteral("/t/gorgar2.vpx"));
+        QVERIFY(rows);
+        QCOMPARE(rows->rowCount(), 1);
+        QCOMPARE(rows->value(0, QStringLiteral("ID")).toLongLong(), b);
+        QVERIFY(rows->columnIndex(u"RulesText") >= 0);
+        QVERIFY(statements::tableByFileName(db, QStringLiteral("/t/none.vpx"))->isEmpty());
+
+        // Favourite: every row of the display name, no other.
+        QVERIFY(statements::setFavoriteByDisplayName(db, QStringLiteral("Gorgar"), true));
+        QCOMPARE(env.column(a, QStringLiteral("Favorite")).toInt(), 1);
+        QCOMPARE(env.column(b, QStringLiteral("Favorite")).toInt(), 1);
+        QCOMPARE(env.column(c, QStringLiteral("Favorite")).toInt(), 0);
+        QVERIFY(statements::setFavoriteByDisplayName(db, QStringLiteral("Gorgar"), false));
+        QCOMPARE(env.column(b, QStringLiteral("Favorite")).toInt(), 0);
+
+        // Saves: a row that went away is reported as such (3021).
+        QVERIFY(statements::saveRulesText(db, c, QStringLiteral("Shoot the ramp")));
+        QCOMPARE(env.column(c, QStringLiteral("RulesText")).toString(), QStringLiteral("Shoot the ramp"));
+        QVERIFY(statements::updateTable(db, c, {{QStringLiteral("Author"), QStringLiteral("JP")}}));
+        QCOMPARE(env.column(c, QStringLiteral("Author")).toString(), QStringLiteral("JP"));
+
+        int deleted = 0;
+        QVERIFY(statements::deleteTable(db, a, nullptr, &deleted));
+        QCOMPARE(deleted, 1);
+        QCOMPARE(env.rowCount(), 2);
+        DbError error;
+        QVERIFY(!statements::saveRulesText(db, a, QStringLiteral("x"), &error));
+        QCOMPARE(error.number, 3021);
+    }
+
+    // A line of a VPLauncher file with an empty field writes '' (never NULL),
+    // and "added after" leaves tables added that day alone.
+    void datImportStatements()
+    {
+        TestEnvironment env;
+        CatalogueDatabase& db = *env.db;
+        const qint64 old = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Old")},
+                                            {QStringLiteral("CRC"), QStringLiteral("AA")},
+                                            {QStringLiteral("DateAdded"), QStringLiteral("2024-03-01 10:00:00")}});
+        const qint64 fresh = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("New")},
+                                              {QStringLiteral("CRC"), QStringLiteral("AA")},
+                                              {QStringLiteral("DateAdded"), QStringLiteral("2024-03-02 23:59:00")}});
+        statements::DatImportStatements run(db, QStringLiteral("2024-03-01 23:00:00"));
+        QVERIFY2(run.ok(), qPrintable(run.error().description));
+        DbError error;
+        QCOMPARE(run.findByCrc(QStringLiteral("aa"), &error), std::optional<bool>(true));
+        QCOMPARE(run.findByName(QStringLiteral("Old"), &error), std::optional<bool>(false));
+        int changed = 0;
+        QVERIFY(run.update(true, QStringLiteral("AA"), QStringLiteral("1.2"), QString(), QStringLiteral("1980"),
+                           QStringLiteral("Bally"), true, &changed, &error));
+        QCOMPARE(changed, 1);
+        QCOMPARE(env.column(fresh, QStringLiteral("Version")).toString(), QStringLiteral("1.2"));
+        const QVariant author = env.column(fresh, QStringLiteral("Author"));
+        QVERIFY(!author.isNull());
+        QCOMPARE(author.toString(), QString());
+        QVERIFY(env.column(old, QStringLiteral("Version")).isNull());
+    }
+};
+
+LUDORA_TEST_MAIN(TestStatements)
+#include "test_statements.moc"
