@@ -471,16 +471,4 @@ FileReadStatus readFileChunked(const QString& path,
     return readOverlapped(fd, length, consume);
 }
 
-FileReadStatus readFileChunkedPlain(const QString& path,
-                                    const std::function<void(const char*, std::size_t)>& consume)
-{
-    int fd = -1;
-    std::size_t length = 0;
-    const FileReadStatus opened = openForRead(path, &fd, &length);
-    if (opened != FileReadStatus::Ok)
-        return opened;
-    const Fd guard(fd);
-    return readInThisThread(fd, length, consume);
-}
-
 } // namespace ludora

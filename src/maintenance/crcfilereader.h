@@ -24,11 +24,10 @@ FileReadStatus readFileChunked(const QString& path,
                                const std::function<void(const char* data, std::size_t size)>& consume);
 
 // The CRC-32 of the whole file (the finished value, as zip and PNG give it). A
-// large file already in memory (the page cache) is checksummed where it lies,
-// through a mapping, and with more than one usable CPU in a few parts at once
-// whose CRCs are joined; a large file still on disk is read front to back, with
-// more than one usable CPU by a second thread while the CRC runs behind it
-// (readFileChunked), so the disk sees one sequential read.
+// large file is checksummed where it lies, through a mapping, with no copy:
+// when it is all in memory (the page cache) and the process may use more than
+// one CPU, in a few parts at once whose CRCs are joined; otherwise front to
+// back, so that a disk sees one sequential read, the kernel reading ahead.
 FileReadStatus crc32OfFile(const QString& path, quint32* crc);
 
 // The CPUs this process may run on: its affinity (taskset, a container's
@@ -42,9 +41,5 @@ bool crc32OfMappedBytes(const char* data, std::size_t size, quint32* crc);
 
 // CRC-32 of a sequence made of two parts, from the parts' CRCs and the second's length.
 quint32 crc32Combine(quint32 crcFirst, quint32 crcSecond, quint64 lengthSecond);
-
-// The same reads without the second thread, for comparing (benchmarks).
-FileReadStatus readFileChunkedPlain(const QString& path,
-                                    const std::function<void(const char* data, std::size_t size)>& consume);
 
 } // namespace ludora
