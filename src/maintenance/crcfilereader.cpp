@@ -7,21 +7,21 @@
 
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
+#include <csetjmp>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <memory>
-#include <sched.h>
-#include <csetjmp>
-#include <csignal>
 #include <mutex>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <vector>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace ludora {
 
