@@ -1,12 +1,16 @@
 // bench_pictures [REPEATS]
 // Decodes a 1920 x 1080 JPEG at 1/1, 1/2, 1/4 and 1/8 with IJL::ReadJPEGFile
-// beside `djpeg -scale 1/N` (its plainest output, PPM) on the same file, and encodes a 1024 x 768
-// picture at quality 75 beside `cjpeg -quality 75`, all in this run. The tools
-// run as processes, so their start-up cost is measured too (`djpeg -version`)
-// and a second ratio leaves it out. Data is generated under /tmp.
+// beside `djpeg -scale 1/N -outfile /dev/null` (its plainest output, PPM) on the
+// same file, and encodes a 1024 x 768 picture at quality 75 beside
+// `cjpeg -quality 75`, all in this run, each pair in turn. The tools run as
+// processes, so their start-up (`djpeg -version`, timed in the same turns) is
+// measured too and the second ratio leaves it out. Each call decodes into a new
+// picture, as the capture window and `ludora jpeg-info` do. Medians of REPEATS
+// (default 21) with their spread (fastest-slowest). Data is generated under /tmp.
 
 #include "pictures/cdibsection.h"
 #include "pictures/ijl.h"
+#include "../support/timing.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -29,12 +33,6 @@ extern char** environ;
 using namespace ludora;
 
 namespace {
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // Runs a tool to completion with no shell; milliseconds, or -1 on failure.
 double runTool(const std::vector<std::string>& args)
@@ -60,33 +58,37 @@ double runTool(const std::vector<std::string>& args)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
 }
 
-double timeTool(const std::vector<std::string>& args, int repeats)
+// Milliseconds of one run of the tool; the benchmark ends when it fails.
+double toolOnce(const std::vector<std::string>& args)
 {
-    std::vector<double> times;
-    for (int i = 0; i < repeats; ++i) {
-        const double ms = runTool(args);
-        if (ms < 0) {
-            std::fprintf(stderr, "failed: %s\n", args[0].c_str());
-            std::exit(1);
-        }
-        times.push_back(ms);
+    const double ms = runTool(args);
+    if (ms < 0) {
+        std::fprintf(stderr, "failed: %s\n", args[0].c_str());
+        std::exit(1);
     }
-    return median(times);
+    return ms;
 }
 
-template <typename F> double timeCall(F&& f, int repeats)
+// Milliseconds of one call of the program's own code.
+template <typename F> double callOnce(F&& f)
 {
-    std::vector<double> times;
-    for (int i = 0; i < repeats; ++i) {
-        QElapsedTimer t;
-        t.start();
-        if (!f()) {
-            std::fprintf(stderr, "the program's own call failed\n");
-            std::exit(1);
-        }
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
+    QElapsedTimer t;
+    t.start();
+    if (!f()) {
+        std::fprintf(stderr, "the program's own call failed\n");
+        std::exit(1);
     }
-    return median(times);
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+using bench::Timing;
+
+// "12.34 (11.90-13.02)" in milliseconds.
+std::string ms(const Timing& t)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f (%.2f-%.2f)", t.median, t.min, t.max);
+    return text;
 }
 
 // A photograph-like picture: gradients, shapes and fine noise, so the codec has real work.
@@ -135,26 +137,35 @@ int main(int argc, char** argv)
     makePicture(1920, 1080).save(QString::fromStdString(ppm), "PPM");
     if (runTool({"cjpeg", "-quality", "75", "-outfile", hd, ppm}) < 0)
         return 1;
-    std::printf("decode 1920x1080 JPEG (%lld bytes), median of %d runs, milliseconds\n",
+    std::printf("decode 1920x1080 JPEG (%lld bytes), medians of %d runs (fastest-slowest), milliseconds\n",
                 static_cast<long long>(QFile(QString::fromStdString(hd)).size()), repeats);
-    const double startup = timeTool({"djpeg", "-version"}, repeats);
-    std::printf("  djpeg start-up alone: %.2f\n", startup);
-    std::printf("  %-6s %-10s %10s %10s %8s %16s\n", "scale", "size", "ludora", "djpeg", "ratio",
-                "ratio w/o start");
+    std::vector<double> startupRuns;
     bool withinGoal = true;
     for (int scale : {1, 2, 4, 8}) {
-        cDIBSection dib;
         const QString path = QString::fromStdString(hd);
-        const double ours = timeCall([&] { return IJL::ReadJPEGFile(dib, path, scale); }, repeats);
-        const double tool = timeTool({"djpeg", "-scale", "1/" + std::to_string(scale), "-outfile",
-                                      "/dev/null", hd},
-                                     repeats);
-        const double net = std::max(0.01, tool - startup);
-        const QString size = QStringLiteral("%1x%2").arg(dib.dib_width()).arg(dib.dib_height());
-        std::printf("  1/%-4d %-10s %10.2f %10.2f %8.2f %16.2f\n", scale, qPrintable(size), ours, tool, ours / tool,
-                    ours / net);
-        withinGoal = withinGoal && ours / net <= 1.2;
+        const std::vector<std::string> djpeg{"djpeg", "-scale", "1/" + std::to_string(scale), "-outfile", "/dev/null",
+                                             hd};
+        std::vector<double> oursRuns, toolRuns, startups;
+        QString size;
+        for (int i = 0; i < repeats; ++i) {
+            cDIBSection dib;   // a new picture each time, as a command gets
+            oursRuns.push_back(callOnce([&] { return IJL::ReadJPEGFile(dib, path, scale); }));
+            size = QStringLiteral("%1x%2").arg(dib.dib_width()).arg(dib.dib_height());
+            toolRuns.push_back(toolOnce(djpeg));
+            startups.push_back(toolOnce({"djpeg", "-version"}));
+        }
+        const Timing ours = bench::summarise(oursRuns);
+        const Timing tool = bench::summarise(toolRuns);
+        const Timing startup = bench::summarise(startups);
+        const double net = std::max(0.01, tool.median - startup.median);
+        startupRuns.insert(startupRuns.end(), startups.begin(), startups.end());
+        std::printf("  1/%d %-9s ludora %s  djpeg %s  djpeg -version %s\n", scale, qPrintable(size),
+                    ms(ours).c_str(), ms(tool).c_str(), ms(startup).c_str());
+        std::printf("           ratio %.2f, without djpeg's start-up %.2f\n", ours.median / tool.median,
+                    ours.median / net);
+        withinGoal = withinGoal && ours.median / net <= 1.2;
     }
+    std::printf("  djpeg start-up alone (djpeg -version): %s\n", ms(bench::summarise(startupRuns)).c_str());
 
     // Encoding: a 1024 x 768 picture, the capture window's usual paste.
     const std::string bmp = d + "/xga.bmp";
@@ -164,18 +175,24 @@ int main(int argc, char** argv)
     picture.fromQImage(xga);
     const QString out = QString::fromStdString(d + "/out.jpg");
     QByteArray encoded;
-    const double encodeOnly = timeCall([&] { return IJL::EncodeJPEG(picture, &encoded); }, repeats);
-    const double ours = timeCall([&] { return IJL::WriteJPEGFile(picture, out); }, repeats);
-    const double tool = timeTool({"cjpeg", "-quality", "75", "-outfile", d + "/tool.jpg", bmp}, repeats);
-    const double net = std::max(0.01, tool - startup);
-    std::printf("\nencode 1024x768 at quality 75, median of %d runs, milliseconds\n", repeats);
-    std::printf("  ludora EncodeJPEG (memory)        %8.2f  (%lld bytes)\n", encodeOnly,
+    std::vector<double> encodeRuns, writeRuns, toolRuns, startups;
+    for (int i = 0; i < repeats; ++i) {
+        encodeRuns.push_back(callOnce([&] { return IJL::EncodeJPEG(picture, &encoded); }));
+        writeRuns.push_back(callOnce([&] { return IJL::WriteJPEGFile(picture, out); }));
+        toolRuns.push_back(toolOnce({"cjpeg", "-quality", "75", "-outfile", d + "/tool.jpg", bmp}));
+        startups.push_back(toolOnce({"djpeg", "-version"}));
+    }
+    const Timing write = bench::summarise(writeRuns);
+    const Timing tool = bench::summarise(toolRuns);
+    const double net = std::max(0.01, tool.median - bench::summarise(startups).median);
+    std::printf("\nencode 1024x768 at quality 75, medians of %d runs (fastest-slowest), milliseconds\n", repeats);
+    std::printf("  ludora EncodeJPEG (memory)         %s  (%lld bytes)\n", ms(bench::summarise(encodeRuns)).c_str(),
                 static_cast<long long>(encoded.size()));
-    std::printf("  ludora WriteJPEGFile (temp+rename) %7.2f\n", ours);
-    std::printf("  cjpeg -quality 75 (reads the BMP)  %7.2f  (%lld bytes)\n", tool,
+    std::printf("  ludora WriteJPEGFile (temp+rename) %s\n", ms(write).c_str());
+    std::printf("  cjpeg -quality 75 (reads the BMP)  %s  (%lld bytes)\n", ms(tool).c_str(),
                 static_cast<long long>(QFile(QString::fromStdString(d + "/tool.jpg")).size()));
-    std::printf("  ratio %.2f, without the tool's start-up %.2f\n", ours / tool, ours / net);
-    withinGoal = withinGoal && ours / net <= 1.2;
+    std::printf("  ratio %.2f, without the tool's start-up %.2f\n", write.median / tool.median, write.median / net);
+    withinGoal = withinGoal && write.median / net <= 1.2;
     std::printf("\ngoal (within 1.2 times the tools, start-up left out): %s\n", withinGoal ? "met" : "NOT met");
     return 0;
 }

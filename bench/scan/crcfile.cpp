@@ -1,9 +1,13 @@
 // CRC-32 of a large file held in the page cache: clsCRC::CalculateFile beside
-// the least work for the same result with the same number of threads (each reads
-// its part with pread() and checksums it with libdeflate, then the parts' CRCs
-// are joined), and beside a one-thread read() + libdeflate loop. Medians.
+// the least work for the same result on the same number of threads, measured
+// in turn in the same run, medians with their spread (fastest-slowest):
+//  - with every CPU the process may use (up to 4, as the program does): each
+//    thread pread()s its part and checksums it with libdeflate, the parts' CRCs
+//    are joined;
+//  - on one CPU (this thread's affinity set to one CPU, as under taskset -c 0):
+//    one thread, read() in 1 MiB blocks + libdeflate.
 //
-//   bench_crc_file [FILE] [MiB]    default /tmp/ludora-bench-crc.bin, 1024 MiB
+//   bench_crc_file [FILE] [MiB] [RUNS]    default /tmp/ludora-bench-crc.bin, 1024 MiB, 9 runs
 
 #include "maintenance/clscrc.h"
 #include "maintenance/crcfilereader.h"
@@ -14,10 +18,10 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QString>
-#include <QThread>
 #include <cstdio>
 #include <fcntl.h>
 #include <libdeflate.h>
+#include <sched.h>
 #include <thread>
 #include <unistd.h>
 
@@ -82,45 +86,91 @@ quint32 crcInThreads(const QString& path, std::size_t length, unsigned parts)
     return total;
 }
 
+// One thread, read() in 1 MiB blocks: what the one-CPU baseline does.
+quint32 crcOneThread(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    std::vector<char> buffer(std::size_t(1) << 20);
+    quint32 c = 0;
+    ssize_t n;
+    while ((n = ::read(fd, buffer.data(), buffer.size())) > 0)
+        c = libdeflate_crc32(c, buffer.data(), std::size_t(n));
+    ::close(fd);
+    return c;
+}
+
+// Runs the two in turn, `runs` times each after one warm-up of each, so a busy
+// machine slows both alike.
+template <typename A, typename B> std::pair<Timing, Timing> inTurn(int runs, A&& measured, B&& baseline)
+{
+    measured();
+    baseline();
+    std::vector<double> m, b;
+    for (int i = 0; i < runs; ++i) {
+        m.push_back(measure(1, measured).median);
+        b.push_back(measure(1, baseline).median);
+    }
+    return {summarise(m), summarise(b)};
+}
+
+void printRow(const char* label, const Timing& measured, const Timing& baseline, double gb)
+{
+    std::printf("  %-34s %s  %6.2f GB/s\n", "clsCRC::CalculateFile", describe(measured).c_str(), gb / measured.median);
+    std::printf("  %-34s %s  %6.2f GB/s\n", label, describe(baseline).c_str(), gb / baseline.median);
+    std::printf("  ratio %.2fx (%.2f-%.2f)\n", measured.median / baseline.median, measured.min / baseline.max,
+                measured.max / baseline.min);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/ludora-bench-crc.bin");
     const qint64 mib = argc > 2 ? QByteArray(argv[2]).toLongLong() : 1024;
+    const int runs = argc > 3 ? std::max(5, QByteArray(argv[3]).toInt()) : 9;
     const qint64 size = mib << 20;
     if (!makeFile(path, size)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         return 1;
     }
     const double gb = double(size) / 1e9;
-    const int runs = 7;
-    // The program's own choice for a file in memory: up to 4 parts, one per usable CPU.
-    const unsigned usable = unsigned(std::max(1, QThread::idealThreadCount()));   // affinity-aware
-    const unsigned threads = std::min(4u, usable);
-
-    readFileChunkedPlain(path, [](const char*, std::size_t) {});   // warm the page cache
-
-    quint32 oneThreadCrc = 0;
-    const Timing oneThread = measure(runs, [&] {
-        quint32 c = 0;
-        readFileChunkedPlain(path, [&](const char* d, std::size_t n) { c = libdeflate_crc32(c, d, n); });
-        oneThreadCrc = c;
-    });
-    quint32 threadedCrc = 0;
-    const Timing threaded = measure(runs, [&] { threadedCrc = crcInThreads(path, std::size_t(size), threads); });
+    crcOneThread(path);   // into the page cache
+    const quint32 expected = crcOneThread(path);
     clsCRC crc;
-    CrcFileResult result;
-    const Timing program = measure(runs, [&] { result = crc.CalculateFile(path); });
+    bool agree = true;
 
-    std::printf("file: %s, %lld MiB in the page cache, %u usable CPUs, %u threads; medians of %d runs\n",
-                qPrintable(path), mib, usable, threads, runs);
-    std::printf("read() + libdeflate, one thread:  %s  %6.2f GB/s\n", describe(oneThread).c_str(), gb / oneThread.median);
-    std::printf("pread() + libdeflate, %u threads:  %s  %6.2f GB/s\n", threads, describe(threaded).c_str(),
-                gb / threaded.median);
-    std::printf("clsCRC::CalculateFile:            %s  %6.2f GB/s  %.2fx the same threads\n", describe(program).c_str(),
-                gb / program.median, program.median / threaded.median);
-    std::printf("CRC text %s (baselines: %08X, %08X)\n", qPrintable(CatalogueCrcText(result)), oneThreadCrc, threadedCrc);
+    // Every usable CPU, as the program counts them (its affinity), at most 4 parts.
+    const unsigned usable = usableCpuCount();
+    const unsigned threads = std::min(4u, usable);
+    const auto [program, threaded] = inTurn(
+        runs, [&] { agree = agree && quint32(crc.CalculateFile(path).value) == expected; },
+        [&] { agree = agree && crcInThreads(path, std::size_t(size), threads) == expected; });
+    std::printf("file: %s, %lld MiB in the page cache; medians of %d runs (fastest-slowest)\n", qPrintable(path), mib,
+                runs);
+    std::printf("%u usable CPUs, %u threads on both sides:\n", usable, threads);
+    printRow("pread() + libdeflate, same threads", program, threaded, gb);
     printResult("crc_file_threads", program, threaded);
-    return quint32(result.value) == oneThreadCrc && threadedCrc == oneThreadCrc ? 0 : 1;
+
+    // One CPU: this thread's affinity, which the program reads as one usable CPU.
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    sched_getaffinity(0, sizeof all, &all);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    if (sched_setaffinity(0, sizeof one, &one) == 0 && usableCpuCount() == 1) {
+        const auto [single, oneThread] =
+            inTurn(runs, [&] { agree = agree && quint32(crc.CalculateFile(path).value) == expected; },
+                   [&] { agree = agree && crcOneThread(path) == expected; });
+        std::printf("one CPU, one thread on both sides:\n");
+        printRow("read() + libdeflate, one thread", single, oneThread, gb);
+        printResult("crc_file_one_cpu", single, oneThread);
+        sched_setaffinity(0, sizeof all, &all);
+    }
+    std::printf("CRC %08X, %s\n", expected, agree ? "every run agrees" : "RUNS DISAGREE");
+    return agree ? 0 : 1;
 }

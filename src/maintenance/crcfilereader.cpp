@@ -7,16 +7,21 @@
 
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
+#include <csetjmp>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <vector>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace ludora {
 
@@ -265,29 +270,99 @@ quint32 xPowerOfBytes(quint64 bytes)
     return result;
 }
 
-// Whether every page of the file is in the page cache. Mapping the file to ask
-// touches none of it.
-bool wholeFileInMemory(int fd, std::size_t length)
+// A read-only view of a whole file. Reading a file that is already in memory
+// (the page cache) through a mapping skips copying every byte into a buffer,
+// which costs as much as the CRC itself.
+class FileMapping {
+public:
+    FileMapping(int fd, std::size_t length) : m_fd(fd), m_length(length)
+    {
+        void* map = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, 0);
+        m_data = map == MAP_FAILED ? nullptr : static_cast<const char*>(map);
+    }
+    ~FileMapping()
+    {
+        if (m_data)
+            ::munmap(const_cast<char*>(m_data), m_length);
+    }
+    FileMapping(const FileMapping&) = delete;
+    FileMapping& operator=(const FileMapping&) = delete;
+    const char* data() const { return m_data; }
+
+    // Whether every page is in memory; asking reads none of them.
+    bool resident() const
+    {
+        if (!m_data)
+            return false;
+        // The kernel counts the cached pages in one call (Linux 6.5 and later);
+        // mincore asks page by page, which takes milliseconds for a large file.
+        struct {
+            quint64 offset, length;
+        } range{0, m_length};
+        struct {
+            quint64 cached, dirty, writeback, evicted, recentlyEvicted;
+        } stat{};
+        constexpr long kCachestat = 451;   // the same number on every architecture
+        const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE));
+        const std::size_t pageCount = (m_length + page - 1) / page;
+        if (::syscall(kCachestat, m_fd, &range, &stat, 0) == 0)
+            return stat.cached >= pageCount;
+        std::vector<unsigned char> pages(pageCount);
+        if (::mincore(const_cast<char*>(m_data), m_length, pages.data()) != 0)
+            return false;
+        for (unsigned char p : pages)
+            if (!(p & 1))
+                return false;
+        return true;
+    }
+    // Tells the kernel to read well ahead of a front-to-back pass.
+    void readSequentially() const { ::madvise(const_cast<char*>(m_data), m_length, MADV_SEQUENTIAL); }
+
+private:
+    int m_fd;
+    std::size_t m_length;
+    const char* m_data = nullptr;
+};
+
+// Set while this thread checksums a mapping: where a bus error (the file was cut
+// short under the mapping) goes back to.
+thread_local sigjmp_buf* t_mappedRead = nullptr;
+struct sigaction g_previousBusAction {};
+
+extern "C" void onBusError(int signal, siginfo_t* info, void* context)
 {
-    void* map = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, 0);
-    if (map == MAP_FAILED)
-        return false;
-    const long page = ::sysconf(_SC_PAGESIZE);
-    std::vector<unsigned char> resident((length + std::size_t(page) - 1) / std::size_t(page));
-    bool all = ::mincore(map, length, resident.data()) == 0;
-    for (std::size_t i = 0; all && i < resident.size(); ++i)
-        all = (resident[i] & 1) != 0;
-    ::munmap(map, length);
-    return all;
+    if (t_mappedRead)
+        siglongjmp(*t_mappedRead, 1);
+    // Not a mapped read: what the program did before, so a real fault still ends it.
+    if ((g_previousBusAction.sa_flags & SA_SIGINFO) && g_previousBusAction.sa_sigaction) {
+        g_previousBusAction.sa_sigaction(signal, info, context);
+    } else if (g_previousBusAction.sa_handler != SIG_DFL && g_previousBusAction.sa_handler != SIG_IGN) {
+        g_previousBusAction.sa_handler(signal);
+    } else {
+        ::sigaction(SIGBUS, &g_previousBusAction, nullptr);   // the access runs again and ends the program
+    }
+}
+
+void installBusErrorHandler()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction action {};
+        action.sa_sigaction = onBusError;
+        action.sa_flags = SA_SIGINFO;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGBUS, &action, &g_previousBusAction);
+    });
 }
 
 // Files of this size and more that are already in memory are checksummed in parts.
 constexpr std::size_t kParallelThreshold = 16 * kCrcChunkSize;
 constexpr unsigned kMaxParts = 4;
 
-FileReadStatus crc32InParts(int fd, std::size_t length, unsigned parts, quint32* crc)
+// The mapped file in up to `parts` parts on chunk boundaries, one thread each,
+// and the parts' CRCs joined.
+FileReadStatus crc32InParts(const char* data, std::size_t length, unsigned parts, quint32* crc)
 {
-    // Part boundaries on chunk boundaries; the last part takes the rest.
     const std::size_t chunks = (length + kCrcChunkSize - 1) / kCrcChunkSize;
     const std::size_t perPart = (chunks + parts - 1) / parts * kCrcChunkSize;
     struct Part {
@@ -299,30 +374,7 @@ FileReadStatus crc32InParts(int fd, std::size_t length, unsigned parts, quint32*
     std::vector<Part> list;
     for (std::size_t offset = 0; offset < length; offset += perPart)
         list.push_back({offset, std::min(perPart, length - offset), 0, false});
-
-    auto work = [fd](Part& part) {
-        Buffer buffer = allocateChunk();
-        if (!buffer)
-            return;
-        quint32 c = 0;
-        std::size_t done = 0;
-        while (done < part.size) {
-            const std::size_t want = std::min(kCrcChunkSize, part.size - done);
-            std::size_t got = 0;
-            while (got < want) {
-                const ssize_t n = ::pread(fd, buffer.get() + got, want - got, off_t(part.offset + done + got));
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0)
-                    return;
-                got += std::size_t(n);
-            }
-            c = libdeflate_crc32(c, buffer.get(), want);
-            done += want;
-        }
-        part.crc = c;
-        part.ok = true;
-    };
+    auto work = [data](Part& part) { part.ok = crc32OfMappedBytes(data + part.offset, part.size, &part.crc); };
     std::vector<std::thread> threads;
     for (std::size_t i = 1; i < list.size(); ++i)
         threads.emplace_back(work, std::ref(list[i]));
@@ -342,6 +394,30 @@ FileReadStatus crc32InParts(int fd, std::size_t length, unsigned parts, quint32*
 
 } // namespace
 
+unsigned usableCpuCount()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return unsigned(CPU_COUNT(&set));
+    return unsigned(std::max(1, QThread::idealThreadCount()));   // more CPUs than the set holds
+}
+
+bool crc32OfMappedBytes(const char* data, std::size_t size, quint32* crc)
+{
+    installBusErrorHandler();
+    sigjmp_buf jump;
+    if (sigsetjmp(jump, 1) != 0) {
+        t_mappedRead = nullptr;
+        return false;
+    }
+    t_mappedRead = &jump;
+    const quint32 c = libdeflate_crc32(*crc, data, size);
+    t_mappedRead = nullptr;
+    *crc = c;
+    return true;
+}
+
 quint32 crc32Combine(quint32 crcFirst, quint32 crcSecond, quint64 lengthSecond)
 {
     return multiplyModP(xPowerOfBytes(lengthSecond), crcFirst) ^ crcSecond;
@@ -357,16 +433,24 @@ FileReadStatus crc32OfFile(const QString& path, quint32* crc)
     const Fd guard(fd);
     quint32 c = 0;
     auto add = [&c](const char* data, std::size_t size) { c = libdeflate_crc32(c, data, size); };
+    // Small files are read in this thread: a thread or a mapping costs more
+    // than it saves. A large one is checksummed where it lies, through a
+    // mapping. When it is all in memory it goes faster in parts, one per usable
+    // CPU (on one CPU a second thread only takes turns with the first);
+    // otherwise it is read front to back, so a disk sees one sequential read,
+    // and the kernel reads ahead while the CRC works.
+    const unsigned cpus = length <= kOverlapThreshold ? 1 : usableCpuCount();
     FileReadStatus status;
-    // The CPUs this process may run on (its affinity: taskset, a container's
-    // cpuset), not the machine's count. On one a second thread only takes turns.
-    const unsigned cpus = length <= kOverlapThreshold ? 1 : unsigned(std::max(1, QThread::idealThreadCount()));
-    if (cpus == 1) {
+    if (length <= kOverlapThreshold) {
         status = readInThisThread(fd, length, add);
-    } else if (length >= kParallelThreshold && wholeFileInMemory(fd, length)) {
-        status = crc32InParts(fd, length, std::min(kMaxParts, cpus), &c);
+    } else if (const FileMapping mapping(fd, length); !mapping.data()) {
+        // A file system without mappings.
+        status = cpus > 1 ? readOverlapped(fd, length, add) : readInThisThread(fd, length, add);
+    } else if (cpus > 1 && length >= kParallelThreshold && mapping.resident()) {
+        status = crc32InParts(mapping.data(), length, std::min(kMaxParts, cpus), &c);
     } else {
-        status = readOverlapped(fd, length, add);
+        mapping.readSequentially();
+        status = crc32OfMappedBytes(mapping.data(), length, &c) ? FileReadStatus::Ok : FileReadStatus::ReadFailed;
     }
     if (status == FileReadStatus::Ok)
         *crc = c;
@@ -385,18 +469,6 @@ FileReadStatus readFileChunked(const QString& path,
     if (length <= kOverlapThreshold)
         return readInThisThread(fd, length, consume);
     return readOverlapped(fd, length, consume);
-}
-
-FileReadStatus readFileChunkedPlain(const QString& path,
-                                    const std::function<void(const char*, std::size_t)>& consume)
-{
-    int fd = -1;
-    std::size_t length = 0;
-    const FileReadStatus opened = openForRead(path, &fd, &length);
-    if (opened != FileReadStatus::Ok)
-        return opened;
-    const Fd guard(fd);
-    return readInThisThread(fd, length, consume);
 }
 
 } // namespace ludora

@@ -24,17 +24,22 @@ FileReadStatus readFileChunked(const QString& path,
                                const std::function<void(const char* data, std::size_t size)>& consume);
 
 // The CRC-32 of the whole file (the finished value, as zip and PNG give it). A
-// large file already in memory (the page cache) is checksummed in a few parts at
-// once, each part read on its own thread, and the parts' CRCs combined; a large
-// file still on disk is read front to back by one thread while the CRC runs
-// behind it (readFileChunked), so the disk sees one sequential read.
+// large file is checksummed where it lies, through a mapping, with no copy:
+// when it is all in memory (the page cache) and the process may use more than
+// one CPU, in a few parts at once whose CRCs are joined; otherwise front to
+// back, so that a disk sees one sequential read, the kernel reading ahead.
 FileReadStatus crc32OfFile(const QString& path, quint32* crc);
+
+// The CPUs this process may run on: its affinity (taskset, a container's
+// cpuset), not the machine's count.
+unsigned usableCpuCount();
+
+// Adds mapped file bytes to the CRC-32 *crc (finished form); false, with *crc
+// unchanged, when the file was cut short under the mapping, so that reading its
+// lost pages raised a bus error: that ends the read instead of the program.
+bool crc32OfMappedBytes(const char* data, std::size_t size, quint32* crc);
 
 // CRC-32 of a sequence made of two parts, from the parts' CRCs and the second's length.
 quint32 crc32Combine(quint32 crcFirst, quint32 crcSecond, quint64 lengthSecond);
-
-// The same reads without the second thread, for comparing (benchmarks).
-FileReadStatus readFileChunkedPlain(const QString& path,
-                                    const std::function<void(const char* data, std::size_t size)>& consume);
 
 } // namespace ludora

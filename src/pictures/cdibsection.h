@@ -6,10 +6,18 @@
 #include <QPainter>
 #include <QString>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
 namespace ludora {
+
+// Gives back a picture's pixel memory: from calloc, or for a large picture
+// mapped from the kernel (mappedLength bytes).
+struct ReleasePixels {
+    std::size_t mappedLength = 0;
+    void operator()(std::uint8_t* p) const;
+};
 
 // One picture in memory, laid out as a device-independent bitmap: 3 bytes per
 // pixel (blue, green, red) or 4, rows stored bottom-up, each row padded to a
@@ -39,9 +47,11 @@ public:
     cDIBSection(cDIBSection&& other) noexcept;
     cDIBSection& operator=(cDIBSection&& other) noexcept;
 
+    using Pixels = std::unique_ptr<std::uint8_t[], ReleasePixels>;
+
     // Fills the header and allocates the pixel memory (zeroed) into *section;
     // false when the size is not positive or the memory cannot be had.
-    bool CreateDIB(int lWidth, int lHeight, int lChannels, std::unique_ptr<std::uint8_t[]>* section);
+    bool CreateDIB(int lWidth, int lHeight, int lChannels, Pixels* section);
     // An empty (black) picture of that size: 3 channels give 24 bits, anything else 32.
     bool Create(int lWidth, int lHeight, int lChannels = 3);
     // Reads a BMP file of any depth the reader takes into a 24-bit picture;
@@ -79,7 +89,7 @@ private:
     // The memory rows as a QImage without copying: upside down.
     QImage wrappedRows() const;
 
-    std::unique_ptr<std::uint8_t[]> m_bits;
+    Pixels m_bits;
     BitmapInfo m_header;
 };
 

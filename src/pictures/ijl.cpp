@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
+#include <new>
 #include <sys/stat.h>
 #include <turbojpeg.h>
 #include <unistd.h>
@@ -104,20 +106,33 @@ bool ReadJPEGFile(cDIBSection& dib, const QString& path, int scale, const Pictur
         return fail(QStringLiteral("The file is larger than 256 MB"));
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return fail(file.errorString());
+    // One block of the file's length, filled by read() in one go (a read may
+    // come back short), and nothing more allocated.
+    const std::size_t length = std::size_t(st.st_size);
+    std::unique_ptr<std::uint8_t[]> bytes(length ? new (std::nothrow) std::uint8_t[length] : nullptr);
+    std::size_t got = 0;
+    while (bytes && got < length) {
+        const ssize_t n = ::read(fd, bytes.get() + got, length - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            return fail(QString::fromLocal8Bit(std::strerror(error)));
+        }
+        if (n == 0)
+            break;   // shorter than it was a moment ago
+        got += std::size_t(n);
     }
-    const QByteArray bytes = file.read(kMaxJpegFileBytes);
-    file.close();
-    if (bytes.isEmpty()) {
+    ::close(fd);
+    if (length && !bytes)
+        return fail(QStringLiteral("Not enough memory to read the file"));
+    if (got == 0) {
         if (messages)
             messages({QStringLiteral("The JPEG file is empty: ") + path, codecTitle(), true});
         return false;
     }
-    return ReadJPEGBuffer(dib, reinterpret_cast<const std::uint8_t*>(bytes.constData()), size_t(bytes.size()), scale,
-                          messages);
+    return ReadJPEGBuffer(dib, bytes.get(), got, scale, messages);
 }
 
 bool ReadJPEGBuffer(cDIBSection& dib, const std::uint8_t* data, std::size_t size, int scale,

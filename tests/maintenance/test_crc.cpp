@@ -7,6 +7,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace ludora;
@@ -256,10 +258,9 @@ private Q_SLOTS:
         QCOMPARE(CatalogueCrcText(CrcFileResult::ofValue(qint32(value))), text);
     }
 
-    // Files of several chunks, read by the second thread, give the same checksum
-    // as the bytes in memory, whatever the size's remainder.
-    // A file in memory is checksummed in parts, one on disk through the reading
-    // thread; both must give the checksum of the bytes.
+    // Large files give the checksum of their bytes whatever the size's
+    // remainder: a file in memory through its mapping (in parts where there are
+    // CPUs for them), one on disk front to back.
     void largeFilesMatchTheBytes_data()
     {
         QTest::addColumn<qint64>("size");
@@ -287,6 +288,76 @@ private Q_SLOTS:
         clsCRC crc;
         QCOMPARE(quint32(crc.CalculateFile(path).value), expected);
         QCOMPARE(quint32(crc.CalculateFile(path).value), expected);   // the object serves again
+    }
+
+    // The number of threads follows the CPUs the process may use, not the
+    // machine's: on one CPU a cached file is checksummed by this thread alone,
+    // with the same result.
+    void cpuCountFollowsTheAffinity()
+    {
+        QTemporaryDir dir;
+        const QByteArray bytes = randomBytes(qint64(17 * kCrcChunkSize + 5), 21);
+        const QString path = writeBytes(dir, QStringLiteral("big.vpt"), bytes);
+        const quint32 expected = referenceCrc32(bytes);
+        clsCRC crc;
+        {
+            test::OneCpuOnly oneCpu;
+            if (!oneCpu.ok())
+                QSKIP("this process may not change its CPU affinity");
+            QCOMPARE(usableCpuCount(), 1u);
+            QCOMPARE(quint32(crc.CalculateFile(path).value), expected);
+            if (oneCpu.previousCount() == 1)
+                return;
+        }
+        QVERIFY(usableCpuCount() > 1);
+        QCOMPARE(quint32(crc.CalculateFile(path).value), expected);
+    }
+
+    // A file cut short while its mapping is read: the lost pages raise a bus
+    // error, which must end that read with a failure, in any thread, and leave
+    // the program running.
+    void mappedFileCutShortIsAReadFailure_data()
+    {
+        QTest::addColumn<bool>("otherThread");
+        QTest::newRow("this thread") << false;
+        QTest::newRow("another thread") << true;
+    }
+    void mappedFileCutShortIsAReadFailure()
+    {
+        QFETCH(bool, otherThread);
+        QTemporaryDir dir;
+        const qsizetype size = 4 * 4096;
+        const QByteArray bytes = randomBytes(size, 5);
+        const QString path = writeBytes(dir, QStringLiteral("t.vpt"), bytes);
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        void* map = ::mmap(nullptr, size_t(size), PROT_READ, MAP_SHARED, fd, 0);
+        QVERIFY(map != MAP_FAILED);
+        const char* data = static_cast<const char*>(map);
+        auto checksum = [&](quint32* crc) {
+            bool ok = false;
+            if (otherThread)
+                std::thread([&] { ok = crc32OfMappedBytes(data, size_t(size), crc); }).join();
+            else
+                ok = crc32OfMappedBytes(data, size_t(size), crc);
+            return ok;
+        };
+        quint32 whole = 0;
+        QVERIFY(checksum(&whole));
+        QCOMPARE(whole, referenceCrc32(bytes));
+
+        QCOMPARE(::ftruncate(fd, 4096), 0);
+        quint32 cut = 0x1234u;
+        QVERIFY(!checksum(&cut));
+        QCOMPARE(cut, 0x1234u);   // left as it was
+        // The next read of the same thread works again.
+        QCOMPARE(::ftruncate(fd, size), 0);
+        QCOMPARE(::pwrite(fd, bytes.constData(), size_t(size), 0), ssize_t(size));
+        quint32 again = 0;
+        QVERIFY(checksum(&again));
+        QCOMPARE(again, whole);
+        ::munmap(map, size_t(size));
+        ::close(fd);
     }
 };
 

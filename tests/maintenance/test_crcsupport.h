@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QString>
 #include <linux/capability.h>
+#include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -35,5 +36,36 @@ inline bool makeUnreadable(const QString& path)
     QFile probe(path);
     return !probe.open(QIODevice::ReadOnly);
 }
+
+// While it lives, this thread (and every process it starts) may run on one CPU
+// only, as under `taskset -c 0`.
+class OneCpuOnly {
+public:
+    OneCpuOnly()
+    {
+        CPU_ZERO(&m_previous);
+        m_ok = ::sched_getaffinity(0, sizeof m_previous, &m_previous) == 0;
+        int first = 0;
+        while (m_ok && first < CPU_SETSIZE && !CPU_ISSET(first, &m_previous))
+            ++first;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(first, &one);
+        m_ok = m_ok && first < CPU_SETSIZE && ::sched_setaffinity(0, sizeof one, &one) == 0;
+    }
+    ~OneCpuOnly()
+    {
+        if (m_ok)
+            ::sched_setaffinity(0, sizeof m_previous, &m_previous);
+    }
+    OneCpuOnly(const OneCpuOnly&) = delete;
+    OneCpuOnly& operator=(const OneCpuOnly&) = delete;
+    bool ok() const { return m_ok; }
+    int previousCount() const { return CPU_COUNT(&m_previous); }
+
+private:
+    cpu_set_t m_previous;
+    bool m_ok = false;
+};
 
 } // namespace ludora::test

@@ -3,6 +3,8 @@
 #include "support/testenv.h"
 #include "support/ludoraprocess.h"
 #include "support/testmain.h"
+#include "maintenance/clscrc.h"
+#include "test_crcsupport.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -33,6 +35,25 @@ private Q_SLOTS:
         QCOMPARE(missing.out, QStringLiteral("CBF43926  %1\n").arg(digits));
         QVERIFY(missing.err.contains(QStringLiteral("file not found")));
         QCOMPARE(runLudora(env, {QStringLiteral("crc")}).exitCode, 2);
+    }
+
+    // As under `taskset -c 0`: a large file in memory, checksummed on one CPU,
+    // prints the CRC text of its bytes.
+    void crcOnOneCpu()
+    {
+        test::TestEnvironment env;
+        QByteArray bytes(20 << 20, Qt::Uninitialized);
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            bytes[i] = char((i * 131) ^ (i >> 11));
+        const QString big = env.writeFile(QStringLiteral("big.vpt"), bytes);
+        clsCRC crc;
+        const QString expected = CatalogueCrcText(CrcFileResult::ofValue(crc.CalculateBytes(bytes)));
+        test::OneCpuOnly oneCpu;   // the started program inherits it
+        if (!oneCpu.ok())
+            QSKIP("this process may not change its CPU affinity");
+        const LudoraRun r = runLudora(env, {QStringLiteral("crc"), big});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, QStringLiteral("%1  %2\n").arg(expected, big));
     }
 
     void scanAddsExactlyTheNewTables()

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cstring>
 #include <turbojpeg.h>
 
 using namespace ludora;
@@ -113,6 +115,65 @@ private Q_SLOTS:
         QVERIFY(!dib.Create(-5, 10));
         QVERIFY(!dib.Create(60000, 60000));   // more than the codec can address
         QVERIFY(dib.isEmpty());
+    }
+
+    // New pictures are black whatever their size (small ones and the large ones
+    // of a screen capture take their memory from different places), a second
+    // Create gives black memory again, and moving a picture moves its memory.
+    void newPicturesAreBlack_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("channels");
+        QTest::newRow("small") << 101 << 75 << 3;
+        QTest::newRow("just under a megabyte") << 512 << 680 << 3;
+        QTest::newRow("1920 x 1080") << 1920 << 1080 << 3;
+        QTest::newRow("1920 x 1080, 32-bit") << 1920 << 1080 << 4;
+    }
+    void newPicturesAreBlack()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, channels);
+        const auto black = [](const cDIBSection& d) {
+            const std::uint8_t* p = d.DIBSectionBitsPtr();
+            return std::all_of(p, p + d.header().biSizeImage, [](std::uint8_t b) { return b == 0; });
+        };
+        cDIBSection dib;
+        QVERIFY(dib.Create(width, height, channels));
+        QVERIFY(black(dib));
+        std::memset(dib.DIBSectionBitsPtr(), 0x5A, dib.header().biSizeImage);
+        QVERIFY(dib.Create(width, height, channels));
+        QVERIFY(black(dib));
+
+        dib.DIBSectionBitsPtr()[dib.header().biSizeImage - 1] = 7;
+        const std::uint8_t* memory = dib.DIBSectionBitsPtr();
+        cDIBSection moved(std::move(dib));
+        QVERIFY(dib.isEmpty());
+        QCOMPARE(moved.DIBSectionBitsPtr(), memory);
+        QCOMPARE(int(moved.DIBSectionBitsPtr()[moved.header().biSizeImage - 1]), 7);
+        dib = std::move(moved);
+        QCOMPARE(dib.DIBSectionBitsPtr(), memory);
+        dib.CleanUp();
+        QVERIFY(dib.isEmpty());
+    }
+
+    // A screen-sized picture decodes into its memory the right way up.
+    void largePictureDecodes()
+    {
+        cDIBSection source;
+        QVERIFY(source.fromQImage(sample(1920, 1080)));
+        QByteArray jpeg;
+        QVERIFY(IJL::EncodeJPEG(source, &jpeg));
+        cDIBSection dib;
+        QVERIFY(IJL::ReadJPEGBuffer(dib, reinterpret_cast<const std::uint8_t*>(jpeg.constData()), size_t(jpeg.size()),
+                                    1));
+        QCOMPARE(dib.dib_width(), 1920);
+        QCOMPARE(dib.dib_height(), 1080);
+        QVERIFY(near(memoryPixel(dib, 0, 0), QColor(220, 0, 10), 40));
+        QVERIFY(near(memoryPixel(dib, 1919, 0), QColor(220, 255, 10), 40));
+        QVERIFY(near(memoryPixel(dib, 0, 1079), QColor(10, 0, 220), 40));
+        QVERIFY(near(memoryPixel(dib, 1919, 1079), QColor(10, 255, 220), 40));
     }
 
     void scaledDecodeRoundsUp_data()
