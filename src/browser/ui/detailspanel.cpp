@@ -9,6 +9,7 @@
 #include "catalogue/cataloguedatabase.h"
 #include "catalogue/dberror.h"
 #include "catalogue/filesystem.h"
+#include "catalogue/statements.h"
 #include "catalogue/textfile.h"
 #include "catalogue/yesno.h"
 #include "ui/picturebox.h"
@@ -476,8 +477,7 @@ void DetailsPanel::ShowDetails(const QString& fileName)
     };
 
     DbError error;
-    const auto rows =
-        m_ctx.catalogue->query(QStringLiteral("SELECT * FROM Tables WHERE FileName = ?"), {fileName}, &error);
+    const auto rows = statements::tableByFileName(*m_ctx.catalogue, fileName, &error);
     if (!rows)
         return fail(error);
     if (rows->isEmpty())
@@ -626,7 +626,7 @@ void DetailsPanel::cmdChange_Click()
         {QStringLiteral("Favorite"), chkFavorite->checkState() != Qt::Unchecked ? 1 : 0},
     };
     DbError error;
-    if (!m_ctx.catalogue->updateRow(id, columns, &error))
+    if (!statements::updateTable(*m_ctx.catalogue, id, columns, &error))
         return reportRefused(error);   // still dirty, the boxes as typed
 
     SetEditMode(false);
@@ -673,7 +673,7 @@ void DetailsPanel::cmdDelete_Click()
         return;
     DbError error;
     int affected = 0;
-    if (!m_ctx.catalogue->execute(QStringLiteral("DELETE FROM Tables WHERE ID = ?"), {id}, &error, &affected))
+    if (!statements::deleteTable(*m_ctx.catalogue, id, &error, &affected))
         return reportRefused(error);
     SetEditMode(false);
     m_host.cmdGO_Click();
@@ -708,7 +708,7 @@ void DetailsPanel::cmdSaveRules_Click()
     if (!shownId(&id))
         return;
     DbError error;
-    if (!m_ctx.catalogue->updateRow(id, {{QStringLiteral("RulesText"), storedText(detailText(12))}}, &error))
+    if (!statements::saveRulesText(*m_ctx.catalogue, id, storedText(detailText(12)), &error))
         return reportRefused(error);
     SetEditMode(false);
     m_host.setLastNodeIndex(m_host.selectedNodeIndex());
@@ -746,8 +746,7 @@ void DetailsPanel::mnuAddit_Click()
         return;
     const bool makeFavourite = chkFavorite->checkState() == Qt::Unchecked;
     // Every row with this display name changes, not only the shown one.
-    if (!m_ctx.catalogue->execute(QStringLiteral("UPDATE Tables SET Favorite = ? WHERE DisplayName = ?"),
-                                  {makeFavourite ? 1 : 0, m_host.selectedNodeText()}))
+    if (!statements::setFavoriteByDisplayName(*m_ctx.catalogue, m_host.selectedNodeText(), makeFavourite))
         return;
     m_host.setSelectedNodeIcon(makeFavourite                 ? QStringLiteral("favorite")
                                : chkPinMame->isChecked()     ? QStringLiteral("mame")

@@ -8,6 +8,7 @@
 #include "browser/ui/treenode.h"
 #include "catalogue/catalogdates.h"
 #include "catalogue/cataloguedatabase.h"
+#include "catalogue/statements.h"
 #include "dialogs/ui/frmabout.h"
 #include "import/ui/frmimport.h"
 #include "launch/ui/playbutton.h"
@@ -543,7 +544,7 @@ void frmPinball::load()
     fillFilterKinds();
     cboFilter->setCurrentIndex(-1);
     // 4: the first tree, or the scan for an empty catalogue.
-    const auto any = m_ctx.catalogue->hasRows(QStringLiteral("SELECT * FROM Tables"));
+    const auto any = statements::hasAnyTable(*m_ctx.catalogue);
     if (any && *any) {
         RestoreFilter();
         cmdGO_Click();
