@@ -148,7 +148,7 @@ int runScan(CliContext& cli)
     const bool terminal = isatty(STDERR_FILENO) != 0;
     // Only the tables this scan added: what the user corrected on older rows stays.
     const int updated = updateFromTableFiles(
-        cli.app, scan.addedIds(),
+        cli.app, scan.addedIds(), scan.tableInfoReadAhead(),
         [&](int done, int total) {
             if (terminal)
                 cli.err << "\rReading VPT Info " << done << '/' << total << Qt::flush;

@@ -5,8 +5,9 @@
 #include "catalogue/dberror.h"
 #include "catalogue/filesystem.h"
 #include "maintenance/clscrc.h"
+#include "maintenance/scannedtablefile.h"
+#include "vptinfo/storagetools.h"
 
-#include <QFileInfo>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -23,14 +24,14 @@ constexpr qsizetype kEventsPerBatch = 256;
 constexpr qint64 kBatchAgeMs = 15;
 // Batches on their way to the UI thread before the worker waits for it.
 constexpr int kBatchesInFlight = 4;
-// A file this large is announced before its checksum, so the window is current.
-constexpr qint64 kLargeFile = 4 << 20;
 
 } // namespace
 
 struct TableScanner::Shared {
     std::atomic<bool> stop{false};
     std::atomic<int> inFlight{0};
+    // The UI thread keeps no more read-ahead texts: the worker reads none.
+    std::atomic<bool> readAheadFull{false};
 };
 
 TableScanner::TableScanner(CatalogueDatabase& db, QDate today, QStringList extensions, QObject* parent)
@@ -71,6 +72,7 @@ void TableScanner::start(const QString& folder)
     m_cancelled = false;
     m_addedIds.clear();
     m_batchIds.clear();
+    m_readAhead.clear();
     m_foldersDone = 0;
     m_failure.clear();
     m_queue.clear();
@@ -139,7 +141,7 @@ void TableScanner::start(const QString& folder)
             if (shared->stop.load())
                 break;
             const QString dir = queue[head];
-            push({Event::Kind::FolderStarted, dir, {}, {}});
+            push({Event::Kind::FolderStarted, dir, {}, {}, {}});
             const FolderListing listing = listFolder(dir, QStringLiteral("*.*"), extensions);
             for (const FolderListing::Subfolder& sub : listing.subfolders) {
                 // A folder reached a second time (through a link) is searched once.
@@ -150,37 +152,36 @@ void TableScanner::start(const QString& folder)
                     visited.insert(id);
                 }
                 queue.append(sub.path);
-                push({Event::Kind::FolderQueued, sub.path, {}, {}});
+                push({Event::Kind::FolderQueued, sub.path, {}, {}, {}});
             }
             for (const QString& path : listing.candidates) {
                 if (known.contains(path))
                     continue;
                 if (shared->stop.load())
                     break;
-                if (QFileInfo(path).size() >= kLargeFile)
-                    flush();
                 if (hook)
                     hook(path);
-                const CrcFileResult sum = crc.CalculateFile(path);
-                QDateTime modified;
-                DbError dateError;
+                // One open, one stat and (for a file of up to a few MB) one read.
+                ScannedTableFile file = readScannedTableFile(path, crc, flush);
                 // A file removed since its folder was listed is passed over like
                 // one that was never there; the rest of the folders still count.
-                if (sum.kind == CrcFileResult::Kind::NotFound) {
-                    push({Event::Kind::Skipped, path, QStringLiteral("File not found"), {}});
+                if (!file.present) {
+                    push({Event::Kind::Skipped, path, file.why, {}, {}});
                     continue;
                 }
-                if (!FileSystem::DateLastModified(path, &modified, &dateError)) {
-                    push({Event::Kind::Skipped, path, dateError.description, {}});
-                    continue;
-                }
-                push({Event::Kind::Table, path, CatalogueCrcText(sum), toCatalogueDate(modified)});
+                // The TableInfo pass after the scan takes these texts instead of
+                // opening the file again.
+                std::shared_ptr<const BulkUpdateTexts> info;
+                if (!file.bytes.isEmpty() && !shared->readAheadFull.load(std::memory_order_relaxed))
+                    info = std::make_shared<const BulkUpdateTexts>(
+                        readBulkUpdateTexts(TableInfoFile::fromBytes(std::move(file.bytes))));
+                push({Event::Kind::Table, path, CatalogueCrcText(file.crc), std::move(file.fileDate), std::move(info)});
             }
             if (shared->stop.load())
                 break;
-            push({Event::Kind::FolderDone, dir, {}, {}});
+            push({Event::Kind::FolderDone, dir, {}, {}, {}});
         }
-        push({Event::Kind::End, {}, {}, {}});
+        push({Event::Kind::End, {}, {}, {}, {}});
         flush();
     });
 }
@@ -240,6 +241,7 @@ void TableScanner::handle(const Event& e)
             fail(why);
             return;
         }
+        keepReadAhead(e);
         Q_EMIT tableAdded(FileSystem::GetBaseName(e.path), e.crc);
         break;
     }
@@ -264,6 +266,19 @@ void TableScanner::handle(const Event& e)
         end(m_cancelled ? Outcome::Cancelled : Outcome::Completed);
         break;
     }
+}
+
+void TableScanner::keepReadAhead(const Event& e)
+{
+    if (!e.info)
+        return;
+    // The row just inserted: the last of the open batch, or of the committed
+    // rows when the insert closed the batch.
+    const QList<qint64>& ids = m_batchIds.isEmpty() ? m_addedIds : m_batchIds;
+    if (ids.isEmpty())
+        return;
+    if (!m_readAhead.add(ids.last(), e.path, *e.info) || m_readAhead.isFull())
+        m_shared->readAheadFull.store(true, std::memory_order_relaxed);
 }
 
 bool TableScanner::openBatch(QString* failure)

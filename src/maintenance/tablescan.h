@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "maintenance/findtables.h"
+#include "vptinfo/tableinforeadahead.h"
 
 namespace ludora {
 
@@ -44,6 +45,9 @@ public:
     // rows that stayed in the catalogue.
     qint64 addedCount() const { return m_addedIds.size(); }
     const QList<qint64>& addedIds() const { return m_addedIds; }
+    // The TableInfo texts of added rows, read from the bytes taken for their
+    // checksums: hand them to updateFromTableFiles with addedIds().
+    const TableInfoReadAhead& tableInfoReadAhead() const { return m_readAhead; }
     // The folders still to search; the first is the one being searched.
     const QStringList& queue() const { return m_queue; }
     qint64 foldersSearched() const { return m_foldersDone; }
@@ -75,6 +79,7 @@ private:
         QString path;
         QString crc;   // Skipped: why
         QString fileDate;
+        std::shared_ptr<const BulkUpdateTexts> info;   // Table: read ahead, or null
     };
     struct Shared;
 
@@ -84,6 +89,7 @@ private:
     bool openBatch(QString* failure);
     bool insertRow(const Event& e, QString* failure);
     bool commitBatch(QString* failure);
+    void keepReadAhead(const Event& e);
     void fail(const QString& why);
     void end(Outcome outcome);
 
@@ -107,6 +113,7 @@ private:
     bool m_inBatch = false;
     QList<qint64> m_batchIds;   // inserted, not yet committed
     QList<qint64> m_addedIds;   // committed
+    TableInfoReadAhead m_readAhead;
     QElapsedTimer m_batchAge;
     QTimer m_batchTimer;
     // The two statements of every new file, prepared once per scan.
