@@ -21,6 +21,9 @@ namespace {
 // The worker hands its findings over in batches: one hand-over per file would
 // cost more than the file. A batch goes when it is this big or this old.
 constexpr qsizetype kEventsPerBatch = 256;
+// ... or when the file bytes it carries (for the UI thread to read TableInfo
+// from) reach this, which bounds the memory of the batches in flight.
+constexpr qsizetype kBatchBytes = qsizetype(4) << 20;
 constexpr qint64 kBatchAgeMs = 15;
 // Batches on their way to the UI thread before the worker waits for it.
 constexpr int kBatchesInFlight = 4;
@@ -108,6 +111,7 @@ void TableScanner::start(const QString& folder)
     const auto hook = m_fileHook;
     m_work = QtConcurrent::run([this, shared, folder, extensions, known = std::move(known), hook] {
         QList<Event> batch;
+        qsizetype batchBytes = 0;
         QElapsedTimer age;
         age.start();
         auto flush = [&] {
@@ -119,14 +123,16 @@ void TableScanner::start(const QString& folder)
                 n = shared->inFlight.load();
             }
             shared->inFlight.fetch_add(1);
-            QMetaObject::invokeMethod(this, [this, events = std::move(batch)] { onEvents(events); },
+            QMetaObject::invokeMethod(this, [this, events = std::move(batch)]() mutable { onEvents(events); },
                                       Qt::QueuedConnection);
             batch = {};
+            batchBytes = 0;
             age.restart();
         };
         auto push = [&](Event e) {
+            batchBytes += e.bytes.size();
             batch.append(std::move(e));
-            if (batch.size() >= kEventsPerBatch || age.elapsed() >= kBatchAgeMs)
+            if (batch.size() >= kEventsPerBatch || batchBytes >= kBatchBytes || age.elapsed() >= kBatchAgeMs)
                 flush();
         };
 
@@ -141,7 +147,7 @@ void TableScanner::start(const QString& folder)
             if (shared->stop.load())
                 break;
             const QString dir = queue[head];
-            push({Event::Kind::FolderStarted, dir, {}, {}, {}});
+            push({Event::Kind::FolderStarted, dir, {}, {}, {}, {}});
             const FolderListing listing = listFolder(dir, QStringLiteral("*.*"), extensions);
             for (const FolderListing::Subfolder& sub : listing.subfolders) {
                 // A folder reached a second time (through a link) is searched once.
@@ -152,7 +158,7 @@ void TableScanner::start(const QString& folder)
                     visited.insert(id);
                 }
                 queue.append(sub.path);
-                push({Event::Kind::FolderQueued, sub.path, {}, {}, {}});
+                push({Event::Kind::FolderQueued, sub.path, {}, {}, {}, {}});
             }
             for (const QString& path : listing.candidates) {
                 if (known.contains(path))
@@ -166,22 +172,27 @@ void TableScanner::start(const QString& folder)
                 // A file removed since its folder was listed is passed over like
                 // one that was never there; the rest of the folders still count.
                 if (!file.present) {
-                    push({Event::Kind::Skipped, path, file.why, {}, {}});
+                    push({Event::Kind::Skipped, path, file.why, {}, {}, {}});
                     continue;
                 }
-                // The TableInfo pass after the scan takes these texts instead of
-                // opening the file again.
+                // The TableInfo pass after the scan takes the texts from these
+                // bytes instead of opening the file again. While the UI thread
+                // keeps up (it waits for batches) it reads them itself, after
+                // the insert; when it falls behind, this thread does.
                 std::shared_ptr<const BulkUpdateTexts> info;
-                if (!file.bytes.isEmpty() && !shared->readAheadFull.load(std::memory_order_relaxed))
+                if (file.bytes.isEmpty() || shared->readAheadFull.load(std::memory_order_relaxed))
+                    file.bytes.clear();
+                else if (shared->inFlight.load() > 1)
                     info = std::make_shared<const BulkUpdateTexts>(
-                        readBulkUpdateTexts(TableInfoFile::fromBytes(std::move(file.bytes))));
-                push({Event::Kind::Table, path, CatalogueCrcText(file.crc), std::move(file.fileDate), std::move(info)});
+                        readBulkUpdateTexts(TableInfoFile::fromBytes(std::exchange(file.bytes, {}))));
+                push({Event::Kind::Table, path, CatalogueCrcText(file.crc), std::move(file.fileDate), std::move(info),
+                      std::move(file.bytes)});
             }
             if (shared->stop.load())
                 break;
-            push({Event::Kind::FolderDone, dir, {}, {}, {}});
+            push({Event::Kind::FolderDone, dir, {}, {}, {}, {}});
         }
-        push({Event::Kind::End, {}, {}, {}, {}});
+        push({Event::Kind::End, {}, {}, {}, {}, {}});
         flush();
     });
 }
@@ -195,20 +206,20 @@ void TableScanner::cancel()
         m_shared->stop.store(true);
 }
 
-void TableScanner::onEvents(const QList<Event>& events)
+void TableScanner::onEvents(QList<Event>& events)
 {
     if (m_shared) {
         m_shared->inFlight.fetch_sub(1);
         m_shared->inFlight.notify_all();
     }
-    for (const Event& e : events) {
+    for (Event& e : events) {
         if (!m_running)
             return;
         handle(e);
     }
 }
 
-void TableScanner::handle(const Event& e)
+void TableScanner::handle(Event& e)
 {
     switch (e.kind) {
     case Event::Kind::FolderStarted:
@@ -268,16 +279,20 @@ void TableScanner::handle(const Event& e)
     }
 }
 
-void TableScanner::keepReadAhead(const Event& e)
+void TableScanner::keepReadAhead(Event& e)
 {
-    if (!e.info)
+    if (!e.info && e.bytes.isEmpty())
         return;
     // The row just inserted: the last of the open batch, or of the committed
     // rows when the insert closed the batch.
     const QList<qint64>& ids = m_batchIds.isEmpty() ? m_addedIds : m_batchIds;
     if (ids.isEmpty())
         return;
-    if (!m_readAhead.add(ids.last(), e.path, *e.info) || m_readAhead.isFull())
+    if (m_readAhead.isFull())
+        return;
+    const BulkUpdateTexts texts =
+        e.info ? *e.info : readBulkUpdateTexts(TableInfoFile::fromBytes(std::exchange(e.bytes, {})));
+    if (!m_readAhead.add(ids.last(), e.path, texts) || m_readAhead.isFull())
         m_shared->readAheadFull.store(true, std::memory_order_relaxed);
 }
 

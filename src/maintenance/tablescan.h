@@ -80,16 +80,17 @@ private:
         QString crc;   // Skipped: why
         QString fileDate;
         std::shared_ptr<const BulkUpdateTexts> info;   // Table: read ahead, or null
+        QByteArray bytes;   // Table: the file's content for the UI thread to read TableInfo from
     };
     struct Shared;
 
-    void onEvents(const QList<Event>& events);
-    void handle(const Event& e);
+    void onEvents(QList<Event>& events);
+    void handle(Event& e);
     std::optional<bool> isCatalogued(const QString& path, QString* failure);
     bool openBatch(QString* failure);
     bool insertRow(const Event& e, QString* failure);
     bool commitBatch(QString* failure);
-    void keepReadAhead(const Event& e);
+    void keepReadAhead(Event& e);
     void fail(const QString& why);
     void end(Outcome outcome);
 
