@@ -23,7 +23,9 @@ namespace {
 constexpr qsizetype kEventsPerBatch = 256;
 // ... or when the file bytes it carries (for the UI thread to read TableInfo
 // from) reach this, which bounds the memory of the batches in flight.
-constexpr qsizetype kBatchBytes = qsizetype(4) << 20;
+constexpr qsizetype kBatchBytes = qsizetype(2) << 20;
+// Larger files have their TableInfo read by the worker: their bytes stay here.
+constexpr qsizetype kCarriedFileBytes = qsizetype(1) << 20;
 constexpr qint64 kBatchAgeMs = 15;
 // Batches on their way to the UI thread before the worker waits for it.
 constexpr int kBatchesInFlight = 4;
@@ -177,12 +179,12 @@ void TableScanner::start(const QString& folder)
                 }
                 // The TableInfo pass after the scan takes the texts from these
                 // bytes instead of opening the file again. While the UI thread
-                // keeps up (it waits for batches) it reads them itself, after
-                // the insert; when it falls behind, this thread does.
+                // keeps up (it waits for batches) it reads those of files up to
+                // 1 MB itself, after the insert; otherwise this thread does.
                 std::shared_ptr<const BulkUpdateTexts> info;
                 if (file.bytes.isEmpty() || shared->readAheadFull.load(std::memory_order_relaxed))
                     file.bytes.clear();
-                else if (shared->inFlight.load() > 1)
+                else if (file.bytes.size() > kCarriedFileBytes || shared->inFlight.load() > 1)
                     info = std::make_shared<const BulkUpdateTexts>(
                         readBulkUpdateTexts(TableInfoFile::fromBytes(std::exchange(file.bytes, {}))));
                 push({Event::Kind::Table, path, CatalogueCrcText(file.crc), std::move(file.fileDate), std::move(info),
