@@ -145,6 +145,9 @@ void TableScanner::start(const QString& folder)
         if (folderIdentity(folder, &device, &inode))
             visited.insert(qMakePair(device, inode));
         clsCRC crc;
+        // A large file's checksum takes a while: what was found before it goes
+        // to the UI thread first, so the window is current.
+        const std::function<void()> beforeLargeFile = flush;
         for (qsizetype head = 0; head < queue.size(); ++head) {
             if (shared->stop.load())
                 break;
@@ -170,7 +173,7 @@ void TableScanner::start(const QString& folder)
                 if (hook)
                     hook(path);
                 // One open, one stat and (for a file of up to a few MB) one read.
-                ScannedTableFile file = readScannedTableFile(path, crc, flush);
+                ScannedTableFile file = readScannedTableFile(path, crc, beforeLargeFile);
                 // A file removed since its folder was listed is passed over like
                 // one that was never there; the rest of the folders still count.
                 if (!file.present) {
