@@ -21,7 +21,9 @@ class CatalogueDatabase;
 // The search for new table files under one folder, breadth-first. A worker thread
 // walks the folders and checksums the files the catalogue does not hold, running
 // ahead and handing its findings over in batches; this object lives on the UI
-// thread, replays them in order and does every catalogue write there. New rows
+// thread, replays them in order and does every catalogue write there. A new
+// file is opened and read once: its bytes also give the TableInfo texts that
+// the update after the scan copies (tableInfoReadAhead). New rows
 // are committed in batches (a few hundred rows or about a second), so a crash
 // loses at most the last batch and never half a row.
 class TableScanner : public QObject {
