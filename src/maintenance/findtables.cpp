@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -46,6 +47,58 @@ QString desktopTrashFolder()
 bool isTrashName(QStringView name)
 {
     return name == QLatin1String(".Trash") || name.startsWith(QLatin1String(".Trash-"));
+}
+
+bool isPassedOverFolder(const QString& folderPath, const QString& trash)
+{
+    if (folderPath.contains(QLatin1String("RECYCLER"), Qt::CaseInsensitive))
+        return true;
+    const QString clean = QDir::cleanPath(folderPath);
+    if (!trash.isEmpty() && (clean == trash || clean.startsWith(trash + QLatin1Char('/'))))
+        return true;
+    for (QStringView part : QStringView(clean).split(QLatin1Char('/')))
+        if (isTrashName(part))
+            return true;
+    return false;
+}
+
+// The endings as bytes, when every one is ASCII: then a file name of ASCII bytes
+// can be tested without decoding it (case folding of ASCII is ASCII's own).
+QList<QByteArray> asciiEndings(const QStringList& extensions)
+{
+    QList<QByteArray> out;
+    for (const QString& e : extensions) {
+        for (const QChar c : e)
+            if (c.unicode() >= 0x80)
+                return {};
+        out.append(e.toLatin1().toLower());
+    }
+    return out;
+}
+
+// Whether an ASCII name ends in one of the endings (any letter case); nothing
+// when the name holds other bytes and must be decoded first.
+std::optional<bool> asciiNameHasEnding(const char* name, const QList<QByteArray>& endings)
+{
+    const size_t n = std::strlen(name);
+    for (size_t i = 0; i < n; ++i)
+        if (static_cast<unsigned char>(name[i]) >= 0x80)
+            return std::nullopt;
+    for (const QByteArray& e : endings) {
+        const size_t m = size_t(e.size());
+        if (m > n)
+            continue;
+        bool same = true;
+        for (size_t i = 0; i < m && same; ++i) {
+            char c = name[n - m + i];
+            if (c >= 'A' && c <= 'Z')
+                c = char(c - 'A' + 'a');
+            same = c == e[qsizetype(i)];
+        }
+        if (same)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -95,16 +148,7 @@ bool hasTableExtension(const QString& name, const QStringList& extensions)
 
 bool isPassedOverFolder(const QString& folderPath)
 {
-    if (folderPath.contains(QLatin1String("RECYCLER"), Qt::CaseInsensitive))
-        return true;
-    const QString clean = QDir::cleanPath(folderPath);
-    const QString trash = desktopTrashFolder();
-    if (!trash.isEmpty() && (clean == trash || clean.startsWith(trash + QLatin1Char('/'))))
-        return true;
-    for (QStringView part : QStringView(clean).split(QLatin1Char('/')))
-        if (isTrashName(part))
-            return true;
-    return false;
+    return isPassedOverFolder(folderPath, desktopTrashFolder());
 }
 
 QString folderWithSeparator(const QString& dirPath)
@@ -140,14 +184,21 @@ FolderListing listFolder(const QString& dirPath, const QString& fileSpec, const 
         everything ? QString() : QRegularExpression::wildcardToRegularExpression(fileSpec),
         QRegularExpression::CaseInsensitiveOption);
     // Files count only where the folder itself is not a recycle bin or trash.
-    const bool filesCount = !isPassedOverFolder(dirPath);
     const QString trash = desktopTrashFolder();
+    const bool filesCount = !isPassedOverFolder(dirPath, trash);
     const int dirFd = ::dirfd(dir);
+    // Most entries of a table folder are other files: their names are tested
+    // as bytes and never decoded.
+    const QList<QByteArray> endings = everything ? asciiEndings(extensions) : QList<QByteArray>();
 
     while (const dirent* entry = ::readdir(dir)) {
         const char* rawName = entry->d_name;
         if (rawName[0] == '.' && (rawName[1] == '\0' || (rawName[1] == '.' && rawName[2] == '\0')))
             continue;
+        if (entry->d_type == DT_REG && !endings.isEmpty()) {
+            if (!filesCount || !asciiNameHasEnding(rawName, endings).value_or(true))
+                continue;
+        }
         const QString name = QFile::decodeName(rawName);
         if (!everything && !pattern.match(name).hasMatch())
             continue;
@@ -168,7 +219,8 @@ FolderListing listFolder(const QString& dirPath, const QString& fileSpec, const 
             if (name.startsWith(QLatin1Char('.')))
                 continue;
             const QString path = base + name;
-            if (!trash.isEmpty() && QDir::cleanPath(path) == trash)
+            // The trash folder's path ends in "Trash": no other name can be it.
+            if (!trash.isEmpty() && name == QLatin1String("Trash") && QDir::cleanPath(path) == trash)
                 continue;
             FolderListing::Subfolder sub;
             sub.path = path;

@@ -12,6 +12,7 @@
 #include "vptinfo/bulkupdate.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QTimer>
@@ -114,11 +115,24 @@ int runScan(CliContext& cli)
     if (vpxToo && !extensions.contains(QStringLiteral(".vpx")))
         extensions.append(QStringLiteral(".vpx"));
     TableScanner scan(*cli.app.catalogue, cli.app.now().date(), extensions);
+    // A line per folder and per table: written out every 50 ms rather than
+    // line by line, which cost the scan a system call each.
+    QElapsedTimer sinceFlush;
+    sinceFlush.start();
+    const auto progressLine = [&] {
+        cli.err << '\n';
+        if (sinceFlush.elapsed() >= 50) {
+            cli.err.flush();
+            sinceFlush.restart();
+        }
+    };
     QObject::connect(&scan, &TableScanner::folderStarted, [&](const QString& dir) {
-        cli.err << "Searching . . . " << dir << Qt::endl;
+        cli.err << "Searching . . . " << dir;
+        progressLine();
     });
     QObject::connect(&scan, &TableScanner::tableAdded, [&](const QString& name, const QString& crc) {
-        cli.err << "Adding: " << name << "  " << crc << Qt::endl;
+        cli.err << "Adding: " << name << "  " << crc;
+        progressLine();
     });
     QObject::connect(&scan, &TableScanner::fileSkipped, [&](const QString& path, const QString& why) {
         cli.err << "ludora: " << path << ": " << oneLine(why) << "; passed over" << Qt::endl;
@@ -148,7 +162,7 @@ int runScan(CliContext& cli)
     const bool terminal = isatty(STDERR_FILENO) != 0;
     // Only the tables this scan added: what the user corrected on older rows stays.
     const int updated = updateFromTableFiles(
-        cli.app, scan.addedIds(),
+        cli.app, scan.addedIds(), scan.tableInfoReadAhead(),
         [&](int done, int total) {
             if (terminal)
                 cli.err << "\rReading VPT Info " << done << '/' << total << Qt::flush;

@@ -6,8 +6,9 @@
 #include "catalogue/filesystem.h"
 #include "catalogue/statements.h"
 #include "maintenance/clscrc.h"
+#include "maintenance/scannedtablefile.h"
+#include "vptinfo/storagetools.h"
 
-#include <QFileInfo>
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 #include <utility>
@@ -18,18 +19,23 @@ namespace {
 
 // The worker hands its findings over in batches: one hand-over per file would
 // cost more than the file. A batch goes when it is this big or this old.
-constexpr qsizetype kEventsPerBatch = 256;
+constexpr qsizetype kEventsPerBatch = 64;
+// ... or when the file bytes it carries (for the UI thread to read TableInfo
+// from) reach this, which bounds the memory of the batches in flight.
+constexpr qsizetype kBatchBytes = qsizetype(2) << 20;
+// Larger files have their TableInfo read by the worker: their bytes stay here.
+constexpr qsizetype kCarriedFileBytes = qsizetype(1) << 20;
 constexpr qint64 kBatchAgeMs = 15;
 // Batches on their way to the UI thread before the worker waits for it.
 constexpr int kBatchesInFlight = 4;
-// A file this large is announced before its checksum, so the window is current.
-constexpr qint64 kLargeFile = 4 << 20;
 
 } // namespace
 
 struct TableScanner::Shared {
     std::atomic<bool> stop{false};
     std::atomic<int> inFlight{0};
+    // The UI thread keeps no more read-ahead texts: the worker reads none.
+    std::atomic<bool> readAheadFull{false};
 };
 
 TableScanner::TableScanner(CatalogueDatabase& db, QDate today, QStringList extensions, QObject* parent)
@@ -70,6 +76,7 @@ void TableScanner::start(const QString& folder)
     m_cancelled = false;
     m_addedIds.clear();
     m_batchIds.clear();
+    m_readAhead.clear();
     m_foldersDone = 0;
     m_failure.clear();
     m_queue.clear();
@@ -98,6 +105,7 @@ void TableScanner::start(const QString& folder)
     const auto hook = m_fileHook;
     m_work = QtConcurrent::run([this, shared, folder, extensions, known = std::move(*listed), hook] {
         QList<Event> batch;
+        qsizetype batchBytes = 0;
         QElapsedTimer age;
         age.start();
         auto flush = [&] {
@@ -109,14 +117,16 @@ void TableScanner::start(const QString& folder)
                 n = shared->inFlight.load();
             }
             shared->inFlight.fetch_add(1);
-            QMetaObject::invokeMethod(this, [this, events = std::move(batch)] { onEvents(events); },
+            QMetaObject::invokeMethod(this, [this, events = std::move(batch)]() mutable { onEvents(events); },
                                       Qt::QueuedConnection);
             batch = {};
+            batchBytes = 0;
             age.restart();
         };
         auto push = [&](Event e) {
+            batchBytes += e.bytes.size();
             batch.append(std::move(e));
-            if (batch.size() >= kEventsPerBatch || age.elapsed() >= kBatchAgeMs)
+            if (batch.size() >= kEventsPerBatch || batchBytes >= kBatchBytes || age.elapsed() >= kBatchAgeMs)
                 flush();
         };
 
@@ -127,11 +137,14 @@ void TableScanner::start(const QString& folder)
         if (folderIdentity(folder, &device, &inode))
             visited.insert(qMakePair(device, inode));
         clsCRC crc;
+        // A large file's checksum takes a while: what was found before it goes
+        // to the UI thread first, so the window is current.
+        const std::function<void()> beforeLargeFile = flush;
         for (qsizetype head = 0; head < queue.size(); ++head) {
             if (shared->stop.load())
                 break;
             const QString dir = queue[head];
-            push({Event::Kind::FolderStarted, dir, {}, {}});
+            push({Event::Kind::FolderStarted, dir, {}, {}, {}, {}});
             const FolderListing listing = listFolder(dir, QStringLiteral("*.*"), extensions);
             for (const FolderListing::Subfolder& sub : listing.subfolders) {
                 // A folder reached a second time (through a link) is searched once.
@@ -142,37 +155,41 @@ void TableScanner::start(const QString& folder)
                     visited.insert(id);
                 }
                 queue.append(sub.path);
-                push({Event::Kind::FolderQueued, sub.path, {}, {}});
+                push({Event::Kind::FolderQueued, sub.path, {}, {}, {}, {}});
             }
             for (const QString& path : listing.candidates) {
                 if (known.contains(path))
                     continue;
                 if (shared->stop.load())
                     break;
-                if (QFileInfo(path).size() >= kLargeFile)
-                    flush();
                 if (hook)
                     hook(path);
-                const CrcFileResult sum = crc.CalculateFile(path);
-                QDateTime modified;
-                DbError dateError;
+                // One open, one stat and (for a file of up to a few MB) one read.
+                ScannedTableFile file = readScannedTableFile(path, crc, beforeLargeFile);
                 // A file removed since its folder was listed is passed over like
                 // one that was never there; the rest of the folders still count.
-                if (sum.kind == CrcFileResult::Kind::NotFound) {
-                    push({Event::Kind::Skipped, path, QStringLiteral("File not found"), {}});
+                if (!file.present) {
+                    push({Event::Kind::Skipped, path, file.why, {}, {}, {}});
                     continue;
                 }
-                if (!FileSystem::DateLastModified(path, &modified, &dateError)) {
-                    push({Event::Kind::Skipped, path, dateError.description, {}});
-                    continue;
-                }
-                push({Event::Kind::Table, path, CatalogueCrcText(sum), toCatalogueDate(modified)});
+                // The TableInfo pass after the scan takes the texts from these
+                // bytes instead of opening the file again. While the UI thread
+                // keeps up (it waits for batches) it reads those of files up to
+                // 1 MB itself, after the insert; otherwise this thread does.
+                std::shared_ptr<const BulkUpdateTexts> info;
+                if (file.bytes.isEmpty() || shared->readAheadFull.load(std::memory_order_relaxed))
+                    file.bytes.clear();
+                else if (file.bytes.size() > kCarriedFileBytes || shared->inFlight.load() > 1)
+                    info = std::make_shared<const BulkUpdateTexts>(
+                        readBulkUpdateTexts(TableInfoFile::fromBytes(std::exchange(file.bytes, {}))));
+                push({Event::Kind::Table, path, CatalogueCrcText(file.crc), std::move(file.fileDate), std::move(info),
+                      std::move(file.bytes)});
             }
             if (shared->stop.load())
                 break;
-            push({Event::Kind::FolderDone, dir, {}, {}});
+            push({Event::Kind::FolderDone, dir, {}, {}, {}, {}});
         }
-        push({Event::Kind::End, {}, {}, {}});
+        push({Event::Kind::End, {}, {}, {}, {}, {}});
         flush();
     });
 }
@@ -186,20 +203,20 @@ void TableScanner::cancel()
         m_shared->stop.store(true);
 }
 
-void TableScanner::onEvents(const QList<Event>& events)
+void TableScanner::onEvents(QList<Event>& events)
 {
     if (m_shared) {
         m_shared->inFlight.fetch_sub(1);
         m_shared->inFlight.notify_all();
     }
-    for (const Event& e : events) {
+    for (Event& e : events) {
         if (!m_running)
             return;
         handle(e);
     }
 }
 
-void TableScanner::handle(const Event& e)
+void TableScanner::handle(Event& e)
 {
     switch (e.kind) {
     case Event::Kind::FolderStarted:
@@ -232,6 +249,7 @@ void TableScanner::handle(const Event& e)
             fail(why);
             return;
         }
+        keepReadAhead(e);
         Q_EMIT tableAdded(FileSystem::GetBaseName(e.path), e.crc);
         break;
     }
@@ -256,6 +274,23 @@ void TableScanner::handle(const Event& e)
         end(m_cancelled ? Outcome::Cancelled : Outcome::Completed);
         break;
     }
+}
+
+void TableScanner::keepReadAhead(Event& e)
+{
+    if (!e.info && e.bytes.isEmpty())
+        return;
+    // The row just inserted: the last of the open batch, or of the committed
+    // rows when the insert closed the batch.
+    const QList<qint64>& ids = m_batchIds.isEmpty() ? m_addedIds : m_batchIds;
+    if (ids.isEmpty())
+        return;
+    if (m_readAhead.isFull())
+        return;
+    const BulkUpdateTexts texts =
+        e.info ? *e.info : readBulkUpdateTexts(TableInfoFile::fromBytes(std::exchange(e.bytes, {})));
+    if (!m_readAhead.add(ids.last(), e.path, texts) || m_readAhead.isFull())
+        m_shared->readAheadFull.store(true, std::memory_order_relaxed);
 }
 
 bool TableScanner::openBatch(QString* failure)

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "maintenance/findtables.h"
+#include "vptinfo/tableinforeadahead.h"
 
 namespace ludora {
 
@@ -19,7 +20,9 @@ class CatalogueDatabase;
 // The search for new table files under one folder, breadth-first. A worker thread
 // walks the folders and checksums the files the catalogue does not hold, running
 // ahead and handing its findings over in batches; this object lives on the UI
-// thread, replays them in order and does every catalogue write there. New rows
+// thread, replays them in order and does every catalogue write there. A new
+// file is opened and read once: its bytes also give the TableInfo texts that
+// the update after the scan copies (tableInfoReadAhead). New rows
 // are committed in batches (a few hundred rows or about a second), so a crash
 // loses at most the last batch and never half a row.
 class TableScanner : public QObject {
@@ -43,6 +46,9 @@ public:
     // rows that stayed in the catalogue.
     qint64 addedCount() const { return m_addedIds.size(); }
     const QList<qint64>& addedIds() const { return m_addedIds; }
+    // The TableInfo texts of added rows, read from the bytes taken for their
+    // checksums: hand them to updateFromTableFiles with addedIds().
+    const TableInfoReadAhead& tableInfoReadAhead() const { return m_readAhead; }
     // The folders still to search; the first is the one being searched.
     const QStringList& queue() const { return m_queue; }
     qint64 foldersSearched() const { return m_foldersDone; }
@@ -74,15 +80,18 @@ private:
         QString path;
         QString crc;   // Skipped: why
         QString fileDate;
+        std::shared_ptr<const BulkUpdateTexts> info;   // Table: read ahead, or null
+        QByteArray bytes;   // Table: the file's content for the UI thread to read TableInfo from
     };
     struct Shared;
 
-    void onEvents(const QList<Event>& events);
-    void handle(const Event& e);
+    void onEvents(QList<Event>& events);
+    void handle(Event& e);
     std::optional<bool> isCatalogued(const QString& path, QString* failure);
     bool openBatch(QString* failure);
     bool insertRow(const Event& e, QString* failure);
     bool commitBatch(QString* failure);
+    void keepReadAhead(Event& e);
     void fail(const QString& why);
     void end(Outcome outcome);
 
@@ -106,6 +115,7 @@ private:
     bool m_inBatch = false;
     QList<qint64> m_batchIds;   // inserted, not yet committed
     QList<qint64> m_addedIds;   // committed
+    TableInfoReadAhead m_readAhead;
     QElapsedTimer m_batchAge;
     QTimer m_batchTimer;
 };

@@ -5,6 +5,7 @@
 #include "catalogue/dberror.h"
 #include "catalogue/statements.h"
 #include "vptinfo/storagetools.h"
+#include "vptinfo/tableinforeadahead.h"
 
 #include <optional>
 
@@ -44,10 +45,21 @@ void setError(DbError* error, int number, const QString& description)
     }
 }
 
-// The pass over every row (ids null) or over the rows with the given IDs.
-int updatePass(AppContext& ctx, const QList<qint64>* ids, const std::function<void(int done, int total)>& progress,
-               DbError* error)
+// The row's texts: read ahead by the scan, or from its file (one open for the
+// test and all seven streams).
+BulkUpdateTexts textsOf(const TableInfoReadAhead* readAhead, const QVariant& id, const QString& fileName)
 {
+    if (readAhead)
+        if (const BulkUpdateTexts* known = readAhead->find(id.toLongLong(), fileName))
+            return *known;
+    return readBulkUpdateTexts(TableInfoFile(fileName));
+}
+
+// The pass over every row (ids null) or over the rows with the given IDs.
+int updatePass(AppContext& ctx, const QList<qint64>* ids, const TableInfoReadAhead* readAhead,
+               const std::function<void(int done, int total)>& progress, DbError* error)
+{
+    static_assert(std::size(kMapping) == kBulkUpdateStreamCount);
     if (!ctx.catalogue || !ctx.catalogue->isOpen()) {
         setError(error, 3704, QStringLiteral("The catalogue is not open."));
         return -1;
@@ -89,13 +101,13 @@ int updatePass(AppContext& ctx, const QList<qint64>* ids, const std::function<vo
         const QVariant fileName = rows->value(r, 1);
         if (fileName.isNull())
             continue;
-        // One open of the file per row, for the test and all seven streams.
-        const TableInfoFile file(fileName.toString());
-        if (!file.hasTableInfo())
+        const BulkUpdateTexts texts = textsOf(readAhead, rows->value(r, 0), fileName.toString());
+        if (!texts.hasTableInfo)
             continue;
         bool differs = false;
         for (int m = 0; m < int(std::size(kMapping)); ++m) {
-            const QString text = trimSpaces(file.readText(QLatin1String(kMapping[m].stream)));
+            // bulkUpdateStreams() lists kMapping's streams in the same order.
+            const QString text = trimSpaces(texts.texts[size_t(m)]);
             const QVariant current = rows->value(r, 2 + m);
             if (text.isEmpty() || (!current.isNull() && current.toString() == text)) {
                 write.bindNull(m);
@@ -126,13 +138,19 @@ int updatePass(AppContext& ctx, const QList<qint64>* ids, const std::function<vo
 int updateFromTableFiles(AppContext& ctx, const std::function<void(int done, int total)>& progress,
                          DbError* error)
 {
-    return updatePass(ctx, nullptr, progress, error);
+    return updatePass(ctx, nullptr, nullptr, progress, error);
 }
 
 int updateFromTableFiles(AppContext& ctx, const QList<qint64>& ids,
                          const std::function<void(int done, int total)>& progress, DbError* error)
 {
-    return updatePass(ctx, &ids, progress, error);
+    return updatePass(ctx, &ids, nullptr, progress, error);
+}
+
+int updateFromTableFiles(AppContext& ctx, const QList<qint64>& ids, const TableInfoReadAhead& readAhead,
+                         const std::function<void(int done, int total)>& progress, DbError* error)
+{
+    return updatePass(ctx, &ids, &readAhead, progress, error);
 }
 
 } // namespace ludora

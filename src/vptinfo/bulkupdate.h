@@ -7,6 +7,7 @@ namespace ludora {
 
 struct AppContext;
 struct DbError;
+class TableInfoReadAhead;
 
 // The bulk update from table files: copies each catalogued table file's TableInfo
 // texts into its row, in one transaction. progress(done, total) is called per row.
@@ -18,6 +19,10 @@ int updateFromTableFiles(AppContext& ctx, const std::function<void(int done, int
 // tables it has just added and leaves every older row as the user made it.
 // IDs no longer in the catalogue are passed over.
 int updateFromTableFiles(AppContext& ctx, const QList<qint64>& ids,
+                         const std::function<void(int done, int total)>& progress, DbError* error);
+// The same, taking the texts the scan read ahead for its rows from readAhead
+// instead of opening those files again.
+int updateFromTableFiles(AppContext& ctx, const QList<qint64>& ids, const TableInfoReadAhead& readAhead,
                          const std::function<void(int done, int total)>& progress, DbError* error);
 
 } // namespace ludora

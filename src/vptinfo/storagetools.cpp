@@ -225,7 +225,7 @@ TableInfoFile::TableInfoFile(const QString& path) : TableInfoFile()
     m_h->openFrom(opened.input);
 }
 
-TableInfoFile TableInfoFile::fromBytes(const QByteArray& bytes)
+TableInfoFile TableInfoFile::fromBytes(QByteArray bytes)
 {
     TableInfoFile f;
     if (bytes.isEmpty())
@@ -234,7 +234,8 @@ TableInfoFile TableInfoFile::fromBytes(const QByteArray& bytes)
         gsfApi(&f.m_h->check.reason);
         return f;
     }
-    f.m_h->memory = bytes;
+    // The check lays its view over these bytes: they must be ours alone.
+    f.m_h->memory = std::move(bytes);
     f.m_h->memory.detach();
     QByteArray& memory = f.m_h->memory;
     f.m_h->check = checkCompoundFile(

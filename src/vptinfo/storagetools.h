@@ -23,8 +23,9 @@ const std::array<QString, 10>& standardStreamNames();
 class TableInfoFile {
 public:
     explicit TableInfoFile(const QString& path);
-    // The bytes are copied, so the caller's buffer may go at once.
-    static TableInfoFile fromBytes(const QByteArray& bytes);
+    // The bytes are copied, so the caller's buffer may go at once (bytes handed
+    // over with std::move are taken as they are).
+    static TableInfoFile fromBytes(QByteArray bytes);
     ~TableInfoFile();
     TableInfoFile(TableInfoFile&& other) noexcept;
     TableInfoFile& operator=(TableInfoFile&& other) noexcept;

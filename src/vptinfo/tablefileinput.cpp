@@ -48,6 +48,7 @@ struct SharedFile {
     };
     std::array<Page, kPages> pages;
     // What the check lays over the file's directory (see compoundfilecheck.h).
+    // Pages hold the file's own bytes; the overlay goes over what is handed out.
     std::map<qint64, QByteArray> overlay;
 
     // Reads through the overlay.
@@ -56,6 +57,27 @@ struct SharedFile {
         if (!readAt(fd, to, n, offset))
             return false;
         ludora::applyOverlay(overlay, reinterpret_cast<char*>(to), qint64(n), qint64(offset));
+        return true;
+    }
+
+    // n bytes at offset through the pages (the file's own bytes); false when
+    // they are not all in the file. The check reads the header, the FAT and the
+    // directory this way, and the compound-file library finds them again here.
+    bool readCached(guint8* to, size_t n, gsf_off_t offset, gsf_off_t fileSize)
+    {
+        while (n > 0) {
+            const Page* p = page(offset / kPageSize, fileSize);
+            if (!p)
+                return false;
+            const size_t at = size_t(offset % kPageSize);
+            if (at >= p->valid)
+                return false;
+            const size_t part = std::min(n, p->valid - at);
+            std::memcpy(to, p->bytes.data() + at, part);
+            to += part;
+            n -= part;
+            offset += gsf_off_t(part);
+        }
         return true;
     }
 
@@ -79,7 +101,7 @@ struct SharedFile {
         const gsf_off_t start = index * kPageSize;
         const size_t want = size_t(std::min(kPageSize, fileSize - start));
         victim->index = -1;
-        if (!read(victim->bytes.data(), want, start))
+        if (!readAt(fd, victim->bytes.data(), want, start))
             return nullptr;
         victim->index = index;
         victim->valid = want;
@@ -165,19 +187,9 @@ const guint8* tableInputRead(GsfInput* input, size_t numBytes, guint8* optionalB
     gsf_off_t offset = input->cur_offset;
     if (numBytes >= kDirectRead)
         return self->file->read(to, numBytes, offset) ? to : nullptr;
-    size_t done = 0;
-    while (done < numBytes) {
-        const SharedFile::Page* page = self->file->page(offset / kPageSize, size);
-        if (!page)
-            return nullptr;
-        const size_t at = size_t(offset % kPageSize);
-        if (at >= page->valid)
-            return nullptr;
-        const size_t n = std::min(numBytes - done, page->valid - at);
-        std::memcpy(to + done, page->bytes.data() + at, n);
-        done += n;
-        offset += gsf_off_t(n);
-    }
+    if (!self->file->readCached(to, numBytes, offset, size))
+        return nullptr;
+    ludora::applyOverlay(self->file->overlay, reinterpret_cast<char*>(to), qint64(numBytes), qint64(offset));
     return to;
 }
 
@@ -230,13 +242,18 @@ CheckedTableInput openTableFileInput(const QString& path)
         result.check.reason = QStringLiteral("not a regular file");
         return result;
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // The file is only read with pread, which a regular file serves alike
+    // with or without O_NONBLOCK: the flag stays.
     auto* file = new SharedFile;
     file->fd = fd;
     result.check = checkCompoundFile(
         [file, size = qint64(st.st_size)](char* to, qint64 n, qint64 offset) {
-            return offset >= 0 && n >= 0 && offset + n <= size
-                   && readAt(file->fd, reinterpret_cast<guint8*>(to), size_t(n), gsf_off_t(offset));
+            if (offset < 0 || n < 0 || offset + n > size)
+                return false;
+            // Large reads (a big FAT or directory) go straight to the file.
+            if (size_t(n) >= kDirectRead)
+                return readAt(file->fd, reinterpret_cast<guint8*>(to), size_t(n), gsf_off_t(offset));
+            return file->readCached(reinterpret_cast<guint8*>(to), size_t(n), gsf_off_t(offset), gsf_off_t(size));
         },
         qint64(st.st_size));
     if (!result.check.ok) {

@@ -2,7 +2,10 @@
 #include "catalogue/catalogdates.h"
 #include "maintenance/findtables.h"
 #include "maintenance/tablescan.h"
+#include "support/tablefilewriter.h"
 #include "support/testenv.h"
+#include "vptinfo/bulkupdate.h"
+#include "vptinfo/tableinforeadahead.h"
 #include "support/testmain.h"
 #include "test_crcsupport.h"
 
@@ -31,6 +34,66 @@ QStringList storedPaths(test::TestEnvironment& env)
     const auto rows = env.db->query(QStringLiteral("SELECT FileName FROM Tables ORDER BY ID"));
     for (int r = 0; rows && r < rows->rowCount(); ++r)
         out << rows->value(r, 0).toString();
+    return out;
+}
+
+// Writes table files of every sort the TableInfo pass meets under root.
+void writeTableFiles(test::TestEnvironment& env)
+{
+    using test::TableFileWriter;
+    const auto table = [&](const QString& name, const TableFileWriter& w) {
+        QVERIFY(w.write(env.path(QStringLiteral("lib/") + name)));
+    };
+    table(QStringLiteral("info.vpt"), TableFileWriter::typicalTable()
+                                          .info(QStringLiteral("TableName"), QStringLiteral("  Firepower  "))
+                                          .info(QStringLiteral("AuthorName"), QStringLiteral("Steve's"))
+                                          .info(QStringLiteral("TableRules"), QStringLiteral("Hit\nthe targets"))
+                                          .info(QStringLiteral("CompanyName"), QStringLiteral("Williams"))
+                                          .info(QStringLiteral("CompanyYear"), QStringLiteral("1980")));
+    table(QStringLiteral("sub/eight bit.vpt"),
+          TableFileWriter::typicalTable().info8Bit(QStringLiteral("TableName"), QStringLiteral("Caf\u00e9")));
+    table(QStringLiteral("sub/blank.vpt"),
+          TableFileWriter::typicalTable().info(QStringLiteral("TableName"), QStringLiteral("   ")));
+    table(QStringLiteral("no info.vpt"), TableFileWriter::typicalTable());
+    // Large enough to be checksummed by the overlapping reader, not read whole.
+    table(QStringLiteral("sub/large.vpt"),
+          TableFileWriter::typicalTable()
+              .stream(QStringLiteral("GameStg/GameItem1"), QByteArray(int(4 << 20), '\x33'))
+              .info(QStringLiteral("TableName"), QStringLiteral("Large")));
+    const QByteArray whole =
+        TableFileWriter::typicalTable().info(QStringLiteral("TableName"), QStringLiteral("Cut short")).bytes();
+    env.writeFile(QStringLiteral("lib/truncated.vpt"), whole.left(whole.size() / 2));
+    env.writeFile(QStringLiteral("lib/not compound.vpt"), test::notACompoundFile());
+    env.writeFile(QStringLiteral("lib/empty.vpt"), QByteArray());
+}
+
+// Scans lib and runs the TableInfo pass over the added rows, with the texts the
+// scan read ahead or reading every file; the rows by file name.
+QMap<QString, QStringList> scanAndUpdate(bool readAhead, int* keptAhead)
+{
+    QMap<QString, QStringList> out;
+    test::TestEnvironment env;
+    writeTableFiles(env);
+    TableScanner scan(*env.db, env.clock.today(), {QStringLiteral(".vpt")});
+    scan.setBatchLimits(3, 60000);
+    if (runScan(scan, env.path(QStringLiteral("lib"))) != Outcome::Completed)
+        return out;
+    const int changed = readAhead ? updateFromTableFiles(env.ctx, scan.addedIds(), scan.tableInfoReadAhead(), {}, nullptr)
+                                  : updateFromTableFiles(env.ctx, scan.addedIds(), {}, nullptr);
+    out.insert(QStringLiteral("changed"), {QString::number(changed)});
+    *keptAhead = 0;
+    const QString root = env.path(QStringLiteral("lib/"));
+    const auto rows = env.db->query(QStringLiteral(
+        "SELECT ID, FileName, DisplayName, Author, RulesText, Version, Notes, Company, Year, CRC FROM Tables"));
+    for (int r = 0; rows && r < rows->rowCount(); ++r) {
+        const QString path = rows->value(r, 1).toString();
+        if (scan.tableInfoReadAhead().find(rows->value(r, 0).toLongLong(), path))
+            ++*keptAhead;
+        QStringList values;
+        for (int c = 2; c < 10; ++c)
+            values << (rows->value(r, c).isNull() ? QStringLiteral("<null>") : rows->value(r, c).toString());
+        out.insert(path.mid(root.size()), values);
+    }
     return out;
 }
 
@@ -258,6 +321,25 @@ private Q_SLOTS:
         QCOMPARE(expected.size(), 5);
         QCOMPARE(scan.addedIds(), expected);
         QCOMPARE(scan.addedCount(), qint64(5));
+    }
+
+    // The scan reads the TableInfo texts of its small new files from the bytes it
+    // checksummed; the pass that takes them gives the rows that reading every
+    // file again gives, for tables with and without texts, damaged and large ones.
+    void readAheadTextsGiveTheRowsTheFilesGive()
+    {
+        int keptAhead = -1;
+        int keptWithout = -1;
+        const QMap<QString, QStringList> ahead = scanAndUpdate(true, &keptAhead);
+        const QMap<QString, QStringList> reread = scanAndUpdate(false, &keptWithout);
+        QCOMPARE(ahead.size(), 9);   // eight tables and the count of changed rows
+        QCOMPARE(ahead, reread);
+        QCOMPARE(ahead.value(QStringLiteral("info.vpt")).first(), QStringLiteral("Firepower"));
+        QCOMPARE(ahead.value(QStringLiteral("sub/eight bit.vpt")).first(), QStringLiteral("Caf\u00e9"));
+        QCOMPARE(ahead.value(QStringLiteral("sub/large.vpt")).first(), QStringLiteral("Large"));
+        QCOMPARE(ahead.value(QStringLiteral("changed")), QStringList{QStringLiteral("3")});
+        // Every small file that was read whole; not the large or the empty one.
+        QCOMPARE(keptAhead, 6);
     }
 
     void cancelStopsAfterTheCurrentFile()

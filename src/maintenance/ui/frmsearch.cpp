@@ -221,7 +221,7 @@ void frmsearch::readAddedTablesInfo()
         sincePaint.restart();
     };
     DbError error;
-    if (updateFromTableFiles(m_ctx, m_scan->addedIds(), progress, &error) < 0 && m_ctx.prompts) {
+    if (updateFromTableFiles(m_ctx, m_scan->addedIds(), m_scan->tableInfoReadAhead(), progress, &error) < 0 && m_ctx.prompts) {
         m_ctx.prompts->message(this,
                                QStringLiteral("The new tables could not be updated from their table files; "
                                               "they were added without it.")
