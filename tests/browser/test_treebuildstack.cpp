@@ -7,7 +7,7 @@
 
 #include <QApplication>
 #include <QProgressBar>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 using namespace ludora;
@@ -24,7 +24,7 @@ frmSplash* visibleBusyWindow()
 
 struct Holder {
     QWidget window;
-    QTreeWidget* tree = new QTreeWidget;
+    QTreeView* tree = new QTreeView;
     QProgressBar* progress = new QProgressBar;
     TreeBuildStack* stack = nullptr;
     Holder()
