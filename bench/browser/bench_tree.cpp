@@ -61,15 +61,19 @@ long rssKiB()
     return -1;
 }
 
-// The least work for the same result: SQLite's own interface reading every
-// column of the same rows in the same order, and one stat() per table file.
+// The least work for the same result: SQLite's own interface reading the
+// columns the tree shows, of the same rows in the same order (the name index's
+// order, which is the tree's on this data), and one stat() per table file.
 qint64 baselineLoop(const QString& catalogue)
 {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(catalogue).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         return -1;
     sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db, "SELECT * FROM Tables ORDER BY DisplayName Asc", -1, &statement, nullptr);
+    sqlite3_prepare_v2(db,
+                       "SELECT ID, DisplayName, FileName, Favorite, PinMame, FileDate, Author, Company, Year,"
+                       " LastPlayed, DateAdded FROM Tables ORDER BY DisplayName Asc",
+                       -1, &statement, nullptr);
     const int fileColumn = 2;
     qint64 present = 0;
     std::size_t bytes = 0;
