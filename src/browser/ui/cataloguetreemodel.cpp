@@ -29,20 +29,16 @@ void CatalogueTreeModel::clear()
     m_hasRoot = false;
     m_rootText.clear();
     m_rows.clear();
-    m_images = {};
     endResetModel();
 }
 
-void CatalogueTreeModel::setTree(const QString& rootText, const QString& rootImage, TreeRows rows,
-                                 std::vector<qint8> tableImages)
+void CatalogueTreeModel::setTree(const QString& rootText, const QString& rootImage, TreeRows rows)
 {
     beginResetModel();
     m_hasRoot = true;
     m_rootText = rootText;
     m_rootImage = imageIndex(rootImage);
     m_rows = std::move(rows);
-    m_images = std::move(tableImages);
-    m_images.resize(size_t(m_rows.size()), -1);
     endResetModel();
 }
 
@@ -107,7 +103,7 @@ QString CatalogueTreeModel::imageKeyOf(const QModelIndex& index) const
     qint8 image = -1;
     switch (kindOf(index)) {
     case Kind::Root: image = m_rootImage; break;
-    case Kind::Table: image = m_images[size_t(tableRowOf(positionOf(index)))]; break;
+    case Kind::Table: image = m_rows.image(tableRowOf(positionOf(index))); break;
     case Kind::Detail: image = m_detailImage; break;
     case Kind::None: break;
     }
@@ -120,7 +116,7 @@ void CatalogueTreeModel::setImageKey(const QModelIndex& index, const QString& im
     if (kind == Kind::Root)
         m_rootImage = imageIndex(imageKey);
     else if (kind == Kind::Table)
-        m_images[size_t(tableRowOf(positionOf(index)))] = imageIndex(imageKey);
+        m_rows.setImage(tableRowOf(positionOf(index)), imageIndex(imageKey));
     else
         return;
     Q_EMIT dataChanged(index, index, {Qt::DecorationRole, ImageKeyRole});
@@ -208,7 +204,7 @@ QVariant CatalogueTreeModel::data(const QModelIndex& index, int role) const
     case Qt::DecorationRole: {
         const int position = positionOf(index);
         const qint8 image = kind == Kind::Root    ? m_rootImage
-                            : kind == Kind::Table ? m_images[size_t(tableRowOf(position))]
+                            : kind == Kind::Table ? m_rows.image(tableRowOf(position))
                                                   : m_detailImage;
         return image < 0 ? QVariant() : QVariant(icon(image));
     }

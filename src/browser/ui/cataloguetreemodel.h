@@ -31,9 +31,8 @@ public:
     // Removes every node.
     void clear();
     // The whole tree at once: the root with its text and icon, then the tables
-    // of `rows` (taken over), each with the small icon in `tableImages` (one
-    // image key index per row, see SmallIcons::keys()).
-    void setTree(const QString& rootText, const QString& rootImage, TreeRows rows, std::vector<qint8> tableImages);
+    // of `rows` (taken over), each with the icon its row holds.
+    void setTree(const QString& rootText, const QString& rootImage, TreeRows rows);
 
     // Nodes as the tree counts them: 1 + 7 per table, or 0 for an empty tree.
     int nodeCount() const;
@@ -69,7 +68,6 @@ private:
     QString m_rootText;
     qint8 m_rootImage = -1;
     TreeRows m_rows;
-    std::vector<qint8> m_images;   // per table
     qint8 m_detailImage;
     mutable std::array<QIcon, 16> m_icons;   // one per small icon, made on first use
 };

@@ -74,16 +74,15 @@ void frmPinball::Refresh_Tree(TreeRows& rsPinball, const QString& /*sFilter*/)
     const auto favorite = qint8(keys.indexOf(QStringLiteral("favorite")));
     const auto mame = qint8(keys.indexOf(QStringLiteral("mame")));
     const auto pinball = qint8(keys.indexOf(QStringLiteral("pinball")));
-    std::vector<qint8> images(static_cast<size_t>(total));
     for (int row = 0; row < total; ++row) {
         if (((row + 1) & 255) == 0)
             m_treeStack->setBuildProgress(row + 1);
-        images[size_t(row)] = !tableFilePresent(rows.fileName(row)) ? stop
-                              : rows.favorite(row)                  ? favorite
-                              : rows.pinMame(row)                   ? mame
-                                                                    : pinball;
+        rows.setImage(row, !tableFilePresent(rows.fileName(row)) ? stop
+                           : rows.favorite(row)                  ? favorite
+                           : rows.pinMame(row)                   ? mame
+                                                                 : pinball);
     }
-    m_tree->setTree(rootText, rootImage, std::move(rows), std::move(images));
+    m_tree->setTree(rootText, rootImage, std::move(rows));
 
     const QModelIndex root = m_tree->indexAt(1);
     tvwDB->expand(root);

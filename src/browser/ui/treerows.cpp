@@ -4,18 +4,17 @@
 
 namespace ludora {
 
-quint32 TreeRows::shared(const QString& value)
+quint32 TreeRows::shared(QStringView value)
 {
-    if (m_shared.isEmpty()) {
-        m_shared.append(QString());
-        m_sharedIndex.insert(QString(), 0);
-    }
-    const auto it = m_sharedIndex.constFind(value);
-    if (it != m_sharedIndex.constEnd())
-        return *it;
+    if (value.isEmpty())
+        return 0;
+    const size_t hash = qHash(value);
+    for (auto it = m_sharedIndex.constFind(hash); it != m_sharedIndex.constEnd() && it.key() == hash; ++it)
+        if (m_shared.at(*it) == value)
+            return *it;
     const auto index = quint32(m_shared.size());
-    m_shared.append(value);
-    m_sharedIndex.insert(value, index);
+    m_shared.append(value.toString());
+    m_sharedIndex.insert(hash, index);
     return index;
 }
 

@@ -12,10 +12,10 @@
 namespace ludora {
 
 // The tables of one tree build, held as compactly as the tree can use them (a
-// library of 100,000 tables takes a few tens of megabytes): only the columns
-// the tree shows, each table's texts as slices of one buffer, and the values
-// many tables share (folders, authors, companies, years) stored once. Dates
-// stay as stored and are put into the locale's words when a line is drawn.
+// library of 100,000 tables takes about 30 MB): only the columns the tree
+// shows and each table's icon, the texts as slices of one buffer, and the
+// values many tables share (folders, authors, companies, years) stored once.
+// Dates stay as stored and are put into the locale's words when a line is drawn.
 class TreeRows {
 public:
     // The columns of the tree's statement, in this order.
@@ -35,7 +35,7 @@ public:
         t.year = shared(row.value(Year).toString());
         const QString file = row.value(FileName).toString();
         const qsizetype slash = file.lastIndexOf(QLatin1Char('/')) + 1;   // the folder keeps its "/"
-        t.folder = shared(file.left(slash));
+        t.folder = shared(QStringView(file).left(slash));
         m_tables.push_back(t);
         addText(row.value(DisplayName).toString());
         addText(QStringView(file).mid(slash));
@@ -55,6 +55,9 @@ public:
     QString fileName(int row) const;
     bool favorite(int row) const { return m_tables[size_t(row)].favorite; }
     bool pinMame(int row) const { return m_tables[size_t(row)].pinMame; }
+    // The table's small icon: an index into SmallIcons::keys(), -1 for none.
+    qint8 image(int row) const { return m_tables[size_t(row)].image; }
+    void setImage(int row, qint8 image) { m_tables[size_t(row)].image = image; }
     // The six detail lines: "File Date: ...", "Author: ...", ..., "Date Added: ...".
     static constexpr int kDetailLines = 6;
     QString detailLine(int row, int line) const;
@@ -68,17 +71,18 @@ private:
         qint64 id = 0;
         quint32 folder = 0, author = 0, company = 0, year = 0;   // into m_shared
         bool favorite = false, pinMame = false;
+        qint8 image = -1;
     };
 
-    quint32 shared(const QString& value);
+    quint32 shared(QStringView value);
     void addText(QStringView text);
     QStringView text(int row, Text which) const;
 
     std::vector<Table> m_tables;
     QString m_texts;                  // every row's texts, one after the other
     std::vector<quint32> m_ends;      // where each text ends in m_texts, TextsPerRow per row
-    QStringList m_shared;             // the values stored once, "" first
-    QHash<QString, quint32> m_sharedIndex;
+    QStringList m_shared{QString()};   // the values stored once, "" first
+    QMultiHash<size_t, quint32> m_sharedIndex;   // a value's hash -> where it is in m_shared
     QHash<int, QString> m_movedFiles;   // rows whose file name changed after the build
 };
 
