@@ -1,5 +1,5 @@
-// The main window's tree: from the window's construction to its first paint,
-// and Refresh Tree (statement, row walk, file tests, tree build, paint), beside
+// The main window's tree: from opening the catalogue to the window's first
+// paint, and Refresh Tree (statement, row walk, file tests, tree build, paint), beside
 // the least work for the same rows: a C loop over SQLite's own interface with
 // one stat() per file. Also the resident memory after a Refresh Tree.
 //
@@ -19,6 +19,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <chrono>
+#include <vector>
 #include <cstdio>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -61,15 +63,19 @@ long rssKiB()
     return -1;
 }
 
-// The least work for the same result: SQLite's own interface reading every
-// column of the same rows in the same order, and one stat() per table file.
+// The least work for the same result: SQLite's own interface reading the
+// columns the tree shows, of the same rows in the same order (the name index's
+// order, which is the tree's on this data), and one stat() per table file.
 qint64 baselineLoop(const QString& catalogue)
 {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(catalogue).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         return -1;
     sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db, "SELECT * FROM Tables ORDER BY DisplayName Asc", -1, &statement, nullptr);
+    sqlite3_prepare_v2(db,
+                       "SELECT ID, DisplayName, FileName, Favorite, PinMame, FileDate, Author, Company, Year,"
+                       " LastPlayed, DateAdded FROM Tables ORDER BY DisplayName Asc",
+                       -1, &statement, nullptr);
     const int fileColumn = 2;
     qint64 present = 0;
     std::size_t bytes = 0;
@@ -125,12 +131,11 @@ int main(int argc, char** argv)
             }
         }
         const QString file = folder + QStringLiteral("/pinball.mdb");
-        baselineLoop(file);   // warm the caches
-        const bench::Timing base = bench::measure(runs, [&] { baselineLoop(file); });
-
         // Each window on a connection of its own: closing the main window closes it.
+        // `started` is called at its first paint, before the window is torn down.
         int connection = 0;
-        auto openWindow = [&](auto&& withWindow) {
+        auto openWindow = [&](auto&& started, auto&& withWindow) {
+            const auto begin = std::chrono::steady_clock::now();
             CatalogueDatabase db(QStringLiteral("bench%1-%2").arg(n).arg(++connection));
             db.open(file);
             SettingsStore settings(folder + QStringLiteral("/settings.ini"));
@@ -146,21 +151,37 @@ int main(int argc, char** argv)
             w.load();
             w.show();
             QApplication::processEvents();   // the first paint
+            started(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
             withWindow(w);
         };
-        // The window from opening the catalogue to its first paint, each time anew.
-        const bench::Timing start = bench::measure(runs, [&] { openWindow([](frmPinball&) {}); });
-        bench::Timing refresh;
+        auto seconds = [](auto&& job) {
+            const auto begin = std::chrono::steady_clock::now();
+            job();
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        };
+
+        // The three in turn, so a busy machine slows each alike: the baseline;
+        // the window from opening the catalogue to its first paint, each time
+        // anew; Refresh Tree in an open window, to the first paint of the new tree.
+        baselineLoop(file);   // warm the caches
+        std::vector<double> baseRuns, startRuns, refreshRuns;
         int nodes = 0;
         long rss = 0;
-        openWindow([&](frmPinball& w) {
-            refresh = bench::measure(runs, [&] {
-                w.cmdGO_Click();
-                QApplication::processEvents();   // the first paint of the new tree
+        for (int run = 0; run < runs; ++run) {
+            baseRuns.push_back(seconds([&] { baselineLoop(file); }));
+            openWindow([&](double s) { startRuns.push_back(s); }, [](frmPinball&) {});
+            openWindow([](double) {}, [&](frmPinball& w) {
+                refreshRuns.push_back(seconds([&] {
+                    w.cmdGO_Click();
+                    QApplication::processEvents();
+                }));
+                nodes = w.nodeCount();
+                rss = rssKiB();
             });
-            nodes = w.nodeCount();
-            rss = rssKiB();
-        });
+        }
+        const bench::Timing base = bench::summarise(baseRuns);
+        const bench::Timing start = bench::summarise(startRuns);
+        const bench::Timing refresh = bench::summarise(refreshRuns);
         std::printf("%-8d  %-34s  %-34s  %-34s  %10d  %9.1f\n", n, bench::describe(start).c_str(),
                     bench::describe(refresh).c_str(), bench::describe(base).c_str(), nodes, static_cast<double>(rss) / 1024.0);
         const QByteArray key = QByteArray::number(n);

@@ -1,6 +1,7 @@
 #include "browser/ui/detailspanel.h"
 #include "browser/ui/frmpinball.h"
-#include "browser/ui/treenode.h"
+#include "ui/smallicons.h"
+#include "browser/ui/cataloguetreemodel.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
 
@@ -14,7 +15,10 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
+#include <QBrush>
+#include <QFont>
+#include <QIcon>
 
 using namespace ludora;
 using namespace ludora::test;
@@ -55,6 +59,24 @@ struct Fixture {
     }
 };
 
+// A node's text, tag, key and icon as the tree answers them.
+QString textOf(const QModelIndex& node)
+{
+    return node.data(Qt::DisplayRole).toString();
+}
+QString tagOf(const QModelIndex& node)
+{
+    return node.data(CatalogueTreeModel::TagRole).toString();
+}
+QString keyOf(const QModelIndex& node)
+{
+    return node.data(CatalogueTreeModel::KeyRole).toString();
+}
+QString imageKeyOf(const QModelIndex& node)
+{
+    return node.data(CatalogueTreeModel::ImageKeyRole).toString();
+}
+
 void chooseFilter(frmPinball& w, const QString& key)
 {
     w.cboFilter->setCurrentIndex(w.cboFilter->findData(key));
@@ -71,25 +93,25 @@ private Q_SLOTS:
         Fixture f;
         auto w = f.window();
         QCOMPARE(w->nodeCount(), 22);
-        QCOMPARE(w->nodeAt(1)->tag(), QStringLiteral("X1"));
-        QCOMPARE(w->nodeAt(1)->text(0), QStringLiteral("All"));
-        QCOMPARE(w->nodeAt(1)->imageKey(), QStringLiteral("open"));
+        QCOMPARE(tagOf(w->nodeAt(1)), QStringLiteral("X1"));
+        QCOMPARE(textOf(w->nodeAt(1)), QStringLiteral("All"));
+        QCOMPARE(imageKeyOf(w->nodeAt(1)), QStringLiteral("open"));
         QCOMPARE(w->statusText(1), QStringLiteral("3 Tables in list.  "));
         // Ordered by name: Fav, Gone, Mame at 2, 9, 16.
-        QCOMPARE(w->nodeAt(2)->text(0), QStringLiteral("Fav"));
-        QCOMPARE(w->nodeAt(2)->imageKey(), QStringLiteral("favorite"));
-        QCOMPARE(w->nodeAt(2)->key(), QStringLiteral("X1"));
-        QCOMPARE(w->nodeAt(2)->tag(), f.favFile);
-        QCOMPARE(w->nodeAt(9)->text(0), QStringLiteral("Gone"));
-        QCOMPARE(w->nodeAt(9)->imageKey(), QStringLiteral("stop"));   // missing file beats favourite
-        QCOMPARE(w->nodeAt(16)->imageKey(), QStringLiteral("mame"));
-        QCOMPARE(w->nodeAt(3)->text(0), QStringLiteral("File Date: 4/6/02 10:30:00 AM"));
-        QCOMPARE(w->nodeAt(4)->text(0), QStringLiteral("Author: "));
-        QCOMPARE(w->nodeAt(5)->text(0), QStringLiteral("Company: Williams"));
-        QCOMPARE(w->nodeAt(7)->text(0), QStringLiteral("Last Played: "));
-        QCOMPARE(w->nodeAt(8)->text(0), QStringLiteral("Date Added: 3/15/24"));
-        QCOMPARE(w->nodeAt(8)->tag(), QStringLiteral("X"));
-        QVERIFY(!w->nodeAt(2)->isExpanded());
+        QCOMPARE(textOf(w->nodeAt(2)), QStringLiteral("Fav"));
+        QCOMPARE(imageKeyOf(w->nodeAt(2)), QStringLiteral("favorite"));
+        QCOMPARE(keyOf(w->nodeAt(2)), QStringLiteral("X1"));
+        QCOMPARE(tagOf(w->nodeAt(2)), f.favFile);
+        QCOMPARE(textOf(w->nodeAt(9)), QStringLiteral("Gone"));
+        QCOMPARE(imageKeyOf(w->nodeAt(9)), QStringLiteral("stop"));   // missing file beats favourite
+        QCOMPARE(imageKeyOf(w->nodeAt(16)), QStringLiteral("mame"));
+        QCOMPARE(textOf(w->nodeAt(3)), QStringLiteral("File Date: 4/6/02 10:30:00 AM"));
+        QCOMPARE(textOf(w->nodeAt(4)), QStringLiteral("Author: "));
+        QCOMPARE(textOf(w->nodeAt(5)), QStringLiteral("Company: Williams"));
+        QCOMPARE(textOf(w->nodeAt(7)), QStringLiteral("Last Played: "));
+        QCOMPARE(textOf(w->nodeAt(8)), QStringLiteral("Date Added: 3/15/24"));
+        QCOMPARE(tagOf(w->nodeAt(8)), QStringLiteral("X"));
+        QVERIFY(!w->tvwDB->isExpanded(w->nodeAt(2)));
         QVERIFY(!w->selectionChangedMarked());
         LUDORA_VERIFY_PROMPTS(f.env.prompts);
     }
@@ -144,7 +166,7 @@ private Q_SLOTS:
         QCOMPARE(w->lblDirection->text(), QStringLiteral("Desc"));
         QVERIFY(w->selectionChangedMarked());
         w->cmdGO_Click();
-        QCOMPARE(w->nodeAt(2)->text(0), QStringLiteral("Mame"));
+        QCOMPARE(textOf(w->nodeAt(2)), QStringLiteral("Mame"));
         QVERIFY(!w->selectionChangedMarked());
     }
 
@@ -186,7 +208,7 @@ private Q_SLOTS:
     {
         Fixture f;
         auto w = f.window();
-        w->tvwDB->setCurrentItem(w->nodeAt(2));
+        w->tvwDB->setCurrentIndex(w->nodeAt(2));
         QGuiApplication::clipboard()->clear();
         w->setBrowsingEnabled(false);
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_F2, Qt::NoModifier);
@@ -252,7 +274,7 @@ private Q_SLOTS:
         chooseFilter(*w, QStringLiteral("Company"));
         w->cboFilterDet->setEditText(QStringLiteral("Bally"));
         w->cmdGO_Click();
-        QCOMPARE(w->nodeAt(1)->text(0), QStringLiteral("Company = Bally"));
+        QCOMPARE(textOf(w->nodeAt(1)), QStringLiteral("Company = Bally"));
         QCOMPARE(w->nodeCount(), 8);
         QCOMPARE(w->appliedFilter(), QStringLiteral("Company"));
         QCOMPARE(w->appliedValue(), QStringLiteral("Bally"));
@@ -296,18 +318,191 @@ private Q_SLOTS:
         QVERIFY(w->selectionChangedMarked() == false || w->nodeCount() == 0);
     }
 
+    // The remembered position selects whatever node stands there now: a table
+    // (shown in the panel), a detail line (its table opened to show it, the
+    // panel left empty), the root, or nothing past the last node.
+    void selectsTheRememberedNode_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shownName");
+        QTest::newRow("a table") << 16 << 16 << "Mame" << "Mame";
+        QTest::newRow("the first table") << 2 << 2 << "Fav" << "Fav";
+        QTest::newRow("a missing table's detail line") << 13 << 13 << "Year: " << "";
+        QTest::newRow("the last detail line") << 22 << 22 << "Date Added: 3/15/24" << "";
+        QTest::newRow("the root") << 1 << 1 << "All" << "";
+        QTest::newRow("past the last node") << 23 << 0 << "" << "";
+        QTest::newRow("far past it") << 400 << 0 << "" << "";
+    }
     void selectsTheRememberedNode()
     {
+        QFETCH(int, position);
+        QFETCH(int, selected);
+        QFETCH(QString, text);
+        QFETCH(QString, shownName);
         Fixture f;
-        f.env.settings->write(QStringLiteral("LASTPLAY"), QStringLiteral("16"));
+        f.env.settings->write(QStringLiteral("LASTPLAY"), QString::number(position));
         auto w = f.window();
-        QCOMPARE(w->selectedNodeIndex(), 16);
-        QCOMPARE(w->selectedNodeText(), QStringLiteral("Mame"));
+        QCOMPARE(w->selectedNodeIndex(), selected);
+        QCOMPARE(w->selectedNodeText(), text);
+        QCOMPARE(w->detailText(2), shownName);
+        if (selected > 0)
+            QVERIFY(w->tvwDB->selectionModel()->isSelected(w->nodeAt(selected)));
+        const QModelIndex node = w->nodeAt(position);
+        if (node.isValid() && node.parent().isValid())
+            QVERIFY(w->tvwDB->isExpanded(node.parent()));   // scrolled into view
+        // Kept as it was when it names no table node, and written back at close.
+        QVERIFY(w->close());
+        QCOMPARE(f.env.settings->read(QStringLiteral("LASTPLAY")), QString::number(position));
+    }
 
-        Fixture g;
-        g.env.settings->write(QStringLiteral("LASTPLAY"), QStringLiteral("400"));
-        auto w2 = g.window();
-        QCOMPARE(w2->selectedNodeIndex(), 0);
+    // A table's six detail lines are there when it is expanded, by mouse or
+    // keyboard, with the texts, tags, icon and positions of the nodes after it;
+    // a table whose file is missing has them too.
+    void detailLinesAppearWhenATableIsExpanded_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("icon");
+        QTest::addColumn<QStringList>("lines");
+        // Every table of the fixture has the same dates and no author, year or play.
+        const auto linesOf = [](const QString& company) {
+            return QStringList{QStringLiteral("File Date: 4/6/02 10:30:00 AM"), QStringLiteral("Author: "),
+                               QStringLiteral("Company: ") + company, QStringLiteral("Year: "),
+                               QStringLiteral("Last Played: "), QStringLiteral("Date Added: 3/15/24")};
+        };
+        QTest::newRow("favourite") << 2 << "favorite" << linesOf(QStringLiteral("Williams"));
+        QTest::newRow("missing file") << 9 << "stop" << linesOf(QStringLiteral("Stern"));
+        QTest::newRow("VPinMAME") << 16 << "mame" << linesOf(QStringLiteral("Bally"));
+    }
+    void detailLinesAppearWhenATableIsExpanded()
+    {
+        QFETCH(int, position);
+        QFETCH(QString, icon);
+        QFETCH(QStringList, lines);
+        Fixture f;
+        auto w = f.window();
+        w->resize(900, 600);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        const QModelIndex table = w->nodeAt(position);
+        QCOMPARE(imageKeyOf(table), icon);
+        QVERIFY(!w->tvwDB->isExpanded(table));
+        // Collapsed, the next line down is the next table (or nothing after the last).
+        QCOMPARE(w->tvwDB->indexBelow(table), w->nodeAt(position + 7));
+
+        w->tvwDB->setFocus();
+        w->tvwDB->setCurrentIndex(table);
+        QTest::keyClick(w->tvwDB, Qt::Key_Right);   // opens the table
+        QVERIFY(w->tvwDB->isExpanded(table));
+        QCOMPARE(w->treeModel()->rowCount(table), 6);
+        QStringList shown;
+        for (int line = 0; line < 6; ++line) {
+            const QModelIndex detail = w->treeModel()->index(line, 0, table);
+            QCOMPARE(detail, w->nodeAt(position + 1 + line));
+            QCOMPARE(detail.parent(), table);
+            QCOMPARE(detail.data(CatalogueTreeModel::PositionRole).toInt(), position + 1 + line);
+            QCOMPARE(tagOf(detail), QStringLiteral("X"));
+            QCOMPARE(keyOf(detail), QString());
+            QCOMPARE(imageKeyOf(detail), QStringLiteral("detail"));
+            QVERIFY(!w->treeModel()->hasChildren(detail));
+            QVERIFY(w->tvwDB->visualRect(detail).isValid());   // drawn in the tree
+            shown << textOf(detail);
+        }
+        QCOMPARE(shown, lines);
+
+        // Down walks into the lines; the panel keeps the table; Enter on a line starts nothing.
+        QApplication::processEvents();
+        const QString name = w->detailText(2);
+        QTest::keyClick(w->tvwDB, Qt::Key_Down);
+        QCOMPARE(w->selectedNodeIndex(), position + 1);
+        QCOMPARE(w->selectedNodeTag(), QStringLiteral("X"));
+        QCOMPARE(w->selectedNodeText(), lines.first());
+        QCOMPARE(w->detailText(2), name);
+        QTest::keyClick(w->tvwDB, Qt::Key_Return);
+        QVERIFY(!w->isMinimized());
+        // Left goes back to the table, Left again closes it.
+        QTest::keyClick(w->tvwDB, Qt::Key_Left);
+        QCOMPARE(w->selectedNodeIndex(), position);
+        QTest::keyClick(w->tvwDB, Qt::Key_Left);
+        QVERIFY(!w->tvwDB->isExpanded(table));
+        QCOMPARE(w->tvwDB->indexBelow(table), w->nodeAt(position + 7));
+    }
+
+    // The root shows "open" while it is expanded and "closed" while collapsed.
+    void rootIconFollowsItsState()
+    {
+        Fixture f;
+        auto w = f.window();
+        const QModelIndex root = w->nodeAt(1);
+        QVERIFY(w->tvwDB->isExpanded(root));
+        QCOMPARE(imageKeyOf(root), QStringLiteral("open"));
+        w->tvwDB->collapse(root);
+        QCOMPARE(imageKeyOf(root), QStringLiteral("closed"));
+        QCOMPARE(w->tvwDB->indexBelow(root), QModelIndex());
+        w->tvwDB->expand(root);
+        QCOMPARE(imageKeyOf(root), QStringLiteral("open"));
+        QCOMPARE(w->tvwDB->indexBelow(root), w->nodeAt(2));
+        // The root's text is bold and blue; a table's is not.
+        QVERIFY(root.data(Qt::FontRole).value<QFont>().bold());
+        QCOMPARE(root.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(0, 0, 255));
+        QVERIFY(!w->nodeAt(2).data(Qt::FontRole).isValid());
+        // Every node of one kind draws the same icon.
+        const auto iconOf = [&](int position) {
+            return w->nodeAt(position).data(Qt::DecorationRole).value<QIcon>().cacheKey();
+        };
+        QCOMPARE(iconOf(3), iconOf(22));
+        QCOMPARE(iconOf(3), SmallIcons::icon(QStringLiteral("detail")).cacheKey());
+        QCOMPARE(iconOf(9), SmallIcons::icon(QStringLiteral("stop")).cacheKey());
+    }
+
+    // Refresh Tree builds every node again: the old selection is gone, the keys
+    // and positions name the tables in the new order, a new selection works, and
+    // the remembered position survives the rebuild.
+    void selectionAndKeysAfterRefreshTree()
+    {
+        Fixture f;
+        auto w = f.window();
+        w->tvwDB->setCurrentIndex(w->nodeAt(16));   // Mame, ID 2
+        QCOMPARE(w->detailText(2), QStringLiteral("Mame"));
+        QCOMPARE(keyOf(w->nodeAt(16)), QStringLiteral("X2"));
+
+        w->lblDirection_Click();   // Desc: Mame, Gone, Fav
+        w->cmdGO_Click();
+        QCOMPARE(w->nodeCount(), 22);
+        QCOMPARE(w->selectedNodeIndex(), 0);
+        QVERIFY(!w->tvwDB->selectionModel()->hasSelection());
+        QCOMPARE(w->detailText(2), QString());   // emptied by the apply
+        const QStringList expected = {QStringLiteral("X2"), QStringLiteral("X3"), QStringLiteral("X1")};
+        QStringList keys;
+        for (int p = 2; p <= w->nodeCount(); p += 7) {
+            keys << keyOf(w->nodeAt(p));
+            QCOMPARE(w->treeModel()->keyOf(w->nodeAt(p)), keys.last());
+            QCOMPARE(w->nodeAt(p).parent(), w->nodeAt(1));
+        }
+        QCOMPARE(keys, expected);
+        QCOMPARE(tagOf(w->nodeAt(16)), f.favFile);
+        QCOMPARE(imageKeyOf(w->nodeAt(16)), QStringLiteral("favorite"));
+
+        w->tvwDB->setCurrentIndex(w->nodeAt(16));
+        QCOMPARE(w->selectedNodeIndex(), 16);
+        QCOMPARE(w->selectedNodeText(), QStringLiteral("Fav"));
+        QCOMPARE(w->detailText(2), QStringLiteral("Fav"));
+        QCOMPARE(w->detailText(0), QStringLiteral("1"));
+        // What the record editor changes on the selected node.
+        w->setSelectedNodeIcon(QStringLiteral("pinball"));
+        const QString moved = f.env.path(QStringLiteral("tables/Moved.vpt"));
+        w->setSelectedNodeTag(moved);
+        QCOMPARE(imageKeyOf(w->nodeAt(16)), QStringLiteral("pinball"));
+        QCOMPARE(tagOf(w->nodeAt(16)), moved);
+        QCOMPARE(w->selectedNodeTag(), moved);
+        QCOMPARE(tagOf(w->nodeAt(9)), f.env.path(QStringLiteral("tables/Gone.vpt")));   // others keep theirs
+        w->tvwDB->setCurrentIndex(w->nodeAt(1));   // the root: its tag and icon stay
+        w->setSelectedNodeTag(moved);
+        QCOMPARE(w->selectedNodeTag(), QStringLiteral("X1"));
+
+        QVERIFY(w->close());
+        QCOMPARE(f.env.settings->read(QStringLiteral("LASTPLAY")), QStringLiteral("16"));
     }
 
     void rightClickOpensThePopupOnlyOnTablesLeftOfTheLimit()
@@ -320,7 +515,7 @@ private Q_SLOTS:
         int shown = 0;
         connect(w->mnufavorites, &QMenu::aboutToShow, this, [&] { ++shown; });
         auto rightClickAt = [&](int position, int xTwips) {
-            w->tvwDB->setCurrentItem(w->nodeAt(position));
+            w->tvwDB->setCurrentIndex(w->nodeAt(position));
             QTimer::singleShot(0, w->mnufavorites, &QMenu::close);
             const int x = int(xTwips * w->logicalDpiX() / 1440.0);
             w->tvwDB_RightClick(QPoint(x - w->tvwDB->viewport()->x(), 5));
@@ -340,16 +535,16 @@ private Q_SLOTS:
         Fixture f;
         f.env.ctx.simulatorPath = QStringLiteral("/bin/true");
         auto w = f.window();
-        w->tvwDB->setCurrentItem(w->nodeAt(2));   // Fav, whose file exists
+        w->tvwDB->setCurrentIndex(w->nodeAt(2));   // Fav, whose file exists
         QCOMPARE(w->statusText(3), QStringLiteral("Times Played: 0  "));
         w->tvwDB_DblClick();
         QCOMPARE(f.env.column(1, QStringLiteral("TimesPlayed")).toInt(), 1);
         QCOMPARE(w->statusText(3), QStringLiteral("Times Played: 1  "));
 
-        w->tvwDB->setCurrentItem(w->nodeAt(9));   // Gone: its file is missing, nothing starts
+        w->tvwDB->setCurrentIndex(w->nodeAt(9));   // Gone: its file is missing, nothing starts
         w->tvwDB_DblClick();
         QCOMPARE(f.env.column(3, QStringLiteral("TimesPlayed")).toInt(), 0);
-        w->tvwDB->setCurrentItem(w->nodeAt(3));   // a detail line
+        w->tvwDB->setCurrentIndex(w->nodeAt(3));   // a detail line
         w->tvwDB_DblClick();
         QCOMPARE(f.env.column(1, QStringLiteral("TimesPlayed")).toInt(), 1);
     }
@@ -363,8 +558,8 @@ private Q_SLOTS:
                                   {notes, rules}));
         f.env.ctx.simulatorPath = QStringLiteral("/bin/true");
         auto w = f.window();
-        w->tvwDB->setCurrentItem(w->nodeAt(2));   // Fav
-        w->tvwDB->setCurrentItem(w->nodeAt(4));   // its "Author: " line: the panel keeps Fav
+        w->tvwDB->setCurrentIndex(w->nodeAt(2));   // Fav
+        w->tvwDB->setCurrentIndex(w->nodeAt(4));   // its "Author: " line: the panel keeps Fav
         QCOMPARE(w->detailText(2), QStringLiteral("Fav"));
         w->setDetailText(4, QStringLiteral("Pat"));
         w->cmdChange_Click();

@@ -3,7 +3,7 @@
 
 #include "browser/ui/detailspanel.h"
 #include "browser/ui/frmpinball.h"
-#include "browser/ui/treenode.h"
+#include "browser/ui/cataloguetreemodel.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
 #include "ui/elidinglabel.h"
@@ -16,7 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTreeWidget>
+#include <QTreeView>
 
 using namespace ludora;
 using namespace ludora::test;
@@ -55,20 +55,25 @@ struct Fixture {
     }
 };
 
+QString textOf(const QModelIndex& node)
+{
+    return node.data(Qt::DisplayRole).toString();
+}
+
 // The table node of that display name.
-TreeNode* tableNode(const frmPinball& w, const QString& name)
+QModelIndex tableNode(const frmPinball& w, const QString& name)
 {
     for (int p = 2; p <= w.nodeCount(); p += 7)
-        if (w.nodeAt(p) && w.nodeAt(p)->text(0) == name)
+        if (textOf(w.nodeAt(p)) == name)
             return w.nodeAt(p);
-    return nullptr;
+    return {};
 }
 
 void selectTable(frmPinball& w, const QString& name)
 {
-    TreeNode* node = tableNode(w, name);
-    QVERIFY(node);
-    w.tvwDB->setCurrentItem(node);
+    const QModelIndex node = tableNode(w, name);
+    QVERIFY(node.isValid());
+    w.tvwDB->setCurrentIndex(node);
     QApplication::processEvents();
 }
 
@@ -182,7 +187,7 @@ private Q_SLOTS:
         QTest::keyClicks(value, QStringLiteral("Bally"));
         QTest::keyClick(value, Qt::Key(key));
         QCOMPARE(w->nodeCount(), 8);
-        QCOMPARE(w->nodeAt(1)->text(0), QStringLiteral("Company = Bally"));
+        QCOMPARE(textOf(w->nodeAt(1)), QStringLiteral("Company = Bally"));
         QCOMPARE(w->appliedFilter(), QStringLiteral("Company"));
         QCOMPARE(w->appliedValue(), QStringLiteral("Bally"));
         QVERIFY(!w->selectionChangedMarked());
@@ -197,7 +202,7 @@ private Q_SLOTS:
         QTest::keyClicks(order, QStringLiteral("Times Played"));
         QTest::keyClick(order, Qt::Key(key));
         QCOMPARE(w->nodeCount(), 22);
-        QCOMPARE(w->nodeAt(2)->text(0), QStringLiteral("Addams of the Arabian Knights Deluxe Edition"));
+        QCOMPARE(textOf(w->nodeAt(2)), QStringLiteral("Addams of the Arabian Knights Deluxe Edition"));
         QVERIFY(!w->selectionChangedMarked());
         LUDORA_VERIFY_PROMPTS(f.env.prompts);
     }

@@ -7,7 +7,7 @@
 
 #include <QApplication>
 #include <QProgressBar>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 using namespace ludora;
@@ -22,9 +22,20 @@ frmSplash* visibleBusyWindow()
     return nullptr;
 }
 
+// Counts the paint events of the widgets it watches.
+struct PaintCounter : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
 struct Holder {
     QWidget window;
-    QTreeWidget* tree = new QTreeWidget;
+    QTreeView* tree = new QTreeView;
     QProgressBar* progress = new QProgressBar;
     TreeBuildStack* stack = nullptr;
     Holder()
@@ -94,6 +105,47 @@ private Q_SLOTS:
         }
         h.stack->endBuild();
         QVERIFY(!visibleBusyWindow());
+    }
+
+    // A build reports every few hundred rows; the bars repaint only when they
+    // move a step (2%), so a long build spends its time on rows, not paints.
+    void progressRepaintsInSteps_data()
+    {
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("in the window") << true;
+        QTest::newRow("in the busy window") << false;
+    }
+    void progressRepaintsInSteps()
+    {
+        QFETCH(bool, shown);
+        Holder h;
+        if (shown) {
+            h.window.show();
+            QApplication::processEvents();
+        }
+        const int total = 100000;
+        h.stack->beginBuild(total);
+        frmSplash* busy = visibleBusyWindow();
+        QCOMPARE(busy == nullptr, shown);
+        QProgressBar* bar = shown ? h.progress : busy->prgBusy;
+        PaintCounter barPaints;
+        bar->installEventFilter(&barPaints);
+        QStringList texts;
+        for (int done = 256; done <= total; done += 256) {
+            h.stack->setBuildProgress(done);
+            if (!texts.contains(bar->text()))
+                texts << bar->text();
+        }
+        // 0%, 2%, ..., 98% (the busy window counts the rows): every step
+        // shown, nothing in between.
+        QCOMPARE(texts.size(), 50);
+        QCOMPARE(texts.first(), shown ? QStringLiteral("0%") : QStringLiteral("0 of 100000"));
+        QCOMPARE(texts.last(), shown ? QStringLiteral("98%") : QStringLiteral("98048 of 100000"));
+        // A few paints per step at most (the busy window's bar paints as its
+        // value and its window change), not one per report (390).
+        const int limit = busy ? 3 * 50 : 50;
+        QVERIFY2(barPaints.count >= 49 && barPaints.count <= limit, qPrintable(QString::number(barPaints.count)));
+        h.stack->endBuild();
     }
 };
 

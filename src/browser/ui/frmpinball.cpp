@@ -3,9 +3,9 @@
 #include "core/appcontext.h"
 #include "core/settingsstore.h"
 #include "browser/filterkinds.h"
+#include "browser/ui/cataloguetreemodel.h"
 #include "browser/ui/detailspanel.h"
 #include "browser/ui/treebuildstack.h"
-#include "browser/ui/treenode.h"
 #include "catalogue/catalogdates.h"
 #include "catalogue/cataloguedatabase.h"
 #include "catalogue/statements.h"
@@ -47,7 +47,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace ludora {
@@ -206,10 +206,11 @@ void frmPinball::buildControls()
     bar->addWidget(cmdGo);
 
     // The tree with its progress bar, the notes preview and the Play button.
-    tvwDB = new QTreeWidget(central);
+    tvwDB = new QTreeView(central);
     tvwDB->setObjectName(QStringLiteral("tvwDB"));
+    m_tree = new CatalogueTreeModel(this);
+    tvwDB->setModel(m_tree);
     tvwDB->setHeaderHidden(true);
-    tvwDB->setColumnCount(1);
     tvwDB->setUniformRowHeights(true);
     tvwDB->setEditTriggers(QAbstractItemView::NoEditTriggers);   // every label edit is refused
     tvwDB->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -301,19 +302,19 @@ void frmPinball::buildControls()
             if (cmdGo->isEnabled())
                 cmdGO_Click();
         });
-    connect(tvwDB, &QTreeWidget::itemExpanded, this, [](QTreeWidgetItem* item) {
-        if (TreeNode* n = asNode(item); n && n->position() == 1)
-            n->setImageKey(QStringLiteral("open"));
+    connect(tvwDB, &QTreeView::expanded, this, [this](const QModelIndex& node) {
+        if (m_tree->kindOf(node) == CatalogueTreeModel::Kind::Root)
+            m_tree->setImageKey(node, QStringLiteral("open"));
     });
-    connect(tvwDB, &QTreeWidget::itemCollapsed, this, [](QTreeWidgetItem* item) {
-        if (TreeNode* n = asNode(item); n && n->position() == 1)
-            n->setImageKey(QStringLiteral("closed"));
+    connect(tvwDB, &QTreeView::collapsed, this, [this](const QModelIndex& node) {
+        if (m_tree->kindOf(node) == CatalogueTreeModel::Kind::Root)
+            m_tree->setImageKey(node, QStringLiteral("closed"));
     });
-    connect(tvwDB, &QTreeWidget::currentItemChanged, this, [this] {
+    connect(tvwDB->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
         if (!m_building)
             tvwDB_NodeClick();
     });
-    connect(tvwDB, &QTreeWidget::itemDoubleClicked, this, [this] { tvwDB_DblClick(); });
+    connect(tvwDB, &QTreeView::doubleClicked, this, [this] { tvwDB_DblClick(); });
     connect(cmdPlay, &QPushButton::clicked, this, [this] { tvwDB_DblClick(); });
 
     // Tab goes as the eye reads: the filter bar, the tree, Play under it, then

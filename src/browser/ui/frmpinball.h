@@ -2,7 +2,6 @@
 
 #include "core/usersettings.h"
 #include "browser/ui/detailshost.h"
-#include "catalogue/rowset.h"
 #include "ui/mainwindowapi.h"
 
 #include <QMainWindow>
@@ -18,14 +17,15 @@ class QLabel;
 class QMenu;
 class QProgressBar;
 class QPushButton;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QModelIndex;
+class QTreeView;
 
 namespace ludora {
 
 struct AppContext;
 struct DbError;
-class TreeNode;
+class CatalogueTreeModel;
+class TreeRows;
 class TreeBuildStack;
 class DetailsPanel;
 class ElidingLabel;
@@ -72,10 +72,13 @@ public:
     QWidget* hostWidget() override { return this; }
 
     // The tree.
-    void Refresh_Tree(RowSet& rsPinball, const QString& sFilter);
+    // Builds the tree from the rows of the applied selection and takes them over
+    // (rsPinball is empty on return).
+    void Refresh_Tree(TreeRows& rsPinball, const QString& sFilter);
     void SelectLastNode();
-    TreeNode* nodeAt(int position) const;   // 1-based, null when none
-    int nodeCount() const { return int(m_nodes.size()); }
+    CatalogueTreeModel* treeModel() const { return m_tree; }
+    QModelIndex nodeAt(int position) const;   // 1-based, invalid when none
+    int nodeCount() const;
 
     // The filter's applied state.
     QString appliedFilter() const { return m_appliedFilter; }
@@ -147,7 +150,7 @@ public:
     QComboBox* cboFilter = nullptr;
     QComboBox* cboFilterDet = nullptr;
     QPushButton* cmdOperator = nullptr;
-    QTreeWidget* tvwDB = nullptr;
+    QTreeView* tvwDB = nullptr;
     QProgressBar* prgLoad = nullptr;
     QLabel* Label1 = nullptr;
     QLabel* lblComments = nullptr;
@@ -189,8 +192,7 @@ public:
 private:
     AppContext& m_ctx;
     std::function<int(QDialog&)> m_runModal;
-    std::vector<TreeNode*> m_nodes;   // by position - 1
-    TreeNode* m_root = nullptr;
+    CatalogueTreeModel* m_tree = nullptr;   // what tvwDB shows
     bool m_building = false;
     bool m_unloaded = false;
     int m_operatorCounter = 0;

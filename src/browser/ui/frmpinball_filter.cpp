@@ -3,6 +3,7 @@
 #include "core/appcontext.h"
 #include "browser/filterkinds.h"
 #include "browser/ui/frmpinball.h"
+#include "browser/ui/treerows.h"
 #include "catalogue/catalogdates.h"
 #include "catalogue/cataloguedatabase.h"
 #include "ui/prompts.h"
@@ -11,6 +12,10 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
+// The row type of forEachRow's callback, while it is Qt SQL's.
+#if __has_include(<QSqlQuery>)
+#include <QSqlQuery>
+#endif
 
 namespace ludora {
 
@@ -157,7 +162,8 @@ void frmPinball::cmdGO_Click()
     const QString value = cboFilterDet->currentText();
     const QString op = cmdOperator->text();
 
-    // The tree reads eleven columns; notes and rules texts can be long and stay on disk.
+    // The tree reads eleven columns, in TreeRows' order; notes and rules texts can
+    // be long and stay on disk.
     static const QString treeColumns = QStringLiteral(
         "ID, DisplayName, FileName, Favorite, PinMame, FileDate, Author, Company, Year, LastPlayed, DateAdded");
     DbError error;
@@ -184,20 +190,28 @@ void frmPinball::cmdGO_Click()
         reportFailure(error);
         return;
     }
-    auto rows = m_ctx.catalogue->query(statement->sql + *order, statement->values, &error);
-    if (!rows) {
+    // The rows go straight into the tree's compact form, never all held as values.
+    TreeRows rows;
+    const bool read = m_ctx.catalogue->forEachRow(
+        statement->sql + *order, statement->values,
+        [&rows](const auto& row) {
+            rows.append(row);
+            return true;
+        },
+        &error);
+    if (!read) {
         reportFailure(error);
         return;
     }
-    if (!rows->isEmpty()) {
-        setStatusPanel(1, QString::number(rows->recordCount()) + QStringLiteral(" Tables in list.  "));
+    if (!rows.isEmpty()) {
+        setStatusPanel(1, QString::number(rows.size()) + QStringLiteral(" Tables in list.  "));
         auto setApplied = [&] {
             m_appliedFilter = key;
             m_appliedValue = value;
             m_appliedOperator = op.isEmpty() ? QStringLiteral("=") : op;
         };
         setApplied();
-        Refresh_Tree(*rows, key);
+        Refresh_Tree(rows, key);
         setApplied();
     }
     MarkSelectionChanged(false);

@@ -4,68 +4,61 @@
 #include "browser/filterkinds.h"
 #include "browser/ui/detailspanel.h"
 #include "browser/ui/frmpinball.h"
+#include "browser/ui/cataloguetreemodel.h"
 #include "browser/ui/treebuildstack.h"
-#include "browser/ui/treenode.h"
-#include "catalogue/catalogdates.h"
 #include "catalogue/filesystem.h"
-#include "catalogue/yesno.h"
 #include "ui/smallicons.h"
 #include "ui/twips.h"
 
 #include <QComboBox>
-#include <QFrame>
+#include <QFile>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
+#include <sys/stat.h>
 
 namespace ludora {
 
 namespace {
 
-// Column positions of one result set, looked up once per build.
-struct TreeColumns {
-    explicit TreeColumns(const RowSet& rows)
-        : id(rows.columnIndex(u"ID")), displayName(rows.columnIndex(u"DisplayName")),
-          fileName(rows.columnIndex(u"FileName")), favorite(rows.columnIndex(u"Favorite")),
-          pinMame(rows.columnIndex(u"PinMame")), fileDate(rows.columnIndex(u"FileDate")),
-          author(rows.columnIndex(u"Author")), company(rows.columnIndex(u"Company")),
-          year(rows.columnIndex(u"Year")), lastPlayed(rows.columnIndex(u"LastPlayed")),
-          dateAdded(rows.columnIndex(u"DateAdded"))
-    {
-    }
-    int id, displayName, fileName, favorite, pinMame, fileDate, author, company, year, lastPlayed, dateAdded;
-};
+// One stat() per table file: its file is there when it exists and is no folder.
+bool tableFilePresent(const QString& path)
+{
+    struct stat st;
+    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
 
 } // namespace
 
-TreeNode* frmPinball::nodeAt(int position) const
+QModelIndex frmPinball::nodeAt(int position) const
 {
-    if (position < 1 || position > int(m_nodes.size()))
-        return nullptr;
-    return m_nodes[size_t(position - 1)];
+    return m_tree->indexAt(position);
+}
+
+int frmPinball::nodeCount() const
+{
+    return m_tree->nodeCount();
 }
 
 void frmPinball::clearTree()
 {
     const bool wasBuilding = m_building;
     m_building = true;
-    tvwDB->clear();
-    m_nodes.clear();
-    m_root = nullptr;
+    m_tree->clear();
     m_building = wasBuilding;
 }
 
-void frmPinball::Refresh_Tree(RowSet& rsPinball, const QString& /*sFilter*/)
+void frmPinball::Refresh_Tree(TreeRows& rsPinball, const QString& /*sFilter*/)
 {
     m_building = true;
     clearTree();
-    tvwDB->setUpdatesEnabled(false);
-    const int total = rsPinball.recordCount();
+    TreeRows rows = std::move(rsPinball);
+    rsPinball.clear();
+    rows.squeeze();
+    const int total = rows.size();
     m_treeStack->beginBuild(total);   // hides the tree, shows the progress bar in its place
 
     // The root names the selection.
@@ -74,68 +67,26 @@ void frmPinball::Refresh_Tree(RowSet& rsPinball, const QString& /*sFilter*/)
     if (valueFrameVisible())
         rootText += QLatin1Char(' ') + cmdOperator->text() + QLatin1Char(' ') + cboFilterDet->currentText();
     const QString rootImage = kind && !kind->icon.isEmpty() ? kind->icon : QStringLiteral("closed");
-    m_root = new TreeNode(-1, rootText, QStringLiteral("X1"), rootImage, 1);
-    m_root->setHighlighted(true);
-    m_nodes.reserve(size_t(1 + 7 * total));
-    m_nodes.push_back(m_root);
 
-    const TreeColumns col(rsPinball);
-    const QString fileDateCaption = QStringLiteral("File Date: ");
-    const QString authorCaption = QStringLiteral("Author: ");
-    const QString companyCaption = QStringLiteral("Company: ");
-    const QString yearCaption = QStringLiteral("Year: ");
-    const QString lastPlayedCaption = QStringLiteral("Last Played: ");
-    const QString dateAddedCaption = QStringLiteral("Date Added: ");
-    const QString detailTag = QStringLiteral("X");
-    const QString detailImage = QStringLiteral("detail");
-
-    QList<QTreeWidgetItem*> tables;
-    tables.reserve(total);
-    QList<QTreeWidgetItem*> details;
-    for (rsPinball.moveFirst(); !rsPinball.atEnd(); rsPinball.moveNext()) {
-        const int count = rsPinball.currentRow() + 1;
-        if ((count & 255) == 0)
-            m_treeStack->setBuildProgress(count);
-
-        const QString fileName = rsPinball.field(col.fileName).toString();
-        QString icon;
-        if (!FileSystem::FileExists(fileName))
-            icon = QStringLiteral("stop");
-        else if (isYes(rsPinball.field(col.favorite)))
-            icon = QStringLiteral("favorite");
-        else if (isYes(rsPinball.field(col.pinMame)))
-            icon = QStringLiteral("mame");
-        else
-            icon = QStringLiteral("pinball");
-
-        const int position = int(m_nodes.size()) + 1;
-        auto* table = new TreeNode(rsPinball.field(col.id).toLongLong(),
-                                   rsPinball.field(col.displayName).toString(), fileName, icon, position);
-        m_nodes.push_back(table);
-        tables.append(table);
-
-        const QString lines[6] = {
-            fileDateCaption + generalDateText(rsPinball.field(col.fileDate)),
-            authorCaption + rsPinball.field(col.author).toString(),
-            companyCaption + rsPinball.field(col.company).toString(),
-            yearCaption + rsPinball.field(col.year).toString(),
-            lastPlayedCaption + generalDateText(rsPinball.field(col.lastPlayed)),
-            dateAddedCaption + generalDateText(rsPinball.field(col.dateAdded)),
-        };
-        details.clear();
-        for (int i = 0; i < 6; ++i) {
-            auto* line = new TreeNode(-1, lines[i], detailTag, detailImage, position + 1 + i);
-            m_nodes.push_back(line);
-            details.append(line);
-        }
-        table->addChildren(details);
+    // Each table's icon: whether its file is missing, a favourite, or needs VPinMAME.
+    const QStringList& keys = SmallIcons::keys();
+    const auto stop = qint8(keys.indexOf(QStringLiteral("stop")));
+    const auto favorite = qint8(keys.indexOf(QStringLiteral("favorite")));
+    const auto mame = qint8(keys.indexOf(QStringLiteral("mame")));
+    const auto pinball = qint8(keys.indexOf(QStringLiteral("pinball")));
+    for (int row = 0; row < total; ++row) {
+        if (((row + 1) & 255) == 0)
+            m_treeStack->setBuildProgress(row + 1);
+        rows.setImage(row, !tableFilePresent(rows.fileName(row)) ? stop
+                           : rows.favorite(row)                  ? favorite
+                           : rows.pinMame(row)                   ? mame
+                                                                 : pinball);
     }
-    tvwDB->addTopLevelItem(m_root);
-    m_root->addChildren(tables);
+    m_tree->setTree(rootText, rootImage, std::move(rows));
 
-    m_root->setExpanded(true);
-    m_root->setImageKey(QStringLiteral("open"));
-    tvwDB->setUpdatesEnabled(true);
+    const QModelIndex root = m_tree->indexAt(1);
+    tvwDB->expand(root);
+    m_tree->setImageKey(root, QStringLiteral("open"));
     m_treeStack->endBuild();
     m_building = false;
 }
@@ -144,18 +95,18 @@ void frmPinball::SelectLastNode()
 {
     if (m_lastNodeIndex == 0)
         return;
-    TreeNode* node = nodeAt(m_lastNodeIndex);
-    if (!node)
+    const QModelIndex node = nodeAt(m_lastNodeIndex);
+    if (!node.isValid())
         return;
     m_building = true;
-    tvwDB->setCurrentItem(node);
+    tvwDB->setCurrentIndex(node);
     m_building = false;
-    tvwDB->scrollToItem(node);
+    tvwDB->scrollTo(node);
     // Once the window has its real size, scroll again so the root stays in view where it can.
     QTimer::singleShot(0, this, [this, position = m_lastNodeIndex] {
-        if (TreeNode* n = nodeAt(position); n && n == tvwDB->currentItem()) {
+        if (const QModelIndex n = nodeAt(position); n.isValid() && n == tvwDB->currentIndex()) {
             tvwDB->scrollToTop();
-            tvwDB->scrollToItem(n, QAbstractItemView::EnsureVisible);
+            tvwDB->scrollTo(n, QAbstractItemView::EnsureVisible);
         }
     });
     tvwDB_NodeClick();
@@ -163,83 +114,81 @@ void frmPinball::SelectLastNode()
 
 bool frmPinball::treeHasNodes() const
 {
-    return !m_nodes.empty();
+    return m_tree->nodeCount() > 0;
 }
 
 QString frmPinball::selectedNodeTag() const
 {
-    TreeNode* n = asNode(tvwDB->currentItem());
-    return n ? n->tag() : QString();
+    return m_tree->tagOf(tvwDB->currentIndex());
 }
 
 void frmPinball::setSelectedNodeTag(const QString& fileName)
 {
-    TreeNode* n = asNode(tvwDB->currentItem());
-    if (n && !n->isRoot() && !n->isDetail())
-        n->setTag(fileName);
+    m_tree->setTag(tvwDB->currentIndex(), fileName);   // table nodes only
 }
 
 QString frmPinball::selectedNodeText() const
 {
-    TreeNode* n = asNode(tvwDB->currentItem());
-    return n ? n->text(0) : QString();
+    return m_tree->textOf(tvwDB->currentIndex());
 }
 
 int frmPinball::selectedNodeIndex() const
 {
-    TreeNode* n = asNode(tvwDB->currentItem());
-    return n ? n->position() : 0;
+    return CatalogueTreeModel::positionOf(tvwDB->currentIndex());
 }
 
 void frmPinball::setSelectedNodeIcon(const QString& iconKey)
 {
-    if (TreeNode* n = asNode(tvwDB->currentItem()))
-        n->setImageKey(iconKey);
+    m_tree->setImageKey(tvwDB->currentIndex(), iconKey);
 }
 
 void frmPinball::tvwDB_NodeClick()
 {
-    TreeNode* n = asNode(tvwDB->currentItem());
-    if (!n)
-        return;
-    if (n->isRoot()) {
-        ClearDetails();
-    } else if (n->isTable()) {
-        ShowDetails(n->tag());
-        m_lastNodeIndex = n->position();
+    const QModelIndex n = tvwDB->currentIndex();
+    switch (m_tree->kindOf(n)) {
+    case CatalogueTreeModel::Kind::Root: ClearDetails(); break;
+    case CatalogueTreeModel::Kind::Table:
+        ShowDetails(m_tree->tagOf(n));
+        m_lastNodeIndex = CatalogueTreeModel::positionOf(n);
+        break;
+    case CatalogueTreeModel::Kind::Detail:
+    case CatalogueTreeModel::Kind::None: break;
     }
 }
 
 void frmPinball::tvwDB_DblClick()
 {
-    TreeNode* n = asNode(tvwDB->currentItem());
-    if (m_nodes.empty() || !n || !n->isTable() || !FileSystem::FileExists(n->tag()))
+    const QModelIndex n = tvwDB->currentIndex();
+    if (m_tree->kindOf(n) != CatalogueTreeModel::Kind::Table)
+        return;
+    const QString tag = m_tree->tagOf(n);
+    if (!FileSystem::FileExists(tag))
         return;
     bool isId = false;
     const qint64 id = detailText(0).toLongLong(&isId);
     if (isId)   // no record shown (its details failed to load): nothing to count or play
-        playTable(n->tag(), n->text(0), id);
-    ShowDetails(n->tag());
-    n->setExpanded(false);
+        playTable(tag, m_tree->textOf(n), id);
+    ShowDetails(tag);
+    tvwDB->collapse(n);
 }
 
 void frmPinball::tvwDB_EnterPressed()
 {
-    TreeNode* n = asNode(tvwDB->currentItem());
-    if (!n || !n->isTable())
+    const QModelIndex n = tvwDB->currentIndex();
+    if (m_tree->kindOf(n) != CatalogueTreeModel::Kind::Table)
         return;
+    const QString tag = m_tree->tagOf(n);
     setWindowState(windowState() | Qt::WindowMinimized);
     bool isId = false;
     const qint64 id = detailText(0).toLongLong(&isId);
     if (isId)
-        playTable(n->tag(), n->text(0), id);
-    ShowDetails(n->tag());
+        playTable(tag, m_tree->textOf(n), id);
+    ShowDetails(tag);
 }
 
 void frmPinball::tvwDB_RightClick(const QPoint& pos)
 {
-    TreeNode* n = asNode(tvwDB->currentItem());
-    if (m_nodes.empty() || !n || n->isDetail() || n->position() < 2)
+    if (m_tree->kindOf(tvwDB->currentIndex()) != CatalogueTreeModel::Kind::Table)
         return;
     const QPoint inTree = tvwDB->viewport()->mapTo(tvwDB, pos);
     if (pixelsToTwipsX(inTree.x(), tvwDB) >= 2350)
@@ -258,8 +207,8 @@ bool frmPinball::eventFilter(QObject* watched, QEvent* event)
         QMetaObject::invokeMethod(
             this,
             [this] {
-                if (TreeNode* n = asNode(tvwDB->currentItem()))
-                    m_details->showNotesPreview(n->tag());
+                if (const QModelIndex n = tvwDB->currentIndex(); n.isValid())
+                    m_details->showNotesPreview(m_tree->tagOf(n));
             },
             Qt::QueuedConnection);
     } else if (watched == tvwDB && event->type() == QEvent::KeyRelease) {

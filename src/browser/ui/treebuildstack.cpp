@@ -55,6 +55,7 @@ void TreeBuildStack::beginBuild(int total)
     }
     m_progress->setRange(0, std::max(total, 1));
     m_progress->setValue(0);
+    m_shownPercent = 0;
     m_progress->show();
     setCurrentIndex(1);
     if (isVisible())
@@ -63,12 +64,20 @@ void TreeBuildStack::beginBuild(int total)
 
 void TreeBuildStack::setBuildProgress(int done)
 {
-    m_progress->setValue(done);   // repaints itself when the percentage changes
+    // A repaint costs as much as hundreds of rows: the bars move in steps of
+    // 2%, fifty times a build at most.
+    const int percent = int(qint64(done) * 50 / m_progress->maximum()) * 2;
+    if (percent == m_shownPercent)
+        return;
+    const bool newTenth = percent / 10 != m_shownPercent / 10;
+    m_shownPercent = percent;
+    m_progress->setValue(done);   // repaints itself
     if (m_busy) {
-        m_busy->setProgress(done, m_progress->maximum());
-        // The whole window: the window manager may have mapped it only after
-        // its first paint, and the build leaves no time for the event loop.
-        m_busy->repaint();
+        m_busy->setProgress(done, m_progress->maximum());   // repaints its bar
+        // Every tenth the whole window: the window manager may have mapped it
+        // only after its first paint, and the build leaves no time for the event loop.
+        if (newTenth)
+            m_busy->repaint();
     }
 }
 

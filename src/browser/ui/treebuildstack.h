@@ -36,6 +36,7 @@ private:
     std::unique_ptr<frmSplash> m_busy;
     QWidget* m_tree;
     QProgressBar* m_progress;
+    int m_shownPercent = 0;
 };
 
 } // namespace ludora
