@@ -12,10 +12,6 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
-// The row type of forEachRow's callback, while it is Qt SQL's.
-#if __has_include(<QSqlQuery>)
-#include <QSqlQuery>
-#endif
 
 namespace ludora {
 
