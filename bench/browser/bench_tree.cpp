@@ -64,8 +64,9 @@ long rssKiB()
 }
 
 // The least work for the same result: SQLite's own interface reading the
-// columns the tree shows, of the same rows in the same order (the name index's
-// order, which is the tree's on this data), and one stat() per table file.
+// columns the tree shows, of the same rows in the same order (names in byte
+// order, which is the tree's on this data) on SQLite's best plan for it (a sort
+// after a plain scan, not a walk of the name index), and one stat() per table file.
 qint64 baselineLoop(const QString& catalogue)
 {
     sqlite3* db = nullptr;
@@ -74,7 +75,7 @@ qint64 baselineLoop(const QString& catalogue)
     sqlite3_stmt* statement = nullptr;
     sqlite3_prepare_v2(db,
                        "SELECT ID, DisplayName, FileName, Favorite, PinMame, FileDate, Author, Company, Year,"
-                       " LastPlayed, DateAdded FROM Tables ORDER BY DisplayName Asc",
+                       " LastPlayed, DateAdded FROM Tables ORDER BY +DisplayName Asc, ID Asc",
                        -1, &statement, nullptr);
     const int fileColumn = 2;
     qint64 present = 0;
