@@ -137,6 +137,7 @@ void TableScanner::start(const QString& folder)
         if (folderIdentity(folder, &device, &inode))
             visited.insert(qMakePair(device, inode));
         clsCRC crc;
+        const QString trash = desktopTrashFolder();
         // A large file's checksum takes a while: what was found before it goes
         // to the UI thread first, so the window is current.
         const std::function<void()> beforeLargeFile = flush;
@@ -145,7 +146,7 @@ void TableScanner::start(const QString& folder)
                 break;
             const QString dir = queue[head];
             push({Event::Kind::FolderStarted, dir, {}, {}, {}, {}});
-            const FolderListing listing = listFolder(dir, QStringLiteral("*.*"), extensions);
+            const FolderListing listing = listFolder(dir, QStringLiteral("*.*"), extensions, trash);
             for (const FolderListing::Subfolder& sub : listing.subfolders) {
                 // A folder reached a second time (through a link) is searched once.
                 if (sub.device != 0 || sub.inode != 0) {
