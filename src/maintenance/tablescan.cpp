@@ -105,6 +105,7 @@ void TableScanner::start(const QString& folder)
     const auto hook = m_fileHook;
     m_work = QtConcurrent::run([this, shared, folder, extensions, known = std::move(*listed), hook] {
         QList<Event> batch;
+        batch.reserve(kEventsPerBatch);
         qsizetype batchBytes = 0;
         QElapsedTimer age;
         age.start();
@@ -120,6 +121,7 @@ void TableScanner::start(const QString& folder)
             QMetaObject::invokeMethod(this, [this, events = std::move(batch)]() mutable { onEvents(events); },
                                       Qt::QueuedConnection);
             batch = {};
+            batch.reserve(kEventsPerBatch);
             batchBytes = 0;
             age.restart();
         };
