@@ -86,9 +86,9 @@ int updatePass(AppContext& ctx, const QList<qint64>* ids, const TableInfoReadAhe
                 if (!row.isNull(1) && readAhead->wasApplied(id, row.text(1), &changedRow)) {
                     ++applied;
                     changed += changedRow ? 1 : 0;
-                }
-                else
+                } else {
                     others.append(id);
+                }
                 return true;
             },
             error);
