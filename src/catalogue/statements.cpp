@@ -121,6 +121,47 @@ bool insertScannedTable(CatalogueDatabase& db, const QString& displayName, const
     return true;
 }
 
+bool insertScannedTable(CatalogueDatabase& db, const QString& displayName, const QString& fileName,
+                        const QString& fileDate, const QString& crc, const QString& dateAdded,
+                        const ScannedTableTexts& texts, qint64* id, DbError* error)
+{
+    if (!db.execute(QStringLiteral("INSERT INTO Tables (DisplayName,FileName,FileDate,CRC,DateAdded,"
+                                   "Author,RulesText,Version,Notes,Company,Year) VALUES (?,?,?,?,?,?,?,?,?,?,?)"),
+                    {displayName, fileName, fileDate, crc, dateAdded, texts.author, texts.rulesText, texts.version,
+                     texts.notes, texts.company, texts.year},
+                    error))
+        return false;
+    if (id)
+        *id = db.lastInsertId();
+    return true;
+}
+
+namespace {
+
+// Any number of IDs in one bound value, for "ID IN (SELECT value FROM json_each(?))".
+QString idList(const QList<qint64>& ids)
+{
+    QString list;
+    list.reserve(ids.size() * 8 + 2);
+    list += QLatin1Char('[');
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (i)
+            list += QLatin1Char(',');
+        list += QString::number(ids[i]);
+    }
+    list += QLatin1Char(']');
+    return list;
+}
+
+} // namespace
+
+bool forEachFileOfIds(CatalogueDatabase& db, const QList<qint64>& ids, const RowCallback& onRow, DbError* error)
+{
+    return db.forEachRow(
+        QStringLiteral("SELECT ID, FileName FROM Tables WHERE ID IN (SELECT value FROM json_each(?)) ORDER BY ID"),
+        {idList(ids)}, onRow, error);
+}
+
 bool deleteTableWithFile(CatalogueDatabase& db, qint64 id, const QString& fileName, DbError* error, int* deleted)
 {
     return db.execute(QStringLiteral("DELETE FROM Tables WHERE ID = ? AND FileName = ?"), {id, fileName}, error,

@@ -67,6 +67,18 @@ bool forEachCataloguedFile(CatalogueDatabase& db, const RowCallback& onRow, DbEr
 bool insertScannedTable(CatalogueDatabase& db, const QString& displayName, const QString& fileName,
                         const QString& fileDate, const QString& crc, const QString& dateAdded, qint64* id,
                         DbError* error = nullptr);
+// The same new row with its TableInfo texts already in place (the display name
+// given is the table's own name, or the file's when it has none). A null text
+// leaves the column null, as a new row has it.
+struct ScannedTableTexts {
+    QString author, rulesText, version, notes, company, year;
+};
+bool insertScannedTable(CatalogueDatabase& db, const QString& displayName, const QString& fileName,
+                        const QString& fileDate, const QString& crc, const QString& dateAdded,
+                        const ScannedTableTexts& texts, qint64* id, DbError* error = nullptr);
+// ID, FileName of the rows with these IDs, by ID.
+bool forEachFileOfIds(CatalogueDatabase& db, const QList<qint64>& ids, const RowCallback& onRow,
+                      DbError* error = nullptr);
 // Only while the row still names the same file.
 bool deleteTableWithFile(CatalogueDatabase& db, qint64 id, const QString& fileName, DbError* error = nullptr,
                          int* deleted = nullptr);

@@ -38,12 +38,6 @@ QStringList splitExtensions(const QString& text)
     return out;
 }
 
-QString desktopTrashFolder()
-{
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return data.isEmpty() ? QString() : QDir::cleanPath(data + QStringLiteral("/Trash"));
-}
-
 bool isTrashName(QStringView name)
 {
     return name == QLatin1String(".Trash") || name.startsWith(QLatin1String(".Trash-"));
@@ -53,6 +47,10 @@ bool isPassedOverFolder(const QString& folderPath, const QString& trash)
 {
     if (folderPath.contains(QLatin1String("RECYCLER"), Qt::CaseInsensitive))
         return true;
+    // Both the trash folder's path and the .Trash folders hold "Trash" within
+    // one name, which cleaning the path leaves as it is: most folders end here.
+    if (!folderPath.contains(QLatin1String("Trash")))
+        return false;
     const QString clean = QDir::cleanPath(folderPath);
     if (!trash.isEmpty() && (clean == trash || clean.startsWith(trash + QLatin1Char('/'))))
         return true;
@@ -102,6 +100,12 @@ std::optional<bool> asciiNameHasEnding(const char* name, const QList<QByteArray>
 }
 
 } // namespace
+
+QString desktopTrashFolder()
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return data.isEmpty() ? QString() : QDir::cleanPath(data + QStringLiteral("/Trash"));
+}
 
 std::optional<bool> FileInCatalogue(CatalogueDatabase& db, const QString& path, DbError* error)
 {
@@ -170,6 +174,12 @@ bool folderIdentity(const QString& path, quint64* device, quint64* inode)
 
 FolderListing listFolder(const QString& dirPath, const QString& fileSpec, const QStringList& extensions)
 {
+    return listFolder(dirPath, fileSpec, extensions, desktopTrashFolder());
+}
+
+FolderListing listFolder(const QString& dirPath, const QString& fileSpec, const QStringList& extensions,
+                         const QString& trash)
+{
     FolderListing out;
     const QString base = folderWithSeparator(dirPath);
     const QByteArray nativeBase = QFile::encodeName(base);
@@ -184,7 +194,6 @@ FolderListing listFolder(const QString& dirPath, const QString& fileSpec, const 
         everything ? QString() : QRegularExpression::wildcardToRegularExpression(fileSpec),
         QRegularExpression::CaseInsensitiveOption);
     // Files count only where the folder itself is not a recycle bin or trash.
-    const QString trash = desktopTrashFolder();
     const bool filesCount = !isPassedOverFolder(dirPath, trash);
     const int dirFd = ::dirfd(dir);
     // Most entries of a table folder are other files: their names are tested

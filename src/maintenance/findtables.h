@@ -34,6 +34,8 @@ bool hasTableExtension(const QString& name, const QStringList& extensions);
 // letter case, Windows' recycle bin) or lying in the desktop's trash
 // ($XDG_DATA_HOME/Trash, or .Trash and .Trash-UID folders on other drives).
 bool isPassedOverFolder(const QString& folderPath);
+// The desktop's trash folder ($XDG_DATA_HOME/Trash), cleaned; empty when unknown.
+QString desktopTrashFolder();
 
 // One folder's entries as the scan needs them. Runs on a worker thread: it only
 // reads the file system.
@@ -54,6 +56,9 @@ QString folderWithSeparator(const QString& dirPath);
 // Folders whose names begin with "." are left out, and so is the trash; files
 // count only when their folder is not passed over.
 FolderListing listFolder(const QString& dirPath, const QString& fileSpec, const QStringList& extensions);
+// The same with the trash folder (desktopTrashFolder()) looked up once by the caller.
+FolderListing listFolder(const QString& dirPath, const QString& fileSpec, const QStringList& extensions,
+                         const QString& trash);
 // The device and inode of a folder, to recognise one reached again through a link.
 bool folderIdentity(const QString& path, quint64* device, quint64* inode);
 

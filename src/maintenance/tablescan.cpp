@@ -105,6 +105,7 @@ void TableScanner::start(const QString& folder)
     const auto hook = m_fileHook;
     m_work = QtConcurrent::run([this, shared, folder, extensions, known = std::move(*listed), hook] {
         QList<Event> batch;
+        batch.reserve(kEventsPerBatch);
         qsizetype batchBytes = 0;
         QElapsedTimer age;
         age.start();
@@ -120,6 +121,7 @@ void TableScanner::start(const QString& folder)
             QMetaObject::invokeMethod(this, [this, events = std::move(batch)]() mutable { onEvents(events); },
                                       Qt::QueuedConnection);
             batch = {};
+            batch.reserve(kEventsPerBatch);
             batchBytes = 0;
             age.restart();
         };
@@ -137,6 +139,7 @@ void TableScanner::start(const QString& folder)
         if (folderIdentity(folder, &device, &inode))
             visited.insert(qMakePair(device, inode));
         clsCRC crc;
+        const QString trash = desktopTrashFolder();
         // A large file's checksum takes a while: what was found before it goes
         // to the UI thread first, so the window is current.
         const std::function<void()> beforeLargeFile = flush;
@@ -145,7 +148,7 @@ void TableScanner::start(const QString& folder)
                 break;
             const QString dir = queue[head];
             push({Event::Kind::FolderStarted, dir, {}, {}, {}, {}});
-            const FolderListing listing = listFolder(dir, QStringLiteral("*.*"), extensions);
+            const FolderListing listing = listFolder(dir, QStringLiteral("*.*"), extensions, trash);
             for (const FolderListing::Subfolder& sub : listing.subfolders) {
                 // A folder reached a second time (through a link) is searched once.
                 if (sub.device != 0 || sub.inode != 0) {
@@ -172,10 +175,10 @@ void TableScanner::start(const QString& folder)
                     push({Event::Kind::Skipped, path, file.why, {}, {}, {}});
                     continue;
                 }
-                // The TableInfo pass after the scan takes the texts from these
-                // bytes instead of opening the file again. While the UI thread
-                // keeps up (it waits for batches) it reads those of files up to
-                // 1 MB itself, after the insert; otherwise this thread does.
+                // The row gets its TableInfo texts from these bytes with the
+                // insert, so the pass after the scan need not open the file
+                // again. While the UI thread keeps up (it waits for batches) it
+                // reads those of files up to 1 MB itself; otherwise this thread does.
                 std::shared_ptr<const BulkUpdateTexts> info;
                 if (file.bytes.isEmpty() || shared->readAheadFull.load(std::memory_order_relaxed))
                     file.bytes.clear();
@@ -245,12 +248,17 @@ void TableScanner::handle(Event& e)
         }
         if (*known)
             return;
-        if (!insertRow(e, &why)) {
+        const QString name = FileSystem::GetBaseName(e.path);
+        const std::optional<BulkUpdateTexts> texts = takeTableInfo(e);
+        qint64 id = 0;
+        bool changedRow = false;
+        if (!insertRow(e, name, texts ? &*texts : nullptr, &id, &changedRow, &why)) {
             fail(why);
             return;
         }
-        keepReadAhead(e);
-        Q_EMIT tableAdded(FileSystem::GetBaseName(e.path), e.crc);
+        if (texts && (!m_readAhead.addApplied(id, e.path, *texts, changedRow) || m_readAhead.isFull()))
+            m_shared->readAheadFull.store(true, std::memory_order_relaxed);
+        Q_EMIT tableAdded(name, e.crc);
         break;
     }
     case Event::Kind::Skipped:
@@ -276,21 +284,16 @@ void TableScanner::handle(Event& e)
     }
 }
 
-void TableScanner::keepReadAhead(Event& e)
+std::optional<BulkUpdateTexts> TableScanner::takeTableInfo(Event& e)
 {
     if (!e.info && e.bytes.isEmpty())
-        return;
-    // The row just inserted: the last of the open batch, or of the committed
-    // rows when the insert closed the batch.
-    const QList<qint64>& ids = m_batchIds.isEmpty() ? m_addedIds : m_batchIds;
-    if (ids.isEmpty())
-        return;
+        return std::nullopt;
+    // Past the budget the update after the scan reads the files itself.
     if (m_readAhead.isFull())
-        return;
-    const BulkUpdateTexts texts =
-        e.info ? *e.info : readBulkUpdateTexts(TableInfoFile::fromBytes(std::exchange(e.bytes, {})));
-    if (!m_readAhead.add(ids.last(), e.path, texts) || m_readAhead.isFull())
-        m_shared->readAheadFull.store(true, std::memory_order_relaxed);
+        return std::nullopt;
+    if (e.info)
+        return *e.info;
+    return readBulkUpdateTexts(TableInfoFile::fromBytes(std::exchange(e.bytes, {})));
 }
 
 bool TableScanner::openBatch(QString* failure)
@@ -309,16 +312,34 @@ bool TableScanner::openBatch(QString* failure)
     return true;
 }
 
-bool TableScanner::insertRow(const Event& e, QString* failure)
+bool TableScanner::insertRow(const Event& e, const QString& name, const BulkUpdateTexts* info, qint64* id,
+                             bool* changedRow, QString* failure)
 {
     DbError error;
-    qint64 id = 0;
-    if (!statements::insertScannedTable(m_db, FileSystem::GetBaseName(e.path), e.path, e.fileDate, e.crc,
-                                        m_dateAdded, &id, &error)) {
+    bool inserted = false;
+    if (info) {
+        // The texts go in as the update after the scan would copy them into
+        // the new row: a stream's text replaces the column when it is not
+        // empty, and the row's own name stands when the table gives none.
+        const auto text = [info](int stream) {
+            const QString t = info->hasTableInfo ? bulkUpdateText(info->texts[size_t(stream)]) : QString();
+            return t.isEmpty() ? QString() : t;
+        };
+        const QString tableName = text(0);
+        const statements::ScannedTableTexts texts{text(1), text(2), text(3), text(4), text(5), text(6)};
+        *changedRow = (!tableName.isNull() && tableName != name) || !texts.author.isNull()
+                      || !texts.rulesText.isNull() || !texts.version.isNull() || !texts.notes.isNull()
+                      || !texts.company.isNull() || !texts.year.isNull();
+        inserted = statements::insertScannedTable(m_db, tableName.isNull() ? name : tableName, e.path, e.fileDate,
+                                                  e.crc, m_dateAdded, texts, id, &error);
+    } else {
+        inserted = statements::insertScannedTable(m_db, name, e.path, e.fileDate, e.crc, m_dateAdded, id, &error);
+    }
+    if (!inserted) {
         *failure = error.description;
         return false;
     }
-    m_batchIds.append(id);
+    m_batchIds.append(*id);
     if (m_batchIds.size() >= m_batchRowLimit || m_batchAge.elapsed() >= m_batchMs)
         return commitBatch(failure);
     return true;

@@ -22,7 +22,8 @@ class CatalogueDatabase;
 // ahead and handing its findings over in batches; this object lives on the UI
 // thread, replays them in order and does every catalogue write there. A new
 // file is opened and read once: its bytes also give the TableInfo texts that
-// the update after the scan copies (tableInfoReadAhead). New rows
+// go into its row with the insert, so the update after the scan has nothing
+// left to read for it (tableInfoReadAhead). New rows
 // are committed in batches (a few hundred rows or about a second), so a crash
 // loses at most the last batch and never half a row.
 class TableScanner : public QObject {
@@ -46,8 +47,9 @@ public:
     // rows that stayed in the catalogue.
     qint64 addedCount() const { return m_addedIds.size(); }
     const QList<qint64>& addedIds() const { return m_addedIds; }
-    // The TableInfo texts of added rows, read from the bytes taken for their
-    // checksums: hand them to updateFromTableFiles with addedIds().
+    // Which added rows got their TableInfo texts with the insert (read from the
+    // bytes taken for their checksums): hand it to updateFromTableFiles with
+    // addedIds(), which then reads only the other rows' files.
     const TableInfoReadAhead& tableInfoReadAhead() const { return m_readAhead; }
     // The folders still to search; the first is the one being searched.
     const QStringList& queue() const { return m_queue; }
@@ -89,9 +91,13 @@ private:
     void handle(Event& e);
     std::optional<bool> isCatalogued(const QString& path, QString* failure);
     bool openBatch(QString* failure);
-    bool insertRow(const Event& e, QString* failure);
+    // info: the row's TableInfo texts, put in place by the insert; changedRow:
+    // they made the row differ from one without them.
+    bool insertRow(const Event& e, const QString& name, const BulkUpdateTexts* info, qint64* id, bool* changedRow,
+                   QString* failure);
     bool commitBatch(QString* failure);
-    void keepReadAhead(Event& e);
+    // The TableInfo texts read ahead for a new file, while the budget lasts.
+    std::optional<BulkUpdateTexts> takeTableInfo(Event& e);
     void fail(const QString& why);
     void end(Outcome outcome);
 

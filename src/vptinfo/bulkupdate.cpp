@@ -25,18 +25,6 @@ constexpr StreamColumn kMapping[] = {
     {"CompanyYear", "Year"},
 };
 
-// Blanks only, as the catalogue has always trimmed: line breaks and tabs stay.
-QString trimSpaces(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin) == QLatin1Char(' '))
-        ++begin;
-    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 void setError(DbError* error, int number, const QString& description)
 {
     if (error) {
@@ -82,22 +70,57 @@ int updatePass(AppContext& ctx, const QList<qint64>* ids, const TableInfoReadAhe
         columns << QLatin1String(m.column);
     if (ids && ids->isEmpty())
         return 0;
-    const std::optional<RowSet> rows = statements::tableInfoRows(db, columns, ids, error);
-    if (!rows)
-        return -1;
-    const int total = rows->rowCount();
+
+    // Rows the scan inserted with their texts in place need neither their file
+    // nor a write: only the others are read in full.
+    int applied = 0;
+    int changed = 0;
+    QList<qint64> others;
+    if (ids && readAhead && readAhead->hasApplied()) {
+        others.reserve(ids->size());
+        const bool walked = statements::forEachFileOfIds(
+            db, *ids,
+            [&](const CatalogueRow& row) {
+                const qint64 id = row.integer(0);
+                bool changedRow = false;
+                if (!row.isNull(1) && readAhead->wasApplied(id, row.text(1), &changedRow)) {
+                    ++applied;
+                    changed += changedRow ? 1 : 0;
+                } else {
+                    others.append(id);
+                }
+                return true;
+            },
+            error);
+        if (!walked)
+            return -1;
+        ids = &others;
+    }
+    std::optional<RowSet> rows;
+    if (!ids || !ids->isEmpty()) {
+        rows = statements::tableInfoRows(db, columns, ids, error);
+        if (!rows)
+            return -1;
+    }
+    const int fromFiles = rows ? rows->rowCount() : 0;
+    const int total = applied + fromFiles;
     if (total == 0)
         return 0;
+    if (progress)
+        for (int r = 0; r < applied; ++r)
+            progress(r, total);
 
     // Prepared once for the whole pass.
-    CatalogueStatement write = statements::prepareTableInfoUpdate(db, columns, error);
-    if (!write.isValid())
-        return -1;
+    CatalogueStatement write;
+    if (fromFiles > 0) {
+        write = statements::prepareTableInfoUpdate(db, columns, error);
+        if (!write.isValid())
+            return -1;
+    }
 
-    int changed = 0;
-    for (int r = 0; r < total; ++r) {
+    for (int r = 0; r < fromFiles; ++r) {
         if (progress)
-            progress(r, total);
+            progress(applied + r, total);
         const QVariant fileName = rows->value(r, 1);
         if (fileName.isNull())
             continue;
@@ -107,7 +130,7 @@ int updatePass(AppContext& ctx, const QList<qint64>* ids, const TableInfoReadAhe
         bool differs = false;
         for (int m = 0; m < int(std::size(kMapping)); ++m) {
             // bulkUpdateStreams() lists kMapping's streams in the same order.
-            const QString text = trimSpaces(texts.texts[size_t(m)]);
+            const QString text = bulkUpdateText(texts.texts[size_t(m)]);
             const QVariant current = rows->value(r, 2 + m);
             if (text.isEmpty() || (!current.isNull() && current.toString() == text)) {
                 write.bindNull(m);

@@ -21,7 +21,9 @@ int updateFromTableFiles(AppContext& ctx, const std::function<void(int done, int
 int updateFromTableFiles(AppContext& ctx, const QList<qint64>& ids,
                          const std::function<void(int done, int total)>& progress, DbError* error);
 // The same, taking the texts the scan read ahead for its rows from readAhead
-// instead of opening those files again.
+// instead of opening those files again. Rows the scan inserted with their texts
+// already in place are only counted (in the progress, and as changed when their
+// texts changed them) while they still name the same file.
 int updateFromTableFiles(AppContext& ctx, const QList<qint64>& ids, const TableInfoReadAhead& readAhead,
                          const std::function<void(int done, int total)>& progress, DbError* error);
 

@@ -1,5 +1,6 @@
 #include "core/usersettings.h"
 #include "catalogue/catalogdates.h"
+#include "catalogue/filesystem.h"
 #include "maintenance/findtables.h"
 #include "maintenance/tablescan.h"
 #include "support/tablefilewriter.h"
@@ -67,8 +68,37 @@ void writeTableFiles(test::TestEnvironment& env)
     env.writeFile(QStringLiteral("lib/empty.vpt"), QByteArray());
 }
 
+// The TableInfo columns and CRC of every row, by file name under lib/.
+QMap<QString, QStringList> rowsByFile(test::TestEnvironment& env)
+{
+    QMap<QString, QStringList> out;
+    const QString root = env.path(QStringLiteral("lib/"));
+    const auto rows = env.db->query(QStringLiteral(
+        "SELECT ID, FileName, DisplayName, Author, RulesText, Version, Notes, Company, Year, CRC FROM Tables"));
+    for (int r = 0; rows && r < rows->rowCount(); ++r) {
+        QStringList values;
+        for (int c = 2; c < 10; ++c)
+            values << (rows->value(r, c).isNull() ? QStringLiteral("<null>") : rows->value(r, c).toString());
+        out.insert(rows->value(r, 1).toString().mid(root.size()), values);
+    }
+    return out;
+}
+
+// Puts the rows back as a scan that read no texts inserts them: the file's name
+// and no TableInfo columns.
+void forgetTableInfo(test::TestEnvironment& env)
+{
+    const auto rows = env.db->query(QStringLiteral("SELECT ID, FileName FROM Tables"));
+    for (int r = 0; rows && r < rows->rowCount(); ++r)
+        QVERIFY(env.db->execute(QStringLiteral("UPDATE Tables SET DisplayName = ?, Author = NULL, RulesText = NULL, "
+                                               "Version = NULL, Notes = NULL, Company = NULL, Year = NULL "
+                                               "WHERE ID = ?"),
+                                {FileSystem::GetBaseName(rows->value(r, 1).toString()), rows->value(r, 0)}));
+}
+
 // Scans lib and runs the TableInfo pass over the added rows, with the texts the
-// scan read ahead or reading every file; the rows by file name.
+// scan read ahead or (from rows as a scan without them inserts them) reading
+// every file; the rows by file name.
 QMap<QString, QStringList> scanAndUpdate(bool readAhead, int* keptAhead)
 {
     QMap<QString, QStringList> out;
@@ -78,22 +108,17 @@ QMap<QString, QStringList> scanAndUpdate(bool readAhead, int* keptAhead)
     scan.setBatchLimits(3, 60000);
     if (runScan(scan, env.path(QStringLiteral("lib"))) != Outcome::Completed)
         return out;
+    if (!readAhead)
+        forgetTableInfo(env);
     const int changed = readAhead ? updateFromTableFiles(env.ctx, scan.addedIds(), scan.tableInfoReadAhead(), {}, nullptr)
                                   : updateFromTableFiles(env.ctx, scan.addedIds(), {}, nullptr);
+    out = rowsByFile(env);
     out.insert(QStringLiteral("changed"), {QString::number(changed)});
     *keptAhead = 0;
-    const QString root = env.path(QStringLiteral("lib/"));
-    const auto rows = env.db->query(QStringLiteral(
-        "SELECT ID, FileName, DisplayName, Author, RulesText, Version, Notes, Company, Year, CRC FROM Tables"));
-    for (int r = 0; rows && r < rows->rowCount(); ++r) {
-        const QString path = rows->value(r, 1).toString();
-        if (scan.tableInfoReadAhead().find(rows->value(r, 0).toLongLong(), path))
+    const auto rows = env.db->query(QStringLiteral("SELECT ID, FileName FROM Tables"));
+    for (int r = 0; rows && r < rows->rowCount(); ++r)
+        if (scan.tableInfoReadAhead().find(rows->value(r, 0).toLongLong(), rows->value(r, 1).toString()))
             ++*keptAhead;
-        QStringList values;
-        for (int c = 2; c < 10; ++c)
-            values << (rows->value(r, c).isNull() ? QStringLiteral("<null>") : rows->value(r, c).toString());
-        out.insert(path.mid(root.size()), values);
-    }
     return out;
 }
 
@@ -340,6 +365,52 @@ private Q_SLOTS:
         QCOMPARE(ahead.value(QStringLiteral("changed")), QStringList{QStringLiteral("3")});
         // Every small file that was read whole; not the large or the empty one.
         QCOMPARE(keptAhead, 6);
+    }
+
+    // A new file read whole gets its TableInfo texts with its insert, as the
+    // pass would copy them; the pass then reads only the other rows' files and
+    // still counts every row in its progress.
+    void newRowsHoldTheirTextsFromTheInsert()
+    {
+        int kept = -1;
+        const QMap<QString, QStringList> expected = scanAndUpdate(false, &kept);
+        test::TestEnvironment env;
+        writeTableFiles(env);
+        TableScanner scan(*env.db, env.clock.today(), {QStringLiteral(".vpt")});
+        scan.setBatchLimits(3, 60000);
+        QCOMPARE(runScan(scan, env.path(QStringLiteral("lib"))), Outcome::Completed);
+        QMap<QString, QStringList> afterScan = rowsByFile(env);
+        // Only the large file, checksummed without being read whole, still has its file's name.
+        QCOMPARE(afterScan.value(QStringLiteral("sub/large.vpt")).first(), QStringLiteral("large"));
+        afterScan.remove(QStringLiteral("sub/large.vpt"));
+        QMap<QString, QStringList> others = expected;
+        others.remove(QStringLiteral("changed"));
+        others.remove(QStringLiteral("sub/large.vpt"));
+        QCOMPARE(afterScan, others);
+
+        // The small files are not read again: emptied now, they change nothing.
+        // A row that names another file since the scan is read from that file.
+        for (const QString& name : {QStringLiteral("info.vpt"), QStringLiteral("sub/eight bit.vpt")})
+            env.writeFile(QStringLiteral("lib/") + name, QByteArray());
+        QVERIFY(test::TableFileWriter::typicalTable()
+                    .info(QStringLiteral("TableName"), QStringLiteral("Moved"))
+                    .write(env.path(QStringLiteral("lib/moved.vpt"))));
+        QVERIFY(env.db->execute(QStringLiteral("UPDATE Tables SET FileName = ? WHERE FileName = ?"),
+                                {env.path(QStringLiteral("lib/moved.vpt")), env.path(QStringLiteral("lib/no info.vpt"))}));
+        QList<QPair<int, int>> calls;
+        const int changed = updateFromTableFiles(env.ctx, scan.addedIds(), scan.tableInfoReadAhead(),
+                                                 [&](int done, int total) { calls << qMakePair(done, total); },
+                                                 nullptr);
+        // info, eight bit (at the insert), large and the moved row.
+        QCOMPARE(changed, 4);
+        const QMap<QString, QStringList> rows = rowsByFile(env);
+        QCOMPARE(rows.value(QStringLiteral("info.vpt")), expected.value(QStringLiteral("info.vpt")));
+        QCOMPARE(rows.value(QStringLiteral("sub/eight bit.vpt")), expected.value(QStringLiteral("sub/eight bit.vpt")));
+        QCOMPARE(rows.value(QStringLiteral("sub/large.vpt")).first(), QStringLiteral("Large"));
+        QCOMPARE(rows.value(QStringLiteral("moved.vpt")).first(), QStringLiteral("Moved"));
+        QCOMPARE(calls.size(), 9);
+        for (int i = 0; i < calls.size(); ++i)
+            QCOMPARE(calls[i], qMakePair(i, 8));
     }
 
     void cancelStopsAfterTheCurrentFile()

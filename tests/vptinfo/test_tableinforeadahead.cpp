@@ -42,6 +42,44 @@ private Q_SLOTS:
         QCOMPARE(rows->value(0, 0).toString(), expected);
     }
 
+    // A row the scan inserted with its texts in place is neither read nor
+    // written again while it names the same file; it counts as changed when
+    // its texts changed it. Once it names another file, that file is read.
+    void thePassLeavesRowsInsertedWithTheirTexts_data()
+    {
+        QTest::addColumn<bool>("samePath");
+        QTest::addColumn<bool>("changedRow");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("changed");
+        QTest::newRow("texts changed the row") << true << true << "As inserted" << 1;
+        QTest::newRow("texts left the row as it was") << true << false << "As inserted" << 0;
+        QTest::newRow("the row names another file now") << false << true << "From the file" << 1;
+    }
+    void thePassLeavesRowsInsertedWithTheirTexts()
+    {
+        QFETCH(bool, samePath);
+        QFETCH(bool, changedRow);
+        QFETCH(QString, expected);
+        QFETCH(int, changed);
+        TestEnvironment env;
+        const QString path = env.path(QStringLiteral("t.vpt"));
+        QVERIFY(TableFileWriter::typicalTable().info(QStringLiteral("TableName"), QStringLiteral("From the file")).write(path));
+        const qint64 id = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("As inserted")},
+                                           {QStringLiteral("FileName"), path}});
+        BulkUpdateTexts texts;
+        texts.hasTableInfo = true;
+        texts.texts[0] = QStringLiteral("As inserted");
+        TableInfoReadAhead ahead;
+        QVERIFY(ahead.addApplied(id, samePath ? path : path + QStringLiteral(".old"), texts, changedRow));
+        QList<QPair<int, int>> calls;
+        QCOMPARE(updateFromTableFiles(env.ctx, {id}, ahead, [&](int done, int total) { calls << qMakePair(done, total); },
+                                      nullptr),
+                 changed);
+        const auto rows = env.db->query(QStringLiteral("SELECT DisplayName FROM Tables WHERE ID = ?"), {id});
+        QCOMPARE(rows->value(0, 0).toString(), expected);
+        QCOMPARE(calls, (QList<QPair<int, int>>{{0, 1}, {1, 1}}));
+    }
+
     // The texts of the seven streams, in the pass's order, as readText gives them.
     void readsTheSevenStreams()
     {
@@ -79,6 +117,8 @@ private Q_SLOTS:
         QVERIFY(ahead.isFull());
         QVERIFY(ahead.find(4, QStringLiteral("/t4.vpt")));
         QVERIFY(!ahead.find(5, QStringLiteral("/t5.vpt")));
+        QVERIFY(!ahead.addApplied(5, QStringLiteral("/t5.vpt"), texts, true));
+        QVERIFY(!ahead.wasApplied(5, QStringLiteral("/t5.vpt")));
         ahead.clear();
         QVERIFY(!ahead.isFull());
         QVERIFY(!ahead.find(1, QStringLiteral("/t1.vpt")));
