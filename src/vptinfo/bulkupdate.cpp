@@ -13,16 +13,10 @@ namespace ludora {
 
 namespace {
 
-struct StreamColumn {
-    const char* stream;
-    const char* column;
-};
-
-// The streams copied into the catalogue, in the order they are read.
-constexpr StreamColumn kMapping[] = {
-    {"TableName", "DisplayName"}, {"AuthorName", "Author"}, {"TableRules", "RulesText"},
-    {"TableVersion", "Version"},  {"TableBlurb", "Notes"},  {"CompanyName", "Company"},
-    {"CompanyYear", "Year"},
+// The column each of bulkUpdateStreams() is copied into, in that list's order
+// (TableName, AuthorName, TableRules, TableVersion, TableBlurb, CompanyName, CompanyYear).
+constexpr const char* kMapping[] = {
+    "DisplayName", "Author", "RulesText", "Version", "Notes", "Company", "Year",
 };
 
 void setError(DbError* error, int number, const QString& description)
@@ -66,8 +60,8 @@ int updatePass(AppContext& ctx, const QList<qint64>* ids, const TableInfoReadAhe
     }
 
     QStringList columns;
-    for (const StreamColumn& m : kMapping)
-        columns << QLatin1String(m.column);
+    for (const char* column : kMapping)
+        columns << QLatin1String(column);
     if (ids && ids->isEmpty())
         return 0;
 
@@ -129,7 +123,6 @@ int updatePass(AppContext& ctx, const QList<qint64>* ids, const TableInfoReadAhe
             continue;
         bool differs = false;
         for (int m = 0; m < int(std::size(kMapping)); ++m) {
-            // bulkUpdateStreams() lists kMapping's streams in the same order.
             const QString text = bulkUpdateText(texts.texts[size_t(m)]);
             const QVariant current = rows->value(r, 2 + m);
             if (text.isEmpty() || (!current.isNull() && current.toString() == text)) {
