@@ -312,23 +312,12 @@ private Q_SLOTS:
                       QStringLiteral("--clear-groups")};
         }
         auto run = [&](const QStringList& args) {
-            QProcess p;
             QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
             e.insert(QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral("/nonexistent"));
             e.insert(QStringLiteral("HOME"), QStringLiteral("/nonexistent"));
-            p.setProcessEnvironment(e);
             const QStringList all = prefix + QStringList{QStringLiteral(LUDORA_EXECUTABLE), QStringLiteral("--data-dir"),
                                                          folder} + args;
-            p.setProgram(all.first());
-            p.setArguments(all.mid(1));
-            p.setStandardInputFile(QProcess::nullDevice());
-            p.start();
-            LudoraRun r;
-            r.finished = p.waitForFinished(60000);
-            r.exitCode = r.finished && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-            r.out = QString::fromUtf8(p.readAllStandardOutput());
-            r.err = QString::fromUtf8(p.readAllStandardError());
-            return r;
+            return runProgram(all.first(), all.mid(1), e);
         };
         const LudoraRun list = run({QStringLiteral("list"), QStringLiteral("--json")});
         QVERIFY2(list.exitCode == 0, qPrintable(list.err));

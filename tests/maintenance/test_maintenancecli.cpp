@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QUuid>
 
 using namespace ludora;
@@ -26,22 +25,11 @@ QString storedValue(const TestEnvironment& env, const QString& key)
 LudoraRun runFrom(const QString& folder, const TestEnvironment& env, const QStringList& args,
                   const QString& pathVariable = QString())
 {
-    QProcess p;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (!pathVariable.isEmpty())
         environment.insert(QStringLiteral("PATH"), pathVariable);
-    p.setProcessEnvironment(environment);
-    p.setWorkingDirectory(folder);
-    p.setProgram(QStringLiteral(LUDORA_EXECUTABLE));
-    p.setArguments(QStringList{QStringLiteral("--data-dir"), env.root()} + args);
-    p.setStandardInputFile(QProcess::nullDevice());
-    p.start();
-    LudoraRun r;
-    r.finished = p.waitForFinished(60000);
-    r.exitCode = r.finished && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return runProgram(QStringLiteral(LUDORA_EXECUTABLE), QStringList{QStringLiteral("--data-dir"), env.root()} + args,
+                      environment, 60000, folder);
 }
 
 } // namespace

@@ -14,14 +14,16 @@ struct LudoraRun {
     QString err;
 };
 
-// Runs a program to its end with the given environment. Standard input is
-// empty and not a terminal.
+// Runs a program to its end with the given environment, in workingDirectory
+// when one is given. Standard input is empty and not a terminal.
 inline LudoraRun runProgram(const QString& program, const QStringList& args,
                             const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
-                            int timeoutMs = 60000)
+                            int timeoutMs = 60000, const QString& workingDirectory = QString())
 {
     QProcess p;
     p.setProcessEnvironment(environment);
+    if (!workingDirectory.isEmpty())
+        p.setWorkingDirectory(workingDirectory);
     p.setProgram(program);
     p.setArguments(args);
     p.setStandardInputFile(QProcess::nullDevice());
