@@ -151,7 +151,7 @@ int main(int argc, char** argv)
             w.setModalRunner([](QDialog&) { return 0; });
             w.load();
             w.show();
-            QApplication::processEvents();   // the first paint
+            QApplication::processEvents(); // the first paint
             started(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
             withWindow(w);
         };
@@ -164,27 +164,29 @@ int main(int argc, char** argv)
         // The three in turn, so a busy machine slows each alike: the baseline;
         // the window from opening the catalogue to its first paint, each time
         // anew; Refresh Tree in an open window, to the first paint of the new tree.
-        baselineLoop(file);   // warm the caches
+        baselineLoop(file); // warm the caches
         std::vector<double> baseRuns, startRuns, refreshRuns;
         int nodes = 0;
         long rss = 0;
         for (int run = 0; run < runs; ++run) {
             baseRuns.push_back(seconds([&] { baselineLoop(file); }));
             openWindow([&](double s) { startRuns.push_back(s); }, [](frmPinball&) {});
-            openWindow([](double) {}, [&](frmPinball& w) {
-                refreshRuns.push_back(seconds([&] {
-                    w.cmdGO_Click();
-                    QApplication::processEvents();
-                }));
-                nodes = w.nodeCount();
-                rss = rssKiB();
-            });
+            openWindow([](double) {},
+                       [&](frmPinball& w) {
+                           refreshRuns.push_back(seconds([&] {
+                               w.cmdGO_Click();
+                               QApplication::processEvents();
+                           }));
+                           nodes = w.nodeCount();
+                           rss = rssKiB();
+                       });
         }
         const bench::Timing base = bench::summarise(baseRuns);
         const bench::Timing start = bench::summarise(startRuns);
         const bench::Timing refresh = bench::summarise(refreshRuns);
         std::printf("%-8d  %-34s  %-34s  %-34s  %10d  %9.1f\n", n, bench::describe(start).c_str(),
-                    bench::describe(refresh).c_str(), bench::describe(base).c_str(), nodes, static_cast<double>(rss) / 1024.0);
+                    bench::describe(refresh).c_str(), bench::describe(base).c_str(), nodes,
+                    static_cast<double>(rss) / 1024.0);
         const QByteArray key = QByteArray::number(n);
         bench::printResult(QByteArray("tree_start_" + key).constData(), start, base);
         bench::printResult(QByteArray("tree_refresh_" + key).constData(), refresh, base);

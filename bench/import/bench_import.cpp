@@ -63,15 +63,15 @@ bool makeDatFile(const QString& path)
     for (int i = 0; i < kLines; ++i) {
         QString name = QStringLiteral("Table %1").arg(i, 5, 10, QLatin1Char('0'));
         QString crc;
-        if (i < kLines / 2) {                 // by CRC, in the file's various spellings
+        if (i < kLines / 2) { // by CRC, in the file's various spellings
             crc = crcOf(i);
             if (i % 3 == 0)
                 crc = QLatin1Char('$') + crc;
             else if (i % 3 == 1)
                 crc = crc.toLower();
-        } else if (i < kLines * 3 / 4) {      // by name: the CRC is stale
+        } else if (i < kLines * 3 / 4) { // by name: the CRC is stale
             crc = QStringLiteral("$0") + crcOf(i);
-        } else {                              // nothing
+        } else { // nothing
             crc = QStringLiteral("$0") + crcOf(i);
             name = QStringLiteral("Unknown ") + name;
         }
@@ -99,11 +99,10 @@ QString fingerprint(const QString& path)
     CatalogueDatabase db(QStringLiteral("bench-check"));
     if (!db.open(path))
         return {};
-    const auto rows = db.query(QStringLiteral(
-        "SELECT count(*), group_concat(ID || Version || Author || Year || Company || PinMame, ',')"
-        " FROM (SELECT * FROM Tables WHERE Author <> 'old' ORDER BY ID)"));
-    return rows ? rows->value(0, 0).toString() + QLatin1Char(':')
-                      + QString::number(qHash(rows->value(0, 1).toString()))
+    const auto rows = db.query(
+        QStringLiteral("SELECT count(*), group_concat(ID || Version || Author || Year || Company || PinMame, ',')"
+                       " FROM (SELECT * FROM Tables WHERE Author <> 'old' ORDER BY ID)"));
+    return rows ? rows->value(0, 0).toString() + QLatin1Char(':') + QString::number(qHash(rows->value(0, 1).toString()))
                 : QString();
 }
 

@@ -143,12 +143,12 @@ int main(int argc, char** argv)
     bool withinGoal = true;
     for (int scale : {1, 2, 4, 8}) {
         const QString path = QString::fromStdString(hd);
-        const std::vector<std::string> djpeg{"djpeg", "-scale", "1/" + std::to_string(scale), "-outfile", "/dev/null",
-                                             hd};
+        const std::vector<std::string> djpeg{"djpeg",    "-scale",    "1/" + std::to_string(scale),
+                                             "-outfile", "/dev/null", hd};
         std::vector<double> oursRuns, toolRuns, startups;
         QString size;
         for (int i = 0; i < repeats; ++i) {
-            cDIBSection dib;   // a new picture each time, as a command gets
+            cDIBSection dib; // a new picture each time, as a command gets
             oursRuns.push_back(callOnce([&] { return IJL::ReadJPEGFile(dib, path, scale); }));
             size = QStringLiteral("%1x%2").arg(dib.dib_width()).arg(dib.dib_height());
             toolRuns.push_back(toolOnce(djpeg));
@@ -159,8 +159,8 @@ int main(int argc, char** argv)
         const Timing startup = bench::summarise(startups);
         const double net = std::max(0.01, tool.median - startup.median);
         startupRuns.insert(startupRuns.end(), startups.begin(), startups.end());
-        std::printf("  1/%d %-9s ludora %s  djpeg %s  djpeg -version %s\n", scale, qPrintable(size),
-                    ms(ours).c_str(), ms(tool).c_str(), ms(startup).c_str());
+        std::printf("  1/%d %-9s ludora %s  djpeg %s  djpeg -version %s\n", scale, qPrintable(size), ms(ours).c_str(),
+                    ms(tool).c_str(), ms(startup).c_str());
         std::printf("           ratio %.2f, without djpeg's start-up %.2f\n", ours.median / tool.median,
                     ours.median / net);
         withinGoal = withinGoal && ours.median / net <= 1.2;

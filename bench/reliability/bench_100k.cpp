@@ -87,7 +87,7 @@ int main(int argc, char** argv)
                               ++real;
                           }
                           dat += q.value(1).toString().toUtf8() + "\\2.0\\" + q.value(3).toString().toUtf8()
-                                 + "\\Bench\\1999\\Bally\\VPinMame\r\n";
+                              + "\\Bench\\1999\\Bally\\VPinMame\r\n";
                           return true;
                       });
         QFile f(work + QStringLiteral("/vpLauncher.dat"));
@@ -116,21 +116,34 @@ int main(int argc, char** argv)
     const QList<Command> commands = {
         {"list", d + QStringList{QStringLiteral("list")}},
         {"list --json", d + QStringList{QStringLiteral("list"), QStringLiteral("--json")}},
-        {"list --filter Author --order Year --desc", d + QStringList{QStringLiteral("list"), QStringLiteral("--filter"), QStringLiteral("Author"), QStringLiteral("--value"), QStringLiteral("Bench"), QStringLiteral("--order"), QStringLiteral("Year"), QStringLiteral("--desc")}},
+        {"list --filter Author --order Year --desc",
+         d
+             + QStringList{QStringLiteral("list"), QStringLiteral("--filter"), QStringLiteral("Author"),
+                           QStringLiteral("--value"), QStringLiteral("Bench"), QStringLiteral("--order"),
+                           QStringLiteral("Year"), QStringLiteral("--desc")}},
         {"info FILE --json", d + QStringList{QStringLiteral("info"), anyTable, QStringLiteral("--json")}},
         {"crc FILE", d + QStringList{QStringLiteral("crc"), anyTable}},
-        {"jpeg-info FILE --scale 2", d + QStringList{QStringLiteral("jpeg-info"), jpeg, QStringLiteral("--scale"), QStringLiteral("2")}},
-        {"import-dat FILE (100k lines)", d + QStringList{QStringLiteral("import-dat"), work + QStringLiteral("/vpLauncher.dat")}},
+        {"jpeg-info FILE --scale 2",
+         d + QStringList{QStringLiteral("jpeg-info"), jpeg, QStringLiteral("--scale"), QStringLiteral("2")}},
+        {"import-dat FILE (100k lines)",
+         d + QStringList{QStringLiteral("import-dat"), work + QStringLiteral("/vpLauncher.dat")}},
         {"update-from-vpt", d + QStringList{QStringLiteral("update-from-vpt")}},
         {"update-crcs --yes", d + QStringList{QStringLiteral("update-crcs"), QStringLiteral("--yes")}},
         {"refresh-dates --yes", d + QStringList{QStringLiteral("refresh-dates"), QStringLiteral("--yes")}},
         {"scan DIR (+1000 new)", d + QStringList{QStringLiteral("scan"), tables}},
         {"reset-plays --yes", d + QStringList{QStringLiteral("reset-plays"), QStringLiteral("--yes")}},
-        {"reset-paths Table", d + QStringList{QStringLiteral("reset-paths"), QStringLiteral("Table"), tables, tables + QStringLiteral("-moved")}},
-        {"reset-paths Table (back)", d + QStringList{QStringLiteral("reset-paths"), QStringLiteral("Table"), tables + QStringLiteral("-moved"), tables}},
+        {"reset-paths Table",
+         d
+             + QStringList{QStringLiteral("reset-paths"), QStringLiteral("Table"), tables,
+                           tables + QStringLiteral("-moved")}},
+        {"reset-paths Table (back)",
+         d
+             + QStringList{QStringLiteral("reset-paths"), QStringLiteral("Table"), tables + QStringLiteral("-moved"),
+                           tables}},
         {"backup", d + QStringList{QStringLiteral("backup")}},
         {"set-simulator PATH", d + QStringList{QStringLiteral("set-simulator"), QStringLiteral("/bin/true")}},
-        {"play ID", d + QStringList{QStringLiteral("play"), firstId, QStringLiteral("--simulator"), QStringLiteral("/bin/true")}},
+        {"play ID",
+         d + QStringList{QStringLiteral("play"), firstId, QStringLiteral("--simulator"), QStringLiteral("/bin/true")}},
         {"purge --yes", d + QStringList{QStringLiteral("purge"), QStringLiteral("--yes")}},
     };
 

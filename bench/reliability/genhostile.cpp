@@ -37,10 +37,9 @@ int main(int argc, char** argv)
         return true;
     };
     const bool ok = write("deep-chain.vpt", hostileTable(HostileTable::DeepStorageChain))
-                    && write("wide.vpt", hostileTable(HostileTable::WideTableInfo))
-                    && write("wide-game.vpt", hostileTable(HostileTable::WideDirectory))
-                    && write("shared-chain.vpt", hostileTable(HostileTable::SharedChain))
-                    && write("huge-claim.jpg", jpegClaimingSize(49168, 55551))
-                    && write("scan-bomb.jpg", jpegScanBomb(20000));
+        && write("wide.vpt", hostileTable(HostileTable::WideTableInfo))
+        && write("wide-game.vpt", hostileTable(HostileTable::WideDirectory))
+        && write("shared-chain.vpt", hostileTable(HostileTable::SharedChain))
+        && write("huge-claim.jpg", jpegClaimingSize(49168, 55551)) && write("scan-bomb.jpg", jpegScanBomb(20000));
     return ok ? 0 : 1;
 }

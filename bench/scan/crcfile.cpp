@@ -134,7 +134,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const double gb = double(size) / 1e9;
-    crcOneThread(path);   // into the page cache
+    crcOneThread(path); // into the page cache
     const quint32 expected = crcOneThread(path);
     clsCRC crc;
     bool agree = true;
@@ -163,9 +163,9 @@ int main(int argc, char** argv)
             break;
         }
     if (sched_setaffinity(0, sizeof one, &one) == 0 && usableCpuCount() == 1) {
-        const auto [single, oneThread] =
-            inTurn(runs, [&] { agree = agree && quint32(crc.CalculateFile(path).value) == expected; },
-                   [&] { agree = agree && crcOneThread(path) == expected; });
+        const auto [single, oneThread] = inTurn(
+            runs, [&] { agree = agree && quint32(crc.CalculateFile(path).value) == expected; },
+            [&] { agree = agree && crcOneThread(path) == expected; });
         std::printf("one CPU, one thread on both sides:\n");
         printRow("read() + libdeflate, one thread", single, oneThread, gb);
         printResult("crc_file_one_cpu", single, oneThread);

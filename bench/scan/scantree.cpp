@@ -23,7 +23,7 @@ using namespace ludora::bench;
 namespace {
 
 constexpr int kFolders = 2000;
-constexpr int kFilesPerFolder = 10;   // one of them a table file
+constexpr int kFilesPerFolder = 10; // one of them a table file
 
 // Folder i (i > 0) lies in folder (i - 1) / 8: a tree a few levels deep.
 QString folderPath(const QString& root, int i)
@@ -69,7 +69,11 @@ bool makeTree(const QString& root)
                     return false;
                 continue;
             }
-            QFile out(dir + QStringLiteral("/other %1-%2.%3").arg(i).arg(f).arg(f % 2 ? QStringLiteral("txt") : QStringLiteral("jpg")));
+            QFile out(dir
+                      + QStringLiteral("/other %1-%2.%3")
+                            .arg(i)
+                            .arg(f)
+                            .arg(f % 2 ? QStringLiteral("txt") : QStringLiteral("jpg")));
             const QByteArray bytes = randomBytes(gen, 512);
             if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
                 return false;
@@ -129,9 +133,9 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(work + QStringLiteral("/config")));
 
     // find prints the table files, the C program checksums each.
-    const std::string baselineScript = "find '" + root.toStdString() + "' -type f -iname '*.vpt' -print0 | xargs -0 '"
-                                       + crcProgram + "'";
-    runProcess({"sh", "-c", baselineScript});   // warm the caches
+    const std::string baselineScript =
+        "find '" + root.toStdString() + "' -type f -iname '*.vpt' -print0 | xargs -0 '" + crcProgram + "'";
+    runProcess({"sh", "-c", baselineScript}); // warm the caches
     std::vector<double> scanSeconds;
     std::vector<double> baseSeconds;
     qint64 rows = 0;
@@ -142,12 +146,12 @@ int main(int argc, char** argv)
             QFile::remove(catalogue + QLatin1String(suffix));
         QFile::remove(catalogue);
         QFile::copy(empty, catalogue);
-        scanSeconds.push_back(measure(1, [&] {
-                                  ok = runProcess({ludora.toStdString(), "--data-dir", data.toStdString(), "scan",
-                                                   root.toStdString()})
-                                           == 0
-                                       && ok;
-                              }).median);
+        scanSeconds.push_back(
+            measure(1, [&] {
+                ok = runProcess({ludora.toStdString(), "--data-dir", data.toStdString(), "scan", root.toStdString()})
+                        == 0
+                    && ok;
+            }).median);
         rows = rowCount(catalogue) - rowsBefore;
     }
     const Timing scan = summarise(scanSeconds);

@@ -24,7 +24,8 @@ int main(int argc, char** argv)
     }
     int count = -1;
     sqlite3_stmt* q = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM Tables", -1, &q, nullptr) == SQLITE_OK && sqlite3_step(q) == SQLITE_ROW)
+    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM Tables", -1, &q, nullptr) == SQLITE_OK
+        && sqlite3_step(q) == SQLITE_ROW)
         count = sqlite3_column_int(q, 0);
     sqlite3_finalize(q);
     sqlite3_close(db);

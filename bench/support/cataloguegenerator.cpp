@@ -12,18 +12,38 @@ namespace ludora::bench {
 
 namespace {
 
-const char* const kFirst[] = {"Attack", "Black", "Space", "Medieval", "Twilight", "Theatre", "Monster", "Fire",
-                              "Haunted", "Star", "Cosmic", "Jungle", "Pirate", "Royal", "Funhouse", "Safe",
-                              "Circus", "Addams", "Tales", "Demolition", "Creature", "Scared", "Indiana", "Road"};
-const char* const kSecond[] = {"from Mars", "Knight", "Shuttle", "Madness", "Zone", "of Magic", "Bash", "Power",
-                               "House", "Trek", "Gunfight", "Lord", "Quest", "Flush", "Cracker", "Voyage",
-                               "Family", "Machine", "of the Arabian Nights", "Show", "Stiff", "Kings", "Race",
+const char* const kFirst[] = {"Attack",  "Black",  "Space",  "Medieval",   "Twilight", "Theatre", "Monster",  "Fire",
+                              "Haunted", "Star",   "Cosmic", "Jungle",     "Pirate",   "Royal",   "Funhouse", "Safe",
+                              "Circus",  "Addams", "Tales",  "Demolition", "Creature", "Scared",  "Indiana",  "Road"};
+const char* const kSecond[] = {"from Mars",
+                               "Knight",
+                               "Shuttle",
+                               "Madness",
+                               "Zone",
+                               "of Magic",
+                               "Bash",
+                               "Power",
+                               "House",
+                               "Trek",
+                               "Gunfight",
+                               "Lord",
+                               "Quest",
+                               "Flush",
+                               "Cracker",
+                               "Voyage",
+                               "Family",
+                               "Machine",
+                               "of the Arabian Nights",
+                               "Show",
+                               "Stiff",
+                               "Kings",
+                               "Race",
                                "Party"};
-const char* const kAuthors[] = {"JPSalas", "Destruk", "Rosve", "Bigus", "Sam Daly", "Tom Tower", "Gaston",
-                                "Pinuck", "Dozer", "Ninuzzu", "Loserman", "O'Neill", "Fren", "Stat", "Herweh",
-                                "Mukuste", "Javier", "Walter Whitmer", "Zany", "Highrise"};
-const char* const kCompanies[] = {"Williams", "Bally", "Gottlieb", "Stern", "Data East", "Sega", "Capcom",
-                                  "Zaccaria", "Premier", "Atari", "Midway", "Alvin G.", "Spooky", "Jersey Jack"};
+const char* const kAuthors[] = {"JPSalas", "Destruk", "Rosve",   "Bigus",          "Sam Daly", "Tom Tower", "Gaston",
+                                "Pinuck",  "Dozer",   "Ninuzzu", "Loserman",       "O'Neill",  "Fren",      "Stat",
+                                "Herweh",  "Mukuste", "Javier",  "Walter Whitmer", "Zany",     "Highrise"};
+const char* const kCompanies[] = {"Williams", "Bally",   "Gottlieb", "Stern",  "Data East", "Sega",   "Capcom",
+                                  "Zaccaria", "Premier", "Atari",    "Midway", "Alvin G.",  "Spooky", "Jersey Jack"};
 
 } // namespace
 

@@ -4,14 +4,14 @@
 
 namespace ludora {
 class CatalogueDatabase;
-}
+} // namespace ludora
 
 namespace ludora::bench {
 
 struct GeneratorOptions {
     int rows = 1000;
-    QString tablesFolder;        // where table files are created; empty: none
-    double missingShare = 0.05;  // rows whose file is not created
+    QString tablesFolder; // where table files are created; empty: none
+    double missingShare = 0.05; // rows whose file is not created
     unsigned seed = 1;
 };
 

@@ -31,7 +31,7 @@ inline MeasuredRun runMeasured(const char* program, const QStringList& args)
         argv.push_back(s.data());
     argv.push_back(nullptr);
 
-    std::fflush(stdout);   // the child would write out what is buffered
+    std::fflush(stdout); // the child would write out what is buffered
     QElapsedTimer clock;
     clock.start();
     const pid_t pid = fork();
@@ -47,7 +47,7 @@ inline MeasuredRun runMeasured(const char* program, const QStringList& args)
     rusage usage{};
     if (pid > 0 && wait4(pid, &status, 0, &usage) == pid) {
         r.seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-        r.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;   // kilobytes on Linux
+        r.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
         r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     return r;

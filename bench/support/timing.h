@@ -18,7 +18,7 @@ extern char** environ;
 namespace ludora::bench {
 
 struct Timing {
-    double median = 0;   // seconds
+    double median = 0; // seconds
     double min = 0;
     double max = 0;
     int runs = 0;
@@ -38,8 +38,7 @@ inline Timing summarise(std::vector<double> seconds)
     return t;
 }
 
-template <typename F>
-Timing measure(int runs, F&& work)
+template <typename F> Timing measure(int runs, F&& work)
 {
     std::vector<double> seconds;
     for (int i = 0; i < runs; ++i) {

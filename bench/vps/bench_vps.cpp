@@ -132,7 +132,7 @@ int main(int argc, char** argv)
         const double l = static_cast<double>(c.nsecsElapsed()) / 1e6;
         keep += d ? d->games().size() : 0;
         d.reset();
-        if (i >= 2) {   // the first runs warm the file cache
+        if (i >= 2) { // the first runs warm the file cache
             bare.push_back(b);
             load.push_back(l);
         }
@@ -146,10 +146,11 @@ int main(int argc, char** argv)
     out << "ratio load / bare parse:                   " << describe(summarise(ratios), "x", 2)
         << "   goal <= 1.5 x\n\n";
 
-    const QStringList identify = {QStringLiteral("--data-dir"), data, QStringLiteral("identify"), QStringLiteral("--json"),
-                                  QStringLiteral("--vpsdb"), path};
+    const QStringList identify = {QStringLiteral("--data-dir"), data,
+                                  QStringLiteral("identify"),   QStringLiteral("--json"),
+                                  QStringLiteral("--vpsdb"),    path};
     const QStringList list = {QStringLiteral("--data-dir"), data, QStringLiteral("list"), QStringLiteral("--json")};
-    runLudora(identify);   // warm caches
+    runLudora(identify); // warm caches
     std::vector<double> ti, tl, mi, ml;
     for (int i = 0; i < runs; ++i) {
         const MeasuredRun a = runLudora(identify);
@@ -163,8 +164,8 @@ int main(int argc, char** argv)
         tl.push_back(b.seconds);
         ml.push_back(b.peakMb);
     }
-    out << "ludora identify --json, " << rows << " tables: " << describe(summarise(ti), "s")
-        << ", peak " << describe(summarise(mi), "MB", 1) << "   goals <= 1.5 s, <= 150 MB\n";
+    out << "ludora identify --json, " << rows << " tables: " << describe(summarise(ti), "s") << ", peak "
+        << describe(summarise(mi), "MB", 1) << "   goals <= 1.5 s, <= 150 MB\n";
     out << "ludora list --json (reference):    " << describe(summarise(tl), "s") << ", peak "
         << describe(summarise(ml), "MB", 1) << '\n';
     return keep > 0 ? 0 : 1;

@@ -30,7 +30,7 @@ namespace {
 struct Tally {
     int rows = 0;
     int sure = 0;
-    int right = 0;          // right game, sure or likely (ambiguous with the game among the candidates where it cannot be told)
+    int right = 0; // right game, sure or likely (ambiguous with the game among the candidates where it cannot be told)
     int wrongSure = 0;
     int wrongLikely = 0;
     int ambiguous = 0;
@@ -62,13 +62,13 @@ struct PlainMatcher {
     static QSet<QString> words(const QString& s)
     {
         QSet<QString> out;
-        for (const QString& w : s.toLower().split(QRegularExpression(QStringLiteral("[^\\p{L}\\d]+")), Qt::SkipEmptyParts))
+        for (const QString& w :
+             s.toLower().split(QRegularExpression(QStringLiteral("[^\\p{L}\\d]+")), Qt::SkipEmptyParts))
             out.insert(w);
         return out;
     }
 
-    explicit PlainMatcher(const VpsDatabase& d)
-        : db(d)
+    explicit PlainMatcher(const VpsDatabase& d) : db(d)
     {
         for (const VpsGame& g : db.games())
             names.append(words(g.name));
@@ -76,7 +76,8 @@ struct PlainMatcher {
 
     VpsMatch match(const VpsEvidence& e) const
     {
-        const QSet<QString> row = words(e.fileName.section(QLatin1Char('/'), -1).section(QLatin1Char('.'), 0, -2)) + words(e.displayName);
+        const QSet<QString> row =
+            words(e.fileName.section(QLatin1Char('/'), -1).section(QLatin1Char('.'), 0, -2)) + words(e.displayName);
         double best = 0, second = 0;
         int bestGame = -1;
         for (int g = 0; g < names.size(); ++g) {
@@ -96,7 +97,7 @@ struct PlainMatcher {
         m.gameId = g.id;
         m.score = best;
         m.verdict = best >= 0.5 && best - second >= 0.2 ? VpsVerdict::Sure
-                    : best - second >= 0.1              ? VpsVerdict::Likely
+            : best - second >= 0.1                      ? VpsVerdict::Likely
                                                         : VpsVerdict::Ambiguous;
         const QSet<QString> authorWords = row + words(e.author);
         for (const VpsTableFile& t : g.tableFiles) {
@@ -163,7 +164,7 @@ int main(int argc, char** argv)
     Tally plainAll;
     QMap<QString, Tally> byKind[2];
     QMap<QString, int> undecidable[2];
-    Tally told;   // the rows whose evidence tells their game from every other
+    Tally told; // the rows whose evidence tells their game from every other
     for (const EvalRow& r : rows) {
         const VpsMatch m = matcher.match(r.evidence);
         Tally one;
@@ -180,7 +181,7 @@ int main(int argc, char** argv)
             right = (m.verdict == VpsVerdict::Ambiguous
                      && std::any_of(m.candidates.begin(), m.candidates.end(),
                                     [&](const VpsCandidate& c) { return c.gameId == r.gameId; }))
-                    || (decided && rightGame);
+                || (decided && rightGame);
         } else {
             right = decided && rightGame;
         }
@@ -200,7 +201,11 @@ int main(int argc, char** argv)
             const bool pDecided = p.verdict == VpsVerdict::Sure || p.verdict == VpsVerdict::Likely;
             const bool pRightGame = !r.gameId.isEmpty() && p.gameId == r.gameId;
             ++plainAll.rows;
-            plainAll.right += (r.gameId.isEmpty() ? !pDecided : (r.resolvable ? pDecided && pRightGame : pRightGame || p.verdict == VpsVerdict::Ambiguous)) ? 1 : 0;
+            plainAll.right += (r.gameId.isEmpty() ? !pDecided
+                                                  : (r.resolvable ? pDecided && pRightGame
+                                                                  : pRightGame || p.verdict == VpsVerdict::Ambiguous))
+                ? 1
+                : 0;
             plainAll.wrongSure += p.verdict == VpsVerdict::Sure && !pRightGame ? 1 : 0;
             if (r.authorsKnown && !r.gameId.isEmpty()) {
                 ++plainAll.authorRows;
@@ -214,16 +219,16 @@ int main(int argc, char** argv)
             const VpsGame* got = db->game(m.gameId);
             out << r.kind << (r.tableInfo ? " +TI" : "") << " | " << r.evidence.fileName << " | "
                 << r.evidence.displayName << " | " << r.evidence.author << " => " << vpsVerdictText(m.verdict) << ' '
-                << m.score << ' ' << (got ? got->title() : QStringLiteral("-")) << " [" << m.tableFileId
-                << "] want " << (want ? want->title() : QStringLiteral("(absent)")) << " [" << r.tableFileId << "]";
+                << m.score << ' ' << (got ? got->title() : QStringLiteral("-")) << " [" << m.tableFileId << "] want "
+                << (want ? want->title() : QStringLiteral("(absent)")) << " [" << r.tableFileId << "]";
             if (m.candidates.size() > 1)
                 out << " 2nd " << m.candidates[1].score;
             out << '\n';
         }
     }
 
-    out << "VPS identification, " << db->games().size() << " games (" << heldOut.size()
-        << " more held out), " << rows.size() << " rows, seed " << seed << "\n\n";
+    out << "VPS identification, " << db->games().size() << " games (" << heldOut.size() << " more held out), "
+        << rows.size() << " rows, seed " << seed << "\n\n";
     out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10\n")
                .arg(QStringLiteral("kind of name"), -22)
                .arg(QStringLiteral("TableInfo"), -9)
@@ -255,10 +260,10 @@ int main(int argc, char** argv)
             all.add(t);
         }
     }
-    out << "\nall rows:              " << all.rows << " rows, right " << percent(all.right, all.rows) << " %, wrong sure "
-        << all.wrongSure << " (1 in " << (all.wrongSure ? QString::number(all.rows / all.wrongSure) : QStringLiteral("-"))
-        << "), right release " << percent(all.rightRelease, all.authorRows) << " % of " << all.authorRows
-        << " rows with authors\n";
+    out << "\nall rows:              " << all.rows << " rows, right " << percent(all.right, all.rows)
+        << " %, wrong sure " << all.wrongSure << " (1 in "
+        << (all.wrongSure ? QString::number(all.rows / all.wrongSure) : QStringLiteral("-")) << "), right release "
+        << percent(all.rightRelease, all.authorRows) << " % of " << all.authorRows << " rows with authors\n";
     out << "rows whose evidence tells the game: " << told.rows << ", right game sure or likely "
         << percent(told.right, told.rows) << " %, wrong sure " << told.wrongSure << ", right release "
         << percent(told.rightRelease, told.authorRows) << " % of " << told.authorRows << "\n";

@@ -19,24 +19,24 @@
 namespace ludora::bench {
 
 struct EvalRow {
-    QString kind;              // how the file name was written
-    bool tableInfo = false;    // the TableInfo texts are in the row
+    QString kind; // how the file name was written
+    bool tableInfo = false; // the TableInfo texts are in the row
     VpsEvidence evidence;
-    QString gameId;            // the truth; empty for a game the database lacks
+    QString gameId; // the truth; empty for a game the database lacks
     QString tableFileId;
     bool authorsKnown = false; // the name or the TableInfo gives the release's authors
-    bool resolvable = true;    // false: the evidence cannot tell two machines apart
+    bool resolvable = true; // false: the evidence cannot tell two machines apart
 };
 
 // The name kinds, in report order.
 inline const QStringList& evalKinds()
 {
     static const QStringList kinds = {
-        QStringLiteral("canonical"),       QStringLiteral("underscores"),    QStringLiteral("dots"),
-        QStringLiteral("lower case"),      QStringLiteral("upper case"),     QStringLiteral("', The' moved"),
-        QStringLiteral("no year"),         QStringLiteral("no manufacturer"), QStringLiteral("name only"),
-        QStringLiteral("name - author"),   QStringLiteral("no blanks"),      QStringLiteral("tags"),
-        QStringLiteral("shared name"),     QStringLiteral("shared, name only"), QStringLiteral("not in database"),
+        QStringLiteral("canonical"),     QStringLiteral("underscores"),       QStringLiteral("dots"),
+        QStringLiteral("lower case"),    QStringLiteral("upper case"),        QStringLiteral("', The' moved"),
+        QStringLiteral("no year"),       QStringLiteral("no manufacturer"),   QStringLiteral("name only"),
+        QStringLiteral("name - author"), QStringLiteral("no blanks"),         QStringLiteral("tags"),
+        QStringLiteral("shared name"),   QStringLiteral("shared, name only"), QStringLiteral("not in database"),
     };
     return kinds;
 }
@@ -162,10 +162,10 @@ inline QList<EvalRow> makeEvalRows(const VpsDatabase& db, const QList<VpsGame>& 
     QList<EvalRow> rows;
     qint64 nextId = 1;
     for (const QString& kind : evalKinds()) {
-        const QList<Pair>& pool = kind == QLatin1String("', The' moved")   ? theNames
-                                  : kind.startsWith(QLatin1String("shared")) ? shared
-                                  : kind == QLatin1String("not in database") ? absent
-                                                                             : pairs;
+        const QList<Pair>& pool = kind == QLatin1String("', The' moved") ? theNames
+            : kind.startsWith(QLatin1String("shared"))                   ? shared
+            : kind == QLatin1String("not in database")                   ? absent
+                                                                         : pairs;
         if (pool.isEmpty())
             continue;
         for (int info = 0; info < 2; ++info) {
@@ -183,8 +183,9 @@ inline QList<EvalRow> makeEvalRows(const VpsDatabase& db, const QList<VpsGame>& 
                     parts.removeAll(QString());
                     return parts.join(QLatin1Char(' '));
                 };
-                const QString bracket = join({maker, year}).isEmpty() ? QString()
-                                                                      : QLatin1Char('(') + join({maker, year}) + QLatin1Char(')');
+                const QString bracket = join({maker, year}).isEmpty()
+                    ? QString()
+                    : QLatin1Char('(') + join({maker, year}) + QLatin1Char(')');
                 QString name;
                 bool authorInName = true;
                 bool yearGiven = true;
@@ -203,23 +204,27 @@ inline QList<EvalRow> makeEvalRows(const VpsDatabase& db, const QList<VpsGame>& 
                     name = join({g.name.mid(4) + QStringLiteral(", The"), bracket, author, v});
                 } else if (kind == QLatin1String("no year")) {
                     yearGiven = false;
-                    name = join({g.name, maker.isEmpty() ? QString() : QLatin1Char('(') + maker + QLatin1Char(')'), author, v});
+                    name = join(
+                        {g.name, maker.isEmpty() ? QString() : QLatin1Char('(') + maker + QLatin1Char(')'), author, v});
                 } else if (kind == QLatin1String("no manufacturer")) {
                     makerGiven = false;
-                    name = join({g.name, year.isEmpty() ? QString() : QLatin1Char('(') + year + QLatin1Char(')'), author, v});
+                    name = join(
+                        {g.name, year.isEmpty() ? QString() : QLatin1Char('(') + year + QLatin1Char(')'), author, v});
                 } else if (kind == QLatin1String("name only")) {
                     name = g.name;
                     authorInName = yearGiven = makerGiven = false;
                 } else if (kind == QLatin1String("name - author")) {
                     yearGiven = makerGiven = false;
-                    name = (rng() & 1) ? g.name + QStringLiteral(" - ") + author
-                                       : QString(g.name + QLatin1Char('_') + author).replace(QLatin1Char(' '), QLatin1Char('_'));
+                    name = (rng() & 1)
+                        ? g.name + QStringLiteral(" - ") + author
+                        : QString(g.name + QLatin1Char('_') + author).replace(QLatin1Char(' '), QLatin1Char('_'));
                 } else if (kind == QLatin1String("no blanks")) {
                     yearGiven = makerGiven = false;
                     name = noBlanks(g.name) + QLatin1Char('_') + noBlanks(author);
                 } else if (kind == QLatin1String("tags")) {
-                    static const QStringList tags = {QStringLiteral("VR"), QStringLiteral("4K"), QStringLiteral("FS"),
-                                                     QStringLiteral("DT"), QStringLiteral("MOD"), QStringLiteral("VPW")};
+                    static const QStringList tags = {QStringLiteral("VR"),  QStringLiteral("4K"),
+                                                     QStringLiteral("FS"),  QStringLiteral("DT"),
+                                                     QStringLiteral("MOD"), QStringLiteral("VPW")};
                     name = join({g.name, bracket, author, v, tags[int(rng() % static_cast<quint64>(tags.size()))]});
                 } else if (kind == QLatin1String("shared name")) {
                     // Told apart by the year, the manufacturer or the authors.
@@ -229,7 +234,8 @@ inline QList<EvalRow> makeEvalRows(const VpsDatabase& db, const QList<VpsGame>& 
                         authorInName = makerGiven = false;
                         break;
                     case 1:
-                        name = join({g.name, maker.isEmpty() ? QString() : QLatin1Char('(') + maker + QLatin1Char(')')});
+                        name =
+                            join({g.name, maker.isEmpty() ? QString() : QLatin1Char('(') + maker + QLatin1Char(')')});
                         authorInName = yearGiven = false;
                         break;
                     default:
@@ -240,7 +246,7 @@ inline QList<EvalRow> makeEvalRows(const VpsDatabase& db, const QList<VpsGame>& 
                 } else if (kind == QLatin1String("shared, name only")) {
                     name = g.name;
                     authorInName = yearGiven = makerGiven = false;
-                } else {   // not in database
+                } else { // not in database
                     name = join({g.name, bracket, author, v});
                 }
 
@@ -249,7 +255,7 @@ inline QList<EvalRow> makeEvalRows(const VpsDatabase& db, const QList<VpsGame>& 
                 row.tableInfo = info == 1;
                 row.evidence.id = nextId++;
                 row.evidence.fileName = QStringLiteral("/tables/") + name + QStringLiteral(".vpx");
-                row.evidence.displayName = name;   // what the scan writes
+                row.evidence.displayName = name; // what the scan writes
                 if (row.tableInfo) {
                     row.evidence.displayName = g.name;
                     row.evidence.author = (rng() & 1) ? t.authorsText() : t.authors.first();
@@ -261,8 +267,8 @@ inline QList<EvalRow> makeEvalRows(const VpsDatabase& db, const QList<VpsGame>& 
                     givenAuthors = row.evidence.author.split(QStringLiteral(", "));
                 else if (authorInName)
                     givenAuthors = QStringList{t.authors.first()};
-                row.resolvable = distinguishable(db, g, yearGiven && !year.isEmpty(), makerGiven && !maker.isEmpty(),
-                                                 givenAuthors);
+                row.resolvable =
+                    distinguishable(db, g, yearGiven && !year.isEmpty(), makerGiven && !maker.isEmpty(), givenAuthors);
                 if (kind != QLatin1String("not in database")) {
                     row.gameId = g.id;
                     row.tableFileId = t.id;

@@ -261,8 +261,8 @@ int main(int argc, char** argv)
     std::printf("baseline: open + read the seven streams %8.1f ms  (%.3f ms per file)\n", median(baseline),
                 median(baseline) / kTables);
     std::printf("reader alone: open, test, seven texts   %8.1f ms\n", median(readerAlone));
-    std::printf("bulk update, %d rows changed          %8.1f ms  (%.3f ms per row)\n", changedFirst,
-                median(firstPass), median(firstPass) / kTables);
+    std::printf("bulk update, %d rows changed          %8.1f ms  (%.3f ms per row)\n", changedFirst, median(firstPass),
+                median(firstPass) / kTables);
     std::printf("bulk update again, 0 rows changed       %8.1f ms\n", median(repeatPass));
     std::printf("ratio bulk update / baseline            %8.2f  (goal <= 1.50; rounds %.2f-%.2f)\n", median(ratio),
                 *std::min_element(ratio.begin(), ratio.end()), *std::max_element(ratio.begin(), ratio.end()));

@@ -62,7 +62,7 @@ void printHelp(QTextStream& out, const CliRegistry& registry)
            "  --version        show the version\n\n"
            "Commands:\n";
     for (const CliCommand& c : registry.commands()) {
-        if (c.usage.size() > 44)   // a long usage gets a line of its own
+        if (c.usage.size() > 44) // a long usage gets a line of its own
             out << "  " << c.usage << '\n' << QString(47, QLatin1Char(' ')) << c.summary << '\n';
         else
             out << "  " << c.usage.leftJustified(44) << ' ' << c.summary << '\n';

@@ -24,7 +24,7 @@ QString accessFileMessage(const QString& path)
         .arg(path);
 }
 
-constexpr int kSqliteBusy = 5;   // SQLITE_BUSY
+constexpr int kSqliteBusy = 5; // SQLITE_BUSY
 constexpr int kBusyTimeoutMs = 5000;
 constexpr int kWaitStepMs = 200;
 
@@ -61,7 +61,7 @@ void upgradeCatalogue(CatalogueDatabase& db, const QDate& today, const StartupWa
     }
     db.setBusyTimeout(kBusyTimeoutMs);
     if (!locked)
-        return;   // as before: a failing upgrade is not the start's failure
+        return; // as before: a failing upgrade is not the start's failure
     // Inside the lock: another copy may have done part of it meanwhile.
     applyUpgrade(db, pendingUpgrade(db), today);
     db.commit();
@@ -120,8 +120,8 @@ bool runStartup(AppContext& ctx, CatalogueDatabase& db, SettingsStore& settings,
     if (!hasTables || !*hasTables) {
         db.close();
         if (failure)
-            failure->message = QStringLiteral("The file '%1' is not a Ludora catalogue: it has no table named Tables.")
-                                   .arg(path);
+            failure->message =
+                QStringLiteral("The file '%1' is not a Ludora catalogue: it has no table named Tables.").arg(path);
         return false;
     }
 

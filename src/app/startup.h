@@ -10,7 +10,7 @@ class CatalogueDatabase;
 class SettingsStore;
 
 struct StartupFailure {
-    QString message;   // shown in one message box, OK only, no icon
+    QString message; // shown in one message box, OK only, no icon
 };
 
 // Told, again and again while it lasts, that the start waits for another copy of

@@ -12,8 +12,8 @@ QString windowProgramPath()
         return {};
     const QDir here = QFileInfo(self).absoluteDir();
     const QString name = QString::fromLatin1(WindowProgramName);
-    for (const QString& candidate : {here.filePath(QStringLiteral(LUDORA_WINDOW_DIR_FROM_BIN "/") + name),
-                                     here.filePath(name)}) {
+    for (const QString& candidate :
+         {here.filePath(QStringLiteral(LUDORA_WINDOW_DIR_FROM_BIN "/") + name), here.filePath(name)}) {
         const QFileInfo info(candidate);
         if (info.isFile() && info.isExecutable())
             return QDir::cleanPath(info.absoluteFilePath());

@@ -7,7 +7,6 @@
 #include "catalogue/rowset.h"
 #include "catalogue/schema.h"
 
-
 namespace ludora {
 
 namespace {
@@ -47,16 +46,16 @@ int runList(CliContext& cli)
     // A listing of the whole catalogue can run to 100,000 rows: the JSON form is
     // written row by row as the rows come, and the text form reads only the
     // columns it shows, so memory stays small whatever the catalogue's size.
-    static const QStringList textColumns = {QStringLiteral("ID"),      QStringLiteral("DisplayName"),
-                                            QStringLiteral("Author"),  QStringLiteral("Company"),
-                                            QStringLiteral("Year"),    QStringLiteral("TimesPlayed"),
-                                            QStringLiteral("FileName")};
+    static const QStringList textColumns = {
+        QStringLiteral("ID"),   QStringLiteral("DisplayName"), QStringLiteral("Author"),  QStringLiteral("Company"),
+        QStringLiteral("Year"), QStringLiteral("TimesPlayed"), QStringLiteral("FileName")};
     DbError error;
     // The JSON form names the nineteen listed columns: the VPS ids stay out of it.
     const QStringList& selected = json ? listedColumns() : textColumns;
     const auto statement = buildFilterStatement(key, value, op, &error, selected.join(QStringLiteral(", ")));
-    const auto clause = statement ? buildOrderClause(order, desc ? QStringLiteral("Desc") : QStringLiteral("Asc"), &error)
-                                  : std::nullopt;
+    const auto clause = statement
+        ? buildOrderClause(order, desc ? QStringLiteral("Desc") : QStringLiteral("Asc"), &error)
+        : std::nullopt;
     if (!statement || !clause) {
         cli.err << "ludora list: " << error.description << Qt::endl;
         return CliUsage;
@@ -66,7 +65,8 @@ int runList(CliContext& cli)
         // Each row goes straight into the writer, which is drained as it fills.
         JsonRowWriter writer;
         const bool ok = cli.app.catalogue->forEachRow(
-            statement->sql + *clause, statement->values, [&](const CatalogueRow& q) {
+            statement->sql + *clause, statement->values,
+            [&](const CatalogueRow& q) {
                 if (count == 0) {
                     QStringList columns;
                     for (int c = 0; c < q.columnCount(); ++c)

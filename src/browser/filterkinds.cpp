@@ -101,9 +101,8 @@ std::optional<BoundStatement> buildFilterStatement(const QString& key, const QSt
     switch (kind->value) {
     case FilterKind::Value::Text:
         // Without case for every letter, whatever the column was declared with.
-        return BoundStatement{base + QStringLiteral(" WHERE ") + collated(key) + QLatin1Char(' ') + op
-                                  + QStringLiteral(" ?"),
-                              {value}};
+        return BoundStatement{
+            base + QStringLiteral(" WHERE ") + collated(key) + QLatin1Char(' ') + op + QStringLiteral(" ?"), {value}};
     case FilterKind::Value::Date: {
         const auto when = parseUserDate(value);
         if (!when)
@@ -141,12 +140,12 @@ std::optional<QString> buildOrderClause(const QString& orderText, const QString&
     // so a remembered tree position means the same table on every build.
     const bool text = column != QLatin1String("DateAdded") && column != QLatin1String("TimesPlayed");
     return QStringLiteral(" Order By ") + (text ? collated(column) : column) + QLatin1Char(' ') + dir
-           + QStringLiteral(", ID Asc");
+        + QStringLiteral(", ID Asc");
 }
 
 QString distinctValuesStatement(const FilterKind& kind)
 {
-    if (kind.value == FilterKind::Value::Text)   // "MÜLLER" and "Müller" are one value
+    if (kind.value == FilterKind::Value::Text) // "MÜLLER" and "Müller" are one value
         return QStringLiteral("SELECT DISTINCT %1 FROM Tables WHERE %1 IS NOT NULL AND %1 <> '' ORDER BY 1")
             .arg(collated(kind.key));
     return QStringLiteral("SELECT DISTINCT %1 FROM Tables ORDER BY %1").arg(kind.key);

@@ -13,9 +13,9 @@ struct DbError;
 // The ten filter kinds of the main window's filter box.
 struct FilterKind {
     enum class Value { None, Text, Date, Number };
-    QString key;    // also the column for the value kinds
-    QString text;   // shown in the filter box
-    QString icon;   // a key of the small icons
+    QString key; // also the column for the value kinds
+    QString text; // shown in the filter box
+    QString icon; // a key of the small icons
     Value value = Value::None;
 
     bool takesValue() const { return value != Value::None; }
@@ -31,7 +31,7 @@ bool isOperator(const QString& op);
 
 // The order box's fields and the column each names.
 const QStringList& orderFields();
-QString orderColumn(const QString& orderText);   // empty for a text that names no field
+QString orderColumn(const QString& orderText); // empty for a text that names no field
 
 // A statement with its bound values.
 struct BoundStatement {
@@ -40,7 +40,7 @@ struct BoundStatement {
 };
 
 // What the user's filter value must be, and the message when it is not.
-QString filterValidationMessage(const FilterKind& kind, const QString& value);   // empty when valid
+QString filterValidationMessage(const FilterKind& kind, const QString& value); // empty when valid
 
 // The filter statement for a kind, an operator and a value (already validated).
 // Values are bound; dates compare as dates, "Times Played" as a number.

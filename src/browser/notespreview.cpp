@@ -15,7 +15,7 @@ QString notesPreviewCut(const QString& notes)
         if (++breaks == 3)
             return notes.left(i) + QStringLiteral("...");
         if (c == QLatin1Char('\r') && i + 1 < notes.size() && notes.at(i + 1) == QLatin1Char('\n'))
-            ++i;   // CR LF is one break
+            ++i; // CR LF is one break
     }
     return notes;
 }

@@ -126,7 +126,7 @@ int twoDigitYearField(const QString& format)
     int field = 0;
     for (qsizetype i = 0; i < format.size();) {
         const QChar c = format[i];
-        if (c == QLatin1Char('\'')) {   // a quoted literal
+        if (c == QLatin1Char('\'')) { // a quoted literal
             const qsizetype close = format.indexOf(QLatin1Char('\''), i + 1);
             i = close < 0 ? format.size() : close + 1;
             continue;
@@ -226,8 +226,8 @@ std::optional<QDateTime> parseUserDate(const QString& input)
     // Forms that carry a time first: a date form alone would take "2002-04-06 10:00"
     // for its first ten characters and lose the time.
     QStringList dateTimeFormats = {
-        QStringLiteral("yyyy-MM-dd HH:mm:ss"), QStringLiteral("yyyy-MM-ddTHH:mm:ss"),
-        QStringLiteral("yyyy-MM-dd HH:mm"),    QStringLiteral("yyyy-MM-ddTHH:mm"),
+        QStringLiteral("yyyy-MM-dd HH:mm:ss"),       QStringLiteral("yyyy-MM-ddTHH:mm:ss"),
+        QStringLiteral("yyyy-MM-dd HH:mm"),          QStringLiteral("yyyy-MM-ddTHH:mm"),
         locale.dateTimeFormat(QLocale::ShortFormat), locale.dateTimeFormat(QLocale::LongFormat),
     };
     for (const QString& df : dateFormats)

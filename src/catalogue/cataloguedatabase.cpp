@@ -51,8 +51,8 @@ void yesFunction(sqlite3_context* context, int, sqlite3_value** argv)
 void registerFunctions(sqlite3* db)
 {
     sqlite3_create_collation_v2(db, kTextCollation, SQLITE_UTF8, nullptr, collateText, nullptr);
-    sqlite3_create_function_v2(db, kYesFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, yesFunction,
-                               nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, kYesFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, yesFunction, nullptr,
+                               nullptr, nullptr);
 }
 
 // access() rather than the permission bits: it also knows a read-only mount.
@@ -64,9 +64,9 @@ bool writable(const QString& path)
 } // namespace
 
 struct CatalogueDatabase::Cached {
-    explicit Cached(CatalogueStatement s) : statement(std::move(s)) {}
+    explicit Cached(CatalogueStatement s) : statement(std::move(s)) { }
     CatalogueStatement statement;
-    bool busy = false;      // being walked (a callback may run the same text again)
+    bool busy = false; // being walked (a callback may run the same text again)
     quint64 lastUse = 0;
 };
 
@@ -86,7 +86,7 @@ bool isAccessDatabaseFile(const QString& path)
     return head.mid(4, 15) == "Standard Jet DB" || head.mid(4, 15) == "Standard ACE DB";
 }
 
-CatalogueDatabase::CatalogueDatabase(const QString& connectionName) : m_connectionName(connectionName) {}
+CatalogueDatabase::CatalogueDatabase(const QString& connectionName) : m_connectionName(connectionName) { }
 
 CatalogueDatabase::~CatalogueDatabase()
 {
@@ -96,7 +96,7 @@ CatalogueDatabase::~CatalogueDatabase()
 DbError CatalogueDatabase::openConnection(const QString& target, bool readOnly, bool uri)
 {
     int flags = readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    flags |= SQLITE_OPEN_NOMUTEX;   // one thread per connection
+    flags |= SQLITE_OPEN_NOMUTEX; // one thread per connection
     if (uri)
         flags |= SQLITE_OPEN_URI;
     sqlite3* db = nullptr;
@@ -179,7 +179,7 @@ bool CatalogueDatabase::open(const QString& path, DbError* error, bool createIfM
 
 void CatalogueDatabase::close()
 {
-    m_statements.clear();   // finalized before the connection goes
+    m_statements.clear(); // finalized before the connection goes
     if (m_db) {
         // A statement a caller still holds keeps the connection until it goes too.
         sqlite3_close_v2(m_db);
@@ -216,8 +216,8 @@ CatalogueStatement CatalogueDatabase::prepare(const QString& sql, DbError* error
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* statement = nullptr;
     const char* tail = nullptr;
-    const int rc = sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
-                                      &statement, &tail);
+    const int rc =
+        sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &statement, &tail);
     if (rc != SQLITE_OK) {
         if (error)
             *error = engineError(m_db, rc);
@@ -249,7 +249,8 @@ std::shared_ptr<CatalogueDatabase::Cached> CatalogueDatabase::acquire(const QStr
                 // The statement unused the longest makes room.
                 auto oldest = m_statements.end();
                 for (auto it = m_statements.begin(); it != m_statements.end(); ++it)
-                    if (!it.value()->busy && (oldest == m_statements.end() || it.value()->lastUse < oldest.value()->lastUse))
+                    if (!it.value()->busy
+                        && (oldest == m_statements.end() || it.value()->lastUse < oldest.value()->lastUse))
                         oldest = it;
                 if (oldest != m_statements.end())
                     m_statements.erase(oldest);
@@ -272,8 +273,7 @@ void CatalogueDatabase::release(const std::shared_ptr<Cached>& cached)
     cached->lastUse = ++m_uses;
 }
 
-bool CatalogueDatabase::execute(const QString& sql, const QVariantList& values, DbError* error,
-                                int* rowsAffected)
+bool CatalogueDatabase::execute(const QString& sql, const QVariantList& values, DbError* error, int* rowsAffected)
 {
     const auto cached = acquire(sql, values, error);
     if (!cached)
@@ -354,8 +354,7 @@ qint64 CatalogueDatabase::lastInsertId() const
     return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
 }
 
-bool CatalogueDatabase::updateRow(qint64 id, const QList<QPair<QString, QVariant>>& columns,
-                                  DbError* error)
+bool CatalogueDatabase::updateRow(qint64 id, const QList<QPair<QString, QVariant>>& columns, DbError* error)
 {
     if (columns.isEmpty())
         return true;

@@ -49,15 +49,13 @@ public:
     bool execute(const QString& sql, const QVariantList& values = {}, DbError* error = nullptr,
                  int* rowsAffected = nullptr);
     // A query; every row in memory.
-    std::optional<RowSet> query(const QString& sql, const QVariantList& values = {},
-                                DbError* error = nullptr);
+    std::optional<RowSet> query(const QString& sql, const QVariantList& values = {}, DbError* error = nullptr);
     // A query walked row by row without holding the rows (large walks).
     // The callback returns false to stop early.
     bool forEachRow(const QString& sql, const QVariantList& values,
                     const std::function<bool(const CatalogueRow&)>& onRow, DbError* error = nullptr);
     // The emptiness test: does the query return at least one row?
-    std::optional<bool> hasRows(const QString& sql, const QVariantList& values = {},
-                                DbError* error = nullptr);
+    std::optional<bool> hasRows(const QString& sql, const QVariantList& values = {}, DbError* error = nullptr);
     // The ID of the row the last INSERT on this connection added.
     qint64 lastInsertId() const;
     // UPDATE Tables SET <columns> WHERE ID = id. Column names come from the program.

@@ -19,10 +19,8 @@ QString CatalogueRow::columnName(int column) const
 QVariant CatalogueRow::value(int column) const
 {
     switch (sqlite3_column_type(m_statement, column)) {
-    case SQLITE_INTEGER:
-        return QVariant(qlonglong(sqlite3_column_int64(m_statement, column)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(m_statement, column));
+    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(m_statement, column)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(m_statement, column));
     case SQLITE_NULL:
         // A null of type text, as the catalogue's values always came.
         return QVariant(QMetaType::fromType<QString>());
@@ -30,8 +28,7 @@ QVariant CatalogueRow::value(int column) const
         const auto* data = static_cast<const char*>(sqlite3_column_blob(m_statement, column));
         return QVariant(QByteArray(data, sqlite3_column_bytes(m_statement, column)));
     }
-    default:
-        return QVariant(text(column));
+    default: return QVariant(text(column));
     }
 }
 

@@ -11,7 +11,7 @@ namespace ludora {
 // step that produced it: the next step or a reset changes what it reads.
 class CatalogueRow {
 public:
-    explicit CatalogueRow(sqlite3_stmt* statement) : m_statement(statement) {}
+    explicit CatalogueRow(sqlite3_stmt* statement) : m_statement(statement) { }
 
     int columnCount() const;
     QString columnName(int column) const;

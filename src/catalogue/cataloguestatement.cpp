@@ -18,8 +18,7 @@ DbError engineError(sqlite3* db, int code)
 
 CatalogueStatement::CatalogueStatement(CatalogueStatement&& other) noexcept
     : m_statement(std::exchange(other.m_statement, nullptr))
-{
-}
+{ }
 
 CatalogueStatement& CatalogueStatement::operator=(CatalogueStatement&& other) noexcept
 {
@@ -79,17 +78,11 @@ void CatalogueStatement::bind(int index, const QVariant& value)
     case QMetaType::UShort:
     case QMetaType::UInt:
     case QMetaType::Long:
-    case QMetaType::LongLong:
-        bind(index, value.toLongLong());
-        break;
+    case QMetaType::LongLong: bind(index, value.toLongLong()); break;
     case QMetaType::ULong:
-    case QMetaType::ULongLong:
-        bind(index, qint64(value.toULongLong()));
-        break;
+    case QMetaType::ULongLong: bind(index, qint64(value.toULongLong())); break;
     case QMetaType::Double:
-    case QMetaType::Float:
-        sqlite3_bind_double(m_statement, index + 1, value.toDouble());
-        break;
+    case QMetaType::Float: sqlite3_bind_double(m_statement, index + 1, value.toDouble()); break;
     case QMetaType::QByteArray: {
         const QByteArray bytes = value.toByteArray();
         if (bytes.isNull())
@@ -123,9 +116,7 @@ void CatalogueStatement::bind(int index, const QVariant& value)
             bind(index, date.toString(Qt::ISODate));
         break;
     }
-    default:
-        bind(index, value.toString());
-        break;
+    default: bind(index, value.toString()); break;
     }
 }
 

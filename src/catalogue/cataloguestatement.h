@@ -59,7 +59,7 @@ public:
 
 private:
     friend class CatalogueDatabase;
-    explicit CatalogueStatement(sqlite3_stmt* statement) : m_statement(statement) {}
+    explicit CatalogueStatement(sqlite3_stmt* statement) : m_statement(statement) { }
     // The engine's number and message for the failure just reported.
     DbError lastError(int code) const;
 

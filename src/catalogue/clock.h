@@ -15,7 +15,7 @@ public:
 // A clock that always tells the same time.
 class FixedClock : public Clock {
 public:
-    explicit FixedClock(QDateTime at) : m_at(std::move(at)) {}
+    explicit FixedClock(QDateTime at) : m_at(std::move(at)) { }
     QDateTime now() const override { return m_at; }
     void set(QDateTime at) { m_at = std::move(at); }
 

@@ -11,7 +11,11 @@ struct DbError {
     QString description;
 
     bool isError() const { return number != 0 || !description.isEmpty(); }
-    void clear() { number = 0; description.clear(); }
+    void clear()
+    {
+        number = 0;
+        description.clear();
+    }
 };
 
 } // namespace ludora

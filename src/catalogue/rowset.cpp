@@ -2,8 +2,7 @@
 
 namespace ludora {
 
-RowSet::RowSet(QStringList columns, QList<QVariant> values)
-    : m_columns(std::move(columns)), m_values(std::move(values))
+RowSet::RowSet(QStringList columns, QList<QVariant> values) : m_columns(std::move(columns)), m_values(std::move(values))
 {
     for (int i = 0; i < m_columns.size(); ++i)
         m_index.insert(m_columns[i].toLower(), i);

@@ -21,7 +21,7 @@ public:
     int rowCount() const { return m_columns.isEmpty() ? 0 : int(m_values.size() / m_columns.size()); }
     int columnCount() const { return int(m_columns.size()); }
     const QStringList& columnNames() const { return m_columns; }
-    int columnIndex(QStringView name) const;   // -1 when the set has no such column
+    int columnIndex(QStringView name) const; // -1 when the set has no such column
 
     // Cursor.
     bool atEnd() const { return m_row >= rowCount(); }
@@ -37,8 +37,8 @@ public:
 
 private:
     QStringList m_columns;
-    QHash<QString, int> m_index;   // lower-case name -> column
-    QList<QVariant> m_values;      // row-major
+    QHash<QString, int> m_index; // lower-case name -> column
+    QList<QVariant> m_values; // row-major
     int m_row = 0;
 };
 

@@ -3,7 +3,6 @@
 #include "catalogue/catalogdates.h"
 #include "catalogue/cataloguedatabase.h"
 
-
 namespace ludora {
 
 namespace {
@@ -35,7 +34,7 @@ std::optional<QDateTime> readableDate(const QVariant& stored)
         return iso;
     const QString text = stored.toString().trimmed();
     static const char* const usForms[] = {"M/d/yyyy H:mm:ss", "M/d/yyyy h:mm:ss AP", "M/d/yyyy H:mm",
-                                          "M/d/yyyy h:mm AP",  "M/d/yyyy"};
+                                          "M/d/yyyy h:mm AP", "M/d/yyyy"};
     for (const char* form : usForms) {
         const QDateTime dt = QLocale::c().toDateTime(text, QLatin1String(form));
         if (dt.isValid())
@@ -66,10 +65,10 @@ const QList<UpgradeColumn>& upgradeColumnDefinitions()
 const QStringList& installedColumns()
 {
     static const QStringList cols = {
-        QStringLiteral("ID"),        QStringLiteral("DisplayName"), QStringLiteral("FileName"),
-        QStringLiteral("Version"),   QStringLiteral("Author"),      QStringLiteral("Company"),
-        QStringLiteral("Year"),      QStringLiteral("ImageFile"),   QStringLiteral("FlyerFile"),
-        QStringLiteral("Notes"),     QStringLiteral("PinMame"),     QStringLiteral("Favorite"),
+        QStringLiteral("ID"),      QStringLiteral("DisplayName"), QStringLiteral("FileName"),
+        QStringLiteral("Version"), QStringLiteral("Author"),      QStringLiteral("Company"),
+        QStringLiteral("Year"),    QStringLiteral("ImageFile"),   QStringLiteral("FlyerFile"),
+        QStringLiteral("Notes"),   QStringLiteral("PinMame"),     QStringLiteral("Favorite"),
     };
     return cols;
 }
@@ -106,20 +105,19 @@ bool createInstalledCatalogue(CatalogueDatabase& db, DbError* error)
 {
     // Texts that people compare and sort by name compare without regard to case
     // in SQLite's own tools too; paths compare exactly. Yes/no columns are never null.
-    return db.execute(QStringLiteral(
-                          "CREATE TABLE Tables ("
-                          " ID INTEGER PRIMARY KEY AUTOINCREMENT,"
-                          " DisplayName VARCHAR(255) COLLATE NOCASE NULL,"
-                          " FileName VARCHAR(255) NULL,"
-                          " Version VARCHAR(50) COLLATE NOCASE NULL,"
-                          " Author VARCHAR(255) COLLATE NOCASE NULL,"
-                          " Company VARCHAR(255) COLLATE NOCASE NULL,"
-                          " Year VARCHAR(50) COLLATE NOCASE NULL,"
-                          " ImageFile VARCHAR(255) NULL,"
-                          " FlyerFile VARCHAR(255) NULL,"
-                          " Notes TEXT NULL,"
-                          " PinMame BOOLEAN NOT NULL DEFAULT 0 CHECK (PinMame IN (0, 1)),"
-                          " Favorite BOOLEAN NOT NULL DEFAULT 0 CHECK (Favorite IN (0, 1)))"),
+    return db.execute(QStringLiteral("CREATE TABLE Tables ("
+                                     " ID INTEGER PRIMARY KEY AUTOINCREMENT,"
+                                     " DisplayName VARCHAR(255) COLLATE NOCASE NULL,"
+                                     " FileName VARCHAR(255) NULL,"
+                                     " Version VARCHAR(50) COLLATE NOCASE NULL,"
+                                     " Author VARCHAR(255) COLLATE NOCASE NULL,"
+                                     " Company VARCHAR(255) COLLATE NOCASE NULL,"
+                                     " Year VARCHAR(50) COLLATE NOCASE NULL,"
+                                     " ImageFile VARCHAR(255) NULL,"
+                                     " FlyerFile VARCHAR(255) NULL,"
+                                     " Notes TEXT NULL,"
+                                     " PinMame BOOLEAN NOT NULL DEFAULT 0 CHECK (PinMame IN (0, 1)),"
+                                     " Favorite BOOLEAN NOT NULL DEFAULT 0 CHECK (Favorite IN (0, 1)))"),
                       {}, error);
 }
 

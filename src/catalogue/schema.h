@@ -14,15 +14,15 @@ struct DbError;
 // A column the start-up upgrade adds to Tables when it is missing.
 struct UpgradeColumn {
     const char* name;
-    const char* definition;   // what follows "ALTER TABLE Tables ADD COLUMN "
+    const char* definition; // what follows "ALTER TABLE Tables ADD COLUMN "
 };
 // In the order they are added (the seven of the old program's upgrade first).
 const QList<UpgradeColumn>& upgradeColumnDefinitions();
 
 // The columns of Tables in their catalogue order (the twelve installed ones first).
 const QStringList& tablesColumns();
-const QStringList& installedColumns();   // the first twelve
-const QStringList& upgradeColumns();     // the names of upgradeColumnDefinitions(): seven, then the two VPS ids
+const QStringList& installedColumns(); // the first twelve
+const QStringList& upgradeColumns(); // the names of upgradeColumnDefinitions(): seven, then the two VPS ids
 // The nineteen columns that listings of rows show (every column but the VPS ids).
 const QStringList& listedColumns();
 
@@ -34,7 +34,7 @@ bool createInstalledCatalogue(CatalogueDatabase& db, DbError* error = nullptr);
 struct PendingUpgrade {
     QStringList missingColumns;
     QStringList missingIndexes;
-    QList<QPair<qint64, QVariant>> undatedRows;   // ID and DateAdded of rows with no date
+    QList<QPair<qint64, QVariant>> undatedRows; // ID and DateAdded of rows with no date
 
     bool isEmpty() const { return missingColumns.isEmpty() && missingIndexes.isEmpty() && undatedRows.isEmpty(); }
 };

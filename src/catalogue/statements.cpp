@@ -168,8 +168,8 @@ bool deleteTableWithFile(CatalogueDatabase& db, qint64 id, const QString& fileNa
                       deleted);
 }
 
-bool setFileDate(CatalogueDatabase& db, qint64 id, const QString& fileName, const QString& fileDate,
-                 DbError* error, int* changed)
+bool setFileDate(CatalogueDatabase& db, qint64 id, const QString& fileName, const QString& fileDate, DbError* error,
+                 int* changed)
 {
     return db.execute(QStringLiteral("UPDATE Tables SET FileDate = ? WHERE ID = ? AND FileName = ?"),
                       {fileDate, id, fileName}, error, changed);
@@ -215,8 +215,8 @@ CatalogueStatement prepareTableInfoUpdate(CatalogueDatabase& db, const QStringLi
     QString update = QStringLiteral("UPDATE Tables SET ");
     for (qsizetype m = 0; m < columns.size(); ++m) {
         // A null value keeps what the column holds.
-        update += (m ? QStringLiteral(", ") : QString()) + columns[m] + QStringLiteral(" = coalesce(?, ")
-                  + columns[m] + QLatin1Char(')');
+        update += (m ? QStringLiteral(", ") : QString()) + columns[m] + QStringLiteral(" = coalesce(?, ") + columns[m]
+            + QLatin1Char(')');
     }
     update += QStringLiteral(" WHERE ID = ?");
     return db.prepare(update, error);
@@ -227,9 +227,8 @@ DatImportStatements::DatImportStatements(CatalogueDatabase& db, const QString& a
     const QString dateClause = m_day.isEmpty() ? QString() : QStringLiteral(" AND date(DateAdded) > date(?)");
     const QString set =
         QStringLiteral("UPDATE Tables SET Version = ?, Author = ?, Year = ?, Company = ?, PinMame = ? WHERE ");
-    m_findByCrc =
-        db.prepare(QStringLiteral("SELECT 1 FROM Tables WHERE CRC = ?") + dateClause + QStringLiteral(" LIMIT 1"),
-                   &m_error);
+    m_findByCrc = db.prepare(
+        QStringLiteral("SELECT 1 FROM Tables WHERE CRC = ?") + dateClause + QStringLiteral(" LIMIT 1"), &m_error);
     if (m_findByCrc.isValid())
         m_findByName = db.prepare(QStringLiteral("SELECT 1 FROM Tables WHERE DisplayName = ?") + dateClause
                                       + QStringLiteral(" LIMIT 1"),
@@ -276,16 +275,17 @@ bool DatImportStatements::update(bool byCrc, const QString& match, const QString
 std::optional<QList<QDate>> distinctAddedDays(CatalogueDatabase& db, DbError* error)
 {
     QList<QDate> days;
-    const bool walked = db.forEachRow(QStringLiteral("SELECT DISTINCT date(DateAdded) AS Day FROM Tables"
-                                                     " WHERE date(DateAdded) IS NOT NULL ORDER BY Day"),
-                                      {},
-                                      [&days](const CatalogueRow& row) {
-                                          const QDate d = QDate::fromString(row.text(0), Qt::ISODate);
-                                          if (d.isValid())
-                                              days.append(d);
-                                          return true;
-                                      },
-                                      error);
+    const bool walked = db.forEachRow(
+        QStringLiteral("SELECT DISTINCT date(DateAdded) AS Day FROM Tables"
+                       " WHERE date(DateAdded) IS NOT NULL ORDER BY Day"),
+        {},
+        [&days](const CatalogueRow& row) {
+            const QDate d = QDate::fromString(row.text(0), Qt::ISODate);
+            if (d.isValid())
+                days.append(d);
+            return true;
+        },
+        error);
     if (!walked)
         return std::nullopt;
     return days;

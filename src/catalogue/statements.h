@@ -101,8 +101,7 @@ std::optional<RowSet> tableInfoRows(CatalogueDatabase& db, const QStringList& co
                                     DbError* error = nullptr);
 // UPDATE of the given columns of one row, each ? kept as it is when bound NULL,
 // the ID last: prepared once for a whole pass.
-CatalogueStatement prepareTableInfoUpdate(CatalogueDatabase& db, const QStringList& columns,
-                                          DbError* error = nullptr);
+CatalogueStatement prepareTableInfoUpdate(CatalogueDatabase& db, const QStringList& columns, DbError* error = nullptr);
 
 // --- VPLauncher import ------------------------------------------------------------------
 
@@ -120,8 +119,8 @@ public:
     std::optional<bool> findByCrc(const QString& crc, DbError* error);
     std::optional<bool> findByName(const QString& name, DbError* error);
     // Version, Author, Year, Company, PinMame of the rows matched by CRC or by name.
-    bool update(bool byCrc, const QString& match, const QString& version, const QString& author,
-                const QString& year, const QString& company, bool pinMame, int* changed, DbError* error);
+    bool update(bool byCrc, const QString& match, const QString& version, const QString& author, const QString& year,
+                const QString& company, bool pinMame, int* changed, DbError* error);
 
 private:
     QString m_day;

@@ -28,20 +28,39 @@ void appendPrimary(Keys& k, char32_t c)
 
 void addBaseLetters(Keys& k, char32_t c, int depth)
 {
-    switch (c) {   // letters without a decomposition that people read as others
-    case U'ß': case U'ẞ': appendPrimary(k, U's'); appendPrimary(k, U's'); return;
-    case U'æ': case U'Æ': appendPrimary(k, U'a'); appendPrimary(k, U'e'); return;
-    case U'œ': case U'Œ': appendPrimary(k, U'o'); appendPrimary(k, U'e'); return;
-    case U'þ': case U'Þ': appendPrimary(k, U't'); appendPrimary(k, U'h'); return;
-    case U'ø': case U'Ø': appendPrimary(k, U'o'); return;
-    case U'đ': case U'Đ': appendPrimary(k, U'd'); return;
-    case U'ł': case U'Ł': appendPrimary(k, U'l'); return;
+    switch (c) { // letters without a decomposition that people read as others
+    case U'ß':
+    case U'ẞ':
+        appendPrimary(k, U's');
+        appendPrimary(k, U's');
+        return;
+    case U'æ':
+    case U'Æ':
+        appendPrimary(k, U'a');
+        appendPrimary(k, U'e');
+        return;
+    case U'œ':
+    case U'Œ':
+        appendPrimary(k, U'o');
+        appendPrimary(k, U'e');
+        return;
+    case U'þ':
+    case U'Þ':
+        appendPrimary(k, U't');
+        appendPrimary(k, U'h');
+        return;
+    case U'ø':
+    case U'Ø': appendPrimary(k, U'o'); return;
+    case U'đ':
+    case U'Đ': appendPrimary(k, U'd'); return;
+    case U'ł':
+    case U'Ł': appendPrimary(k, U'l'); return;
     case U'ı': appendPrimary(k, U'i'); return;
     default: break;
     }
     const QChar::Category category = QChar::category(c);
     if (category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing)
-        return;   // an accent on its own sorts with nothing
+        return; // an accent on its own sorts with nothing
     if (depth < 4 && QChar::decompositionTag(c) != QChar::NoDecomposition
         && QChar::decompositionTag(c) != QChar::Font) {
         const QString d = QChar::decomposition(c);

@@ -14,6 +14,6 @@ bool isYesText(const QString& text);
 
 // The SQL function that applies the same reading in statements: "LUDORA_YES(column)".
 inline constexpr const char* kYesFunction = "LUDORA_YES";
-QString yesCondition(const QString& column);   // "LUDORA_YES(column)"
+QString yesCondition(const QString& column); // "LUDORA_YES(column)"
 
 } // namespace ludora

@@ -20,9 +20,9 @@ void fillFixedTables(AppContext& ctx)
     ctx.playColours[2] = Rgb{255, 0, 0};
     ctx.playColours[3] = Rgb{0, 255, 0};
     ctx.infoStreamNames = {
-        QStringLiteral("TableName"),    QStringLiteral("AuthorName"),   QStringLiteral("Screenshot"),
-        QStringLiteral("TableBlurb"),   QStringLiteral("TableRules"),   QStringLiteral("AuthorEmail"),
-        QStringLiteral("ReleaseDate"),  QStringLiteral("TableVersion"), QStringLiteral("AuthorWebSite"),
+        QStringLiteral("TableName"),        QStringLiteral("AuthorName"),   QStringLiteral("Screenshot"),
+        QStringLiteral("TableBlurb"),       QStringLiteral("TableRules"),   QStringLiteral("AuthorEmail"),
+        QStringLiteral("ReleaseDate"),      QStringLiteral("TableVersion"), QStringLiteral("AuthorWebSite"),
         QStringLiteral("TableDescription"),
     };
 }

@@ -27,13 +27,13 @@ struct AppContext {
     QString dataFolder;
     CatalogueDatabase* catalogue = nullptr;
     SettingsStore* settings = nullptr;
-    Prompts* prompts = nullptr;          // null in the headless command line
+    Prompts* prompts = nullptr; // null in the headless command line
     const Clock* clock = nullptr;
 
-    QString simulatorPath;               // VPEXE
-    bool minimizeOnPlay = false;         // MIN
-    bool soundOn = false;                // SOUND
-    QString lastPictureFolder;           // LASTPICDIR
+    QString simulatorPath; // VPEXE
+    bool minimizeOnPlay = false; // MIN
+    bool soundOn = false; // SOUND
+    QString lastPictureFolder; // LASTPICDIR
 
     // Entries 1 to 3: yellow, red, green (entry 0 unused).
     std::array<Rgb, 4> playColours{};
@@ -41,15 +41,15 @@ struct AppContext {
     std::array<QString, 10> infoStreamNames{};
 
     QDateTime now() const { return clock ? clock->now() : QDateTime::currentDateTime(); }
-    QString dataFile(const QString& name) const;     // a file in the data folder
-    QString resource(const QString& name) const;     // data folder, then the installed share folder
+    QString dataFile(const QString& name) const; // a file in the data folder
+    QString resource(const QString& name) const; // data folder, then the installed share folder
 };
 
 // Fills PlayColours and InfoStreamNames.
 void fillFixedTables(AppContext& ctx);
 
 // The window title and the program's version.
-QString applicationTitle();   // "Ludora"
-QString mainWindowTitle();    // "Ludora -    v. 1.6 - RC 1"
+QString applicationTitle(); // "Ludora"
+QString mainWindowTitle(); // "Ludora -    v. 1.6 - RC 1"
 
 } // namespace ludora

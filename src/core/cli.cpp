@@ -90,7 +90,7 @@ char* unicodeEscape(char* p, char16_t u)
 void appendJsonString(QByteArray& out, QStringView text)
 {
     const qsizetype start = out.size();
-    out.resize(start + text.size() * 6 + 2);   // the most a code unit can take
+    out.resize(start + text.size() * 6 + 2); // the most a code unit can take
     char* p = out.data() + start;
     *p++ = '"';
     const char16_t* s = text.utf16();
@@ -103,13 +103,34 @@ void appendJsonString(QByteArray& out, QStringView text)
                 continue;
             }
             switch (u) {
-            case u'"': *p++ = '\\'; *p++ = '"'; break;
-            case u'\\': *p++ = '\\'; *p++ = '\\'; break;
-            case u'\n': *p++ = '\\'; *p++ = 'n'; break;
-            case u'\r': *p++ = '\\'; *p++ = 'r'; break;
-            case u'\t': *p++ = '\\'; *p++ = 't'; break;
-            case u'\b': *p++ = '\\'; *p++ = 'b'; break;
-            case u'\f': *p++ = '\\'; *p++ = 'f'; break;
+            case u'"':
+                *p++ = '\\';
+                *p++ = '"';
+                break;
+            case u'\\':
+                *p++ = '\\';
+                *p++ = '\\';
+                break;
+            case u'\n':
+                *p++ = '\\';
+                *p++ = 'n';
+                break;
+            case u'\r':
+                *p++ = '\\';
+                *p++ = 'r';
+                break;
+            case u'\t':
+                *p++ = '\\';
+                *p++ = 't';
+                break;
+            case u'\b':
+                *p++ = '\\';
+                *p++ = 'b';
+                break;
+            case u'\f':
+                *p++ = '\\';
+                *p++ = 'f';
+                break;
             default: p = unicodeEscape(p, u);
             }
         } else if (u < 0x800) {
@@ -204,7 +225,7 @@ void JsonRowWriter::setColumns(const QStringList& columns)
             continue;
         auto is = [&](const char* column) { return name.compare(QLatin1String(column), Qt::CaseInsensitive) == 0; };
         const Kind kind = is("PinMame") || is("Favorite") ? Kind::YesNo
-                          : is("ID") || is("TimesPlayed") ? Kind::Integer
+            : is("ID") || is("TimesPlayed")               ? Kind::Integer
                                                           : Kind::Text;
         QByteArray prefix("        ");
         appendJsonString(prefix, name);
@@ -220,7 +241,7 @@ void JsonRowWriter::addRow(const std::function<QVariant(int)>& valueAt)
         const Key& key = m_keys[i];
         const QVariant v = valueAt(key.column);
         m_text += key.prefix;
-        if (key.kind == Kind::YesNo)   // read as the filters read it (NULL is no)
+        if (key.kind == Kind::YesNo) // read as the filters read it (NULL is no)
             m_text += isYes(v) ? "true" : "false";
         else if (!v.isValid() || v.isNull())
             m_text += "null";

@@ -21,8 +21,8 @@ struct CliContext {
     QStringList args;
     QTextStream& out;
     QTextStream& err;
-    bool assumeYes = false;     // --yes
-    bool interactive = true;    // standard input is a terminal
+    bool assumeYes = false; // --yes
+    bool interactive = true; // standard input is a terminal
 
     // Asks on the terminal unless --yes was given. No terminal and no --yes: false.
     bool confirm(const QString& question) const;
@@ -37,8 +37,8 @@ enum CliExit { CliOk = 0, CliFailed = 1, CliUsage = 2 };
 
 struct CliCommand {
     QString name;
-    QString usage;     // "list [--filter KEY] ..."
-    QString summary;   // one line for --help
+    QString usage; // "list [--filter KEY] ..."
+    QString summary; // one line for --help
     bool needsCatalogue = true;
     std::function<int(CliContext&)> run;
 };
@@ -68,7 +68,7 @@ QString jsonString(const QString& text);
 // column text or null. Strings are escaped as jsonString escapes them.
 class JsonRowWriter {
 public:
-    JsonRowWriter();   // opens the array
+    JsonRowWriter(); // opens the array
     // The columns of the rows to come (before the first row).
     void setColumns(const QStringList& columns);
     // One row; valueAt(c) is the value of columns[c].
@@ -83,7 +83,7 @@ private:
     struct Key {
         int column;
         Kind kind;
-        QByteArray prefix;   // the indent and "Name": of the key
+        QByteArray prefix; // the indent and "Name": of the key
     };
     QList<Key> m_keys;
     QByteArray m_text;

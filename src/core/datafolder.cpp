@@ -43,7 +43,8 @@ QString installedShareFolder(const QString& programDir)
     for (const QString& relative : programDirs) {
         const QString suffix = QLatin1Char('/') + relative;
         if (dir.endsWith(suffix))
-            return QDir::cleanPath(dir.chopped(suffix.size()) + QLatin1Char('/') + QStringLiteral(LUDORA_INSTALL_SHARE_DIR));
+            return QDir::cleanPath(dir.chopped(suffix.size()) + QLatin1Char('/')
+                                   + QStringLiteral(LUDORA_INSTALL_SHARE_DIR));
     }
     return {};
 }
@@ -78,7 +79,8 @@ QString findResource(const QString& dataFolder, const QString& name)
         // A program run from its build tree finds them in the source tree.
         const QString source = buildSourceTree(program);
         if (!source.isEmpty())
-            candidates << source + QStringLiteral("/resources/") + name << source + QStringLiteral("/resources/sounds/") + name
+            candidates << source + QStringLiteral("/resources/") + name
+                       << source + QStringLiteral("/resources/sounds/") + name
                        << source + QStringLiteral("/docs/") + name;
     }
     for (const QString& c : candidates)

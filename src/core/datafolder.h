@@ -6,7 +6,7 @@ namespace ludora {
 
 struct DataFolder {
     QString path;
-    bool isDefault = false;   // the per-user folder, created on first run
+    bool isDefault = false; // the per-user folder, created on first run
 };
 
 // --data-dir DIR, else $LUDORA_HOME, else the executable's folder when a

@@ -68,7 +68,7 @@ QByteArray rasterFormat(const QByteArray& head, const QByteArray& tail)
 QString jpegDecodeRefusal(const uchar* p, qsizetype n)
 {
     if (!p || n < 2 || p[0] != 0xFF || p[1] != 0xD8)
-        return {};   // not a JPEG: the decoder says so itself
+        return {}; // not a JPEG: the decoder says so itself
     // The markers as libjpeg meets them: bytes before a marker are skipped, a
     // scan's entropy-coded data runs to the next marker that is neither a
     // stuffed zero nor a restart marker.

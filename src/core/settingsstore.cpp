@@ -11,13 +11,13 @@ namespace {
 // [General] (any letter case), so they live there rather than in a group of that
 // name, which Qt would write as "[%General]". A hand-edited [GENERAL] reads right.
 const QString kGroup;
-}
+} // namespace
 
 SettingsStore::SettingsStore(const QString& iniFile)
 {
     if (iniFile.isEmpty())
-        m_settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                                 QStringLiteral("LUDORA"), QStringLiteral("LUDORA"));
+        m_settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("LUDORA"),
+                                                 QStringLiteral("LUDORA"));
     else
         m_settings = std::make_unique<QSettings>(iniFile, QSettings::IniFormat);
 }

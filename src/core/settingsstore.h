@@ -30,7 +30,7 @@ std::optional<double> settingToNumber(const QString& text);
 std::optional<int> settingToInteger(const QString& text);
 // The words True and False (any case) and numbers, 0 meaning false.
 std::optional<bool> settingToBoolean(const QString& text);
-QString booleanSettingText(bool value);   // "True" / "False"
+QString booleanSettingText(bool value); // "True" / "False"
 QString numberSettingText(double value);
 
 } // namespace ludora

@@ -25,8 +25,7 @@ UserSettings loadUserSettings(const SettingsStore& store)
     s.filter = store.read(QStringLiteral("FILTER"), QStringLiteral("All"));
     s.sub = store.read(QStringLiteral("SUB"));
     const QString op = store.read(QStringLiteral("OPERATOR"), QStringLiteral("="));
-    if (op == QLatin1String("=") || op == QLatin1String(">") || op == QLatin1String("<")
-        || op == QLatin1String("<>"))
+    if (op == QLatin1String("=") || op == QLatin1String(">") || op == QLatin1String("<") || op == QLatin1String("<>"))
         s.op = op;
     if (auto v = settingToBoolean(store.read(QStringLiteral("SOUND"), QStringLiteral("False"))))
         s.sound = *v;

@@ -19,15 +19,15 @@ constexpr quint32 Users = 0x80000003u;
 
 // Kinds of value, numbered as the registry numbers them.
 namespace KeyValueTypes {
-constexpr quint32 Text = 1;         // 8-bit text, normally stored with its terminating NUL
-constexpr quint32 ExpandText = 2;   // text holding environment references
+constexpr quint32 Text = 1; // 8-bit text, normally stored with its terminating NUL
+constexpr quint32 ExpandText = 2; // text holding environment references
 constexpr quint32 Binary = 3;
-constexpr quint32 Number = 4;       // 32-bit little-endian
+constexpr quint32 Number = 4; // 32-bit little-endian
 } // namespace KeyValueTypes
 
 struct KeyValue {
     quint32 type = KeyValueTypes::Text;
-    QByteArray data;   // the raw bytes; their count is the length a query returns
+    QByteArray data; // the raw bytes; their count is the length a query returns
 };
 
 // A small hierarchical key-value store that stands in for the registry: keys by

@@ -25,18 +25,14 @@ bool GetKeyValue(const KeyValueSource& source, quint32 KeyRoot, const QString& K
 
     switch (value->type) {
     case KeyValueTypes::Text:
-    case KeyValueTypes::ExpandText:
-        KeyVal = QString::fromLocal8Bit(bytes);
-        break;
+    case KeyValueTypes::ExpandText: KeyVal = QString::fromLocal8Bit(bytes); break;
     case KeyValueTypes::Number:
         if (value->data.size() == 4)
             KeyVal = QString::number(qFromLittleEndian<quint32>(value->data.constData()));
         else
             KeyVal = QString::fromLatin1(value->data.toHex());
         break;
-    default:
-        KeyVal = QString::fromLatin1(value->data.toHex());
-        break;
+    default: KeyVal = QString::fromLatin1(value->data.toHex()); break;
     }
     return true;
 }

@@ -25,7 +25,7 @@ inline const QString SysInfoUnavailableMessage = QStringLiteral("System Informat
 
 struct SysInfoLaunch {
     bool started = false;
-    QString program;   // the program that was started or tried; empty when none was registered
+    QString program; // the program that was started or tried; empty when none was registered
 };
 
 // Finds the system information tool and starts it: the program registered under

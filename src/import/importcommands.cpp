@@ -64,8 +64,7 @@ int runImportDat(CliContext& cli)
     const DatImportResult result = importDatFile(*cli.app.catalogue, path, options, onStep);
     cli.err.flush();
     switch (result.failure) {
-    case DatImportResult::Failure::None:
-        break;
+    case DatImportResult::Failure::None: break;
     case DatImportResult::Failure::File:
         cli.err << "ludora: cannot read " << path << ": " << result.error.description << Qt::endl;
         return CliFailed;
@@ -89,8 +88,8 @@ int runImportDat(CliContext& cli)
 void registerImportCommands(CliRegistry& registry)
 {
     registry.add({QStringLiteral("import-dat"), QStringLiteral("import-dat FILE [--after DATE]"),
-                  QStringLiteral("merge VPLauncher's vpLauncher.dat into the catalogue (by CRC, else by name)"),
-                  true, runImportDat});
+                  QStringLiteral("merge VPLauncher's vpLauncher.dat into the catalogue (by CRC, else by name)"), true,
+                  runImportDat});
 }
 
 } // namespace ludora

@@ -85,7 +85,7 @@ bool DatFileLines::open(const QString& path, DbError* error)
             chunk.remove(0, 3);
         first = false;
         if (m_utf8) {
-            const QString decoded = utf8.decode(chunk);   // converted here, only to find errors
+            const QString decoded = utf8.decode(chunk); // converted here, only to find errors
             m_utf8 = !utf8.hasError();
         }
         const qsizetype ends = chunk.count('\n');
@@ -99,7 +99,7 @@ bool DatFileLines::open(const QString& path, DbError* error)
         return false;
     }
     if (pendingText)
-        ++m_lines;   // the last line has no line end
+        ++m_lines; // the last line has no line end
     return true;
 }
 

@@ -86,7 +86,7 @@ DatImportResult importDatLineSource(CatalogueDatabase& db, int lineCount, const 
                 int affected = 0;
                 const bool matchedByCrc = *byCrc;
                 issued = true;
-                ++result.updated;   // counts the update issued, whatever its fate
+                ++result.updated; // counts the update issued, whatever its fate
                 if (statements.update(matchedByCrc, matchedByCrc ? record->crc : record->name, record->version,
                                       record->author, record->year, record->company, record->pinMame, &affected,
                                       &error)) {

@@ -14,7 +14,8 @@ void registerLaunchCommands(CliRegistry& registry)
     registry.add(CliCommand{
         QStringLiteral("play"),
         QStringLiteral("play ID [--simulator PATH]"),
-        QStringLiteral("play a table: count the play, start the simulator (VPEXE, or PATH), wait; exits with its status"),
+        QStringLiteral(
+            "play a table: count the play, start the simulator (VPEXE, or PATH), wait; exits with its status"),
         true,
         moduleCommand(QStringLiteral("launch"), QStringLiteral("play")),
     });

@@ -36,7 +36,7 @@ int runPlay(CliContext& cli)
     }
     AppContext& ctx = cli.app;
     if (!simulator.isEmpty())
-        ctx.simulatorPath = simulator;   // this run only; the VPEXE setting stays as it is
+        ctx.simulatorPath = simulator; // this run only; the VPEXE setting stays as it is
     DbError error;
     const auto rows = statements::fileAndNameById(*ctx.catalogue, id, &error);
     if (!rows) {

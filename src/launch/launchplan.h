@@ -16,9 +16,9 @@ inline const QString NotFound = QStringLiteral("The Visual Pinball Executable Co
 
 // What the launcher works out before it starts the simulator on one table.
 struct LaunchPlan {
-    QString baseName;            // as the simulator's window titles show it
-    QString workingDirectory;    // the table's folder; empty: stay where we are
-    QString simulatorFolder;     // empty when the simulator is found through PATH ("wine")
+    QString baseName; // as the simulator's window titles show it
+    QString workingDirectory; // the table's folder; empty: stay where we are
+    QString simulatorFolder; // empty when the simulator is found through PATH ("wine")
     SimulatorCommand command;
 };
 

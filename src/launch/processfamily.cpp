@@ -78,9 +78,7 @@ QList<qint64> marked(const QByteArray& mark)
 
 } // namespace ProcessFamily
 
-MarkedProcessesWatch::MarkedProcessesWatch(const QByteArray& mark, QObject* parent) : QObject(parent), m_mark(mark)
-{
-}
+MarkedProcessesWatch::MarkedProcessesWatch(const QByteArray& mark, QObject* parent) : QObject(parent), m_mark(mark) { }
 
 MarkedProcessesWatch::~MarkedProcessesWatch()
 {
@@ -110,7 +108,7 @@ void MarkedProcessesWatch::refresh()
     for (const qint64 pid : ProcessFamily::marked(m_mark)) {
         const int fd = int(::syscall(SYS_pidfd_open, pid_t(pid), 0));
         if (fd < 0)
-            continue;   // ended meanwhile
+            continue; // ended meanwhile
         auto* n = new QSocketNotifier(fd, QSocketNotifier::Read, this);
         // A pidfd turns readable when its process ends.
         connect(n, &QSocketNotifier::activated, this, [this] {

@@ -18,8 +18,7 @@ QString wineTablePath(const QString& tablePath)
     return QStringLiteral("Z:") + path;
 }
 
-SimulatorCommand simulatorCommand(const QString& simulatorPath, const QString& tablePath,
-                                  const QString& argTemplate)
+SimulatorCommand simulatorCommand(const QString& simulatorPath, const QString& tablePath, const QString& argTemplate)
 {
     SimulatorCommand c;
     c.program = simulatorPath;

@@ -19,8 +19,7 @@ struct SimulatorCommand {
 // - Otherwise a Windows build of the simulator (a path ending in ".exe") gets
 //   "/Play" and "-" joined with the path, as it always did; any other build gets
 //   "-play" and the path as an argument of its own.
-SimulatorCommand simulatorCommand(const QString& simulatorPath, const QString& tablePath,
-                                  const QString& argTemplate);
+SimulatorCommand simulatorCommand(const QString& simulatorPath, const QString& tablePath, const QString& argTemplate);
 
 // The path as a Windows program under Wine sees it: an absolute Linux path on
 // drive Z: with backslashes. A path that already names a drive is left alone.

@@ -10,7 +10,7 @@
 
 namespace ludora {
 
-SimulatorRun::SimulatorRun(QObject* parent) : QObject(parent), m_mark(ProcessFamily::newMark()) {}
+SimulatorRun::SimulatorRun(QObject* parent) : QObject(parent), m_mark(ProcessFamily::newMark()) { }
 
 SimulatorRun::~SimulatorRun()
 {
@@ -87,7 +87,7 @@ void SimulatorRun::onStartedProcessEnded()
         return;
     if (m_watch && !m_watch->isFinished()) {
         if (m_watch->busyWindowShown())
-            return;   // the table is still played: the watch ends the wait
+            return; // the table is still played: the watch ends the wait
         // A wrapper that ended before the simulator showed its table: wait while
         // the processes it left behind run (or until the watch sees the table come
         // and go).

@@ -60,7 +60,7 @@ private:
 
     QProcess* m_process = nullptr;
     X11TitleWatch* m_watch = nullptr;
-    QObject* m_family = nullptr;   // the launch's other processes, once the started one ended
+    QObject* m_family = nullptr; // the launch's other processes, once the started one ended
     QByteArray m_mark;
     bool m_waiting = false;
     bool m_ended = false;

@@ -19,14 +19,14 @@ struct X11TitleWatch::Connection {
     xcb_connection_t* conn = nullptr;
     xcb_ewmh_connection_t ewmh{};
     bool ewmhReady = false;
-    bool resPresent = false;   // the X-Resource extension tells a client's process
+    bool resPresent = false; // the X-Resource extension tells a client's process
     xcb_atom_t wmProtocols = XCB_NONE;
     xcb_atom_t wmDeleteWindow = XCB_NONE;
     int screenNumber = 0;
     xcb_window_t root = XCB_NONE;
     QSocketNotifier* notifier = nullptr;
-    QSet<xcb_window_t> watched;   // windows whose title changes we hear about
-    QVector<QPair<xcb_window_t, QString>> titled;   // the last scan's named windows
+    QSet<xcb_window_t> watched; // windows whose title changes we hear about
+    QVector<QPair<xcb_window_t, QString>> titled; // the last scan's named windows
 
     ~Connection()
     {
@@ -34,7 +34,7 @@ struct X11TitleWatch::Connection {
         if (ewmhReady)
             xcb_ewmh_connection_wipe(&ewmh);
         if (conn)
-            xcb_disconnect(conn);   // the server drops our event selections with the connection
+            xcb_disconnect(conn); // the server drops our event selections with the connection
     }
 };
 
@@ -143,8 +143,8 @@ void X11TitleWatch::askToClose(quint32 window)
     xcb_connection_t* c = m_x->conn;
     bool takesDelete = false;
     if (m_x->wmProtocols != XCB_NONE) {
-        xcb_get_property_reply_t* protocols = xcb_get_property_reply(
-            c, xcb_get_property(c, 0, window, m_x->wmProtocols, XCB_ATOM_ATOM, 0, 64), nullptr);
+        xcb_get_property_reply_t* protocols =
+            xcb_get_property_reply(c, xcb_get_property(c, 0, window, m_x->wmProtocols, XCB_ATOM_ATOM, 0, 64), nullptr);
         if (protocols && protocols->format == 32) {
             const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(protocols));
             const int n = xcb_get_property_value_length(protocols) / 4;
@@ -220,8 +220,8 @@ QStringList X11TitleWatch::windowTitles()
 
     QVector<xcb_window_t> windows;
     xcb_ewmh_get_windows_reply_t clients;
-    const bool haveClients =
-        xcb_ewmh_get_client_list_reply(&m_x->ewmh, xcb_ewmh_get_client_list(&m_x->ewmh, m_x->screenNumber), &clients, nullptr);
+    const bool haveClients = xcb_ewmh_get_client_list_reply(
+        &m_x->ewmh, xcb_ewmh_get_client_list(&m_x->ewmh, m_x->screenNumber), &clients, nullptr);
     if (xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, m_x->root), nullptr)) {
         const xcb_window_t* children = xcb_query_tree_children(tree);
         for (int i = 0; i < xcb_query_tree_children_length(tree); ++i)
@@ -319,7 +319,7 @@ void X11TitleWatch::scan()
         return;
     }
     if (!m_seenBusy)
-        return;   // the table has not been shown yet
+        return; // the table has not been shown yet
     m_finished = true;
     m_x->notifier->setEnabled(false);
     if (table != XCB_NONE)

@@ -83,14 +83,14 @@ bool lockedByAnotherProcess(const QString& path)
 {
     // Only a plain file of that name is a copy being written; anything else
     // (a FIFO would block the open) is nobody's backup.
-    struct stat st {};
+    struct stat st { };
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0)
         return false;
     // The engine's lock bytes: the pending byte, the reserved byte and the shared range.
-    struct flock probe {};
+    struct flock probe { };
     probe.l_type = F_WRLCK;
     probe.l_whence = SEEK_SET;
     probe.l_start = 0x40000000;
@@ -106,8 +106,8 @@ void sweepStaleTemporaries(const QString& folder, const QString& fileName)
 {
     const QRegularExpression ours(QStringLiteral("^") + QRegularExpression::escape(fileName)
                                   + QStringLiteral("\\.[0-9a-fA-F]{32}\\.tmp(-journal)?$"));
-    const QStringList names = QDir(folder).entryList({fileName + QStringLiteral(".*.tmp*")},
-                                                     QDir::Files | QDir::Hidden | QDir::System);
+    const QStringList names =
+        QDir(folder).entryList({fileName + QStringLiteral(".*.tmp*")}, QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : names) {
         const QRegularExpressionMatch match = ours.match(name);
         if (!match.hasMatch())
@@ -157,8 +157,8 @@ bool backupCatalogue(CatalogueDatabase& db, const QString& destination, DbError*
 QString backupDoneMessage(const QString& dataFolder)
 {
     return QStringLiteral("Database copied to:") + dataFolder + QStringLiteral("/pinball.BU") + QStringLiteral("\r\n")
-           + QStringLiteral("Rename to ") + dataFolder
-           + QStringLiteral("/pinball.mdb WHILE LUDORA IS NOT RUNNING to restore.");
+        + QStringLiteral("Rename to ") + dataFolder
+        + QStringLiteral("/pinball.mdb WHILE LUDORA IS NOT RUNNING to restore.");
 }
 
 } // namespace ludora

@@ -118,15 +118,12 @@ CrcFileResult clsCRC::CalculateFile(const QString& filename)
             m_crc32 = ~crc;
     }
     switch (status) {
-    case FileReadStatus::Ok:
-        return CrcFileResult::ofValue(Value());
-    case FileReadStatus::Empty:
-        return {CrcFileResult::Kind::NoValue, 0};
+    case FileReadStatus::Ok: return CrcFileResult::ofValue(Value());
+    case FileReadStatus::Empty: return {CrcFileResult::Kind::NoValue, 0};
     case FileReadStatus::NotFound:
-    case FileReadStatus::NotRegularFile:   // no table file is there
+    case FileReadStatus::NotRegularFile: // no table file is there
         return {CrcFileResult::Kind::NotFound, 0};
-    case FileReadStatus::ReadFailed:
-        break;
+    case FileReadStatus::ReadFailed: break;
     }
     return {CrcFileResult::Kind::ReadFailure, 0};
 }
@@ -134,13 +131,10 @@ CrcFileResult clsCRC::CalculateFile(const QString& filename)
 QString CatalogueCrcText(const CrcFileResult& result)
 {
     switch (result.kind) {
-    case CrcFileResult::Kind::Value:
-        return QString::number(quint32(result.value), 16).toUpper();
+    case CrcFileResult::Kind::Value: return QString::number(quint32(result.value), 16).toUpper();
     case CrcFileResult::Kind::NoValue:
-    case CrcFileResult::Kind::ReadFailure:
-        return QStringLiteral("0");
-    case CrcFileResult::Kind::NotFound:
-        break;
+    case CrcFileResult::Kind::ReadFailure: return QStringLiteral("0");
+    case CrcFileResult::Kind::NotFound: break;
     }
     return {};
 }

@@ -16,7 +16,7 @@ enum class CrcAlgorithm : int { CRC16 = 0, CRC32 = 1 };
 struct CrcFileResult {
     enum class Kind { Value, NoValue, ReadFailure, NotFound };
     Kind kind = Kind::NoValue;
-    qint32 value = 0;   // the checksum's bit pattern, when kind is Value
+    qint32 value = 0; // the checksum's bit pattern, when kind is Value
 
     static CrcFileResult ofValue(qint32 v) { return {Kind::Value, v}; }
     // The read-failure text "00000000"; empty for the other kinds.

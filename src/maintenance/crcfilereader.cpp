@@ -44,7 +44,7 @@ Buffer allocateChunk()
 
 class Fd {
 public:
-    explicit Fd(int fd) : m_fd(fd) {}
+    explicit Fd(int fd) : m_fd(fd) { }
     ~Fd()
     {
         if (m_fd >= 0)
@@ -80,7 +80,7 @@ ssize_t readFully(int fd, char* buffer, std::size_t size)
 FileReadStatus openForRead(const QString& path, int* fdOut, std::size_t* lengthOut)
 {
     const QByteArray native = QFile::encodeName(path);
-    struct stat st {};
+    struct stat st { };
     if (path.isEmpty() || ::stat(native.constData(), &st) != 0)
         return errno == ENOENT || errno == ENOTDIR || path.isEmpty() ? FileReadStatus::NotFound
                                                                      : FileReadStatus::ReadFailed;
@@ -95,7 +95,7 @@ FileReadStatus openForRead(const QString& path, int* fdOut, std::size_t* lengthO
     const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return FileReadStatus::ReadFailed;
-    struct stat opened {};
+    struct stat opened { };
     if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
         ::close(fd);
         return FileReadStatus::NotRegularFile;
@@ -193,8 +193,7 @@ void readerLoop(Ring& ring, int fd, std::size_t length)
     }
 }
 
-FileReadStatus readOverlapped(int fd, std::size_t length,
-                              const std::function<void(const char*, std::size_t)>& consume)
+FileReadStatus readOverlapped(int fd, std::size_t length, const std::function<void(const char*, std::size_t)>& consume)
 {
     Ring ring;
     for (Ring::Slot& slot : ring.slots) {
@@ -252,15 +251,15 @@ quint32 xPowerOfBytes(quint64 bytes)
 {
     static const auto squares = [] {
         std::array<quint32, 64> t{};
-        quint32 p = 1u << 30;   // x^1
+        quint32 p = 1u << 30; // x^1
         t[0] = p;
         for (std::size_t i = 1; i < t.size(); ++i)
             t[i] = p = multiplyModP(p, p);
         return t;
     }();
-    quint32 result = 1u << 31;   // x^0
+    quint32 result = 1u << 31; // x^0
     quint64 n = bytes;
-    unsigned k = 3;              // 8 bits per byte: x^(2^3) per byte
+    unsigned k = 3; // 8 bits per byte: x^(2^3) per byte
     while (n) {
         if (n & 1)
             result = multiplyModP(squares[k % 64], result);
@@ -302,7 +301,7 @@ public:
         struct {
             quint64 cached, dirty, writeback, evicted, recentlyEvicted;
         } stat{};
-        constexpr long kCachestat = 451;   // the same number on every architecture
+        constexpr long kCachestat = 451; // the same number on every architecture
         const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE));
         const std::size_t pageCount = (m_length + page - 1) / page;
         if (::syscall(kCachestat, m_fd, &range, &stat, 0) == 0)
@@ -327,7 +326,7 @@ private:
 // Set while this thread checksums a mapping: where a bus error (the file was cut
 // short under the mapping) goes back to.
 thread_local sigjmp_buf* t_mappedRead = nullptr;
-struct sigaction g_previousBusAction {};
+struct sigaction g_previousBusAction { };
 
 extern "C" void onBusError(int signal, siginfo_t* info, void* context)
 {
@@ -339,7 +338,7 @@ extern "C" void onBusError(int signal, siginfo_t* info, void* context)
     } else if (g_previousBusAction.sa_handler != SIG_DFL && g_previousBusAction.sa_handler != SIG_IGN) {
         g_previousBusAction.sa_handler(signal);
     } else {
-        ::sigaction(SIGBUS, &g_previousBusAction, nullptr);   // the access runs again and ends the program
+        ::sigaction(SIGBUS, &g_previousBusAction, nullptr); // the access runs again and ends the program
     }
 }
 
@@ -347,7 +346,7 @@ void installBusErrorHandler()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        struct sigaction action {};
+        struct sigaction action { };
         action.sa_sigaction = onBusError;
         action.sa_flags = SA_SIGINFO;
         sigemptyset(&action.sa_mask);
@@ -400,7 +399,7 @@ unsigned usableCpuCount()
     CPU_ZERO(&set);
     if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
         return unsigned(CPU_COUNT(&set));
-    return unsigned(std::max(1, QThread::idealThreadCount()));   // more CPUs than the set holds
+    return unsigned(std::max(1, QThread::idealThreadCount())); // more CPUs than the set holds
 }
 
 bool crc32OfMappedBytes(const char* data, std::size_t size, quint32* crc)
@@ -457,8 +456,7 @@ FileReadStatus crc32OfFile(const QString& path, quint32* crc)
     return status;
 }
 
-FileReadStatus readFileChunked(const QString& path,
-                               const std::function<void(const char*, std::size_t)>& consume)
+FileReadStatus readFileChunked(const QString& path, const std::function<void(const char*, std::size_t)>& consume)
 {
     int fd = -1;
     std::size_t length = 0;

@@ -164,7 +164,7 @@ QString folderWithSeparator(const QString& dirPath)
 
 bool folderIdentity(const QString& path, quint64* device, quint64* inode)
 {
-    struct stat st {};
+    struct stat st { };
     if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return false;
     *device = quint64(st.st_dev);
@@ -188,11 +188,9 @@ FolderListing listFolder(const QString& dirPath, const QString& fileSpec, const 
         return out;
     out.searched = true;
 
-    const bool everything = fileSpec.isEmpty() || fileSpec == QLatin1String("*.*")
-                            || fileSpec == QLatin1String("*");
-    const QRegularExpression pattern(
-        everything ? QString() : QRegularExpression::wildcardToRegularExpression(fileSpec),
-        QRegularExpression::CaseInsensitiveOption);
+    const bool everything = fileSpec.isEmpty() || fileSpec == QLatin1String("*.*") || fileSpec == QLatin1String("*");
+    const QRegularExpression pattern(everything ? QString() : QRegularExpression::wildcardToRegularExpression(fileSpec),
+                                     QRegularExpression::CaseInsensitiveOption);
     // Files count only where the folder itself is not a recycle bin or trash.
     const bool filesCount = !isPassedOverFolder(dirPath, trash);
     const int dirFd = ::dirfd(dir);
@@ -214,7 +212,7 @@ FolderListing listFolder(const QString& dirPath, const QString& fileSpec, const 
 
         bool isFolder = entry->d_type == DT_DIR;
         bool isFile = entry->d_type == DT_REG;
-        struct stat st {};
+        struct stat st { };
         bool haveStat = false;
         if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN || isFolder) {
             // Links count as what they point at; a dangling link is nothing.

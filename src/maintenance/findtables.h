@@ -45,9 +45,9 @@ struct FolderListing {
         quint64 device = 0;
         quint64 inode = 0;
     };
-    bool searched = false;        // false: the folder could not be searched
-    QList<Subfolder> subfolders;  // entered folders, in the file system's order
-    QStringList candidates;       // paths of files with a table ending, in that order
+    bool searched = false; // false: the folder could not be searched
+    QList<Subfolder> subfolders; // entered folders, in the file system's order
+    QStringList candidates; // paths of files with a table ending, in that order
 };
 
 // The folder's path as the scan joins names to it: with one final "/".

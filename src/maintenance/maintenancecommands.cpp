@@ -44,10 +44,10 @@ int runPurge(CliContext& cli)
 {
     if (!noArguments(cli, QStringLiteral("purge")))
         return CliUsage;
-    if (!cli.confirm(terminalText(QStringLiteral(
-            "This function will remove all tables that cannot befound from the database\r"
-            "Use the RESET PATHS function If you have simply moved your files to a new location\r"
-            "Are you sure you want to continue?"))))
+    if (!cli.confirm(terminalText(
+            QStringLiteral("This function will remove all tables that cannot befound from the database\r"
+                           "Use the RESET PATHS function If you have simply moved your files to a new location\r"
+                           "Are you sure you want to continue?"))))
         return notConfirmed(cli);
     DbError error;
     const int removed = purgeMissingTables(*cli.app.catalogue, &error);
@@ -75,9 +75,9 @@ int runResetPlays(CliContext& cli)
 {
     if (!noArguments(cli, QStringLiteral("reset-plays")))
         return CliUsage;
-    if (!cli.confirm(terminalText(QStringLiteral(
-            "This function sets the number of times played for all tables back to 0\r"
-            "Are you sure you want to continue?"))))
+    if (!cli.confirm(
+            terminalText(QStringLiteral("This function sets the number of times played for all tables back to 0\r"
+                                        "Are you sure you want to continue?"))))
         return notConfirmed(cli);
     DbError error;
     const int changed = resetTimesPlayed(*cli.app.catalogue, &error);
@@ -173,8 +173,7 @@ void registerMaintenanceCommands(CliRegistry& registry)
     registry.add({QStringLiteral("backup"), QStringLiteral("backup"),
                   QStringLiteral("copy the catalogue to pinball.BU beside it"), true, runBackup});
     registry.add({QStringLiteral("set-simulator"), QStringLiteral("set-simulator PATH [--args TEMPLATE]"),
-                  QStringLiteral("set the simulator's program and its argument template"), false,
-                  runSetSimulator});
+                  QStringLiteral("set the simulator's program and its argument template"), false, runSetSimulator});
 }
 
 } // namespace ludora

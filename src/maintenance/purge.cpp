@@ -42,7 +42,7 @@ int deleteTables(CatalogueDatabase& db, const QList<CataloguedFile>& rows, DbErr
     for (const CataloguedFile& f : rows) {
         int affected = 0;
         if (!statements::deleteTableWithFile(db, f.id, f.fileName, error, &affected))
-            return -1;   // the transaction rolls back
+            return -1; // the transaction rolls back
         deleted += affected;
     }
     if (!tx.commit(error))

@@ -29,7 +29,7 @@ int writeFileDates(CatalogueDatabase& db, const QList<FileDate>& dates, DbError*
     for (const FileDate& d : dates) {
         int affected = 0;
         if (!statements::setFileDate(db, d.file.id, d.file.fileName, toCatalogueDate(d.modified), error, &affected))
-            return -1;   // the transaction rolls back
+            return -1; // the transaction rolls back
         changed += affected;
     }
     if (!tx.commit(error))

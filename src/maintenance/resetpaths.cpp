@@ -75,7 +75,7 @@ Qt::CaseSensitivity platformPathCaseSensitivity()
 std::optional<ResetPathsResult> ResetPaths(CatalogueDatabase& db, PathType type, const QString& existing,
                                            const QString& newFolder, DbError* error, Qt::CaseSensitivity cs)
 {
-    const QString column = pathTypeColumn(type);   // from the fixed list above
+    const QString column = pathTypeColumn(type); // from the fixed list above
     const QString from = withoutFinalSeparator(existing);
     // A Linux folder given relative to where the command runs ("lt") is stored as
     // the folder it names now, not as a path that later resolves somewhere else.
@@ -115,7 +115,7 @@ std::optional<ResetPathsResult> ResetPaths(CatalogueDatabase& db, PathType type,
 
     for (const auto& [id, path] : moves) {
         if (!statements::updateTable(db, id, {{column, path}}, error))
-            return std::nullopt;   // rolled back
+            return std::nullopt; // rolled back
     }
     if (!tx.commit(error))
         return std::nullopt;

@@ -25,7 +25,7 @@ QString pathTypeColumn(PathType type);
 Qt::CaseSensitivity platformPathCaseSensitivity();
 
 struct ResetPathsResult {
-    bool catalogueEmpty = false;   // no row at all: the window says nothing
+    bool catalogueEmpty = false; // no row at all: the window says nothing
     int changed = 0;
 };
 

@@ -39,7 +39,7 @@ public:
     explicit InterruptToCancel(std::function<void()> cancel) : m_cancel(std::move(cancel))
     {
         g_interrupted.store(false);
-        struct sigaction action {};
+        struct sigaction action { };
         action.sa_handler = onInterrupt;
         sigemptyset(&action.sa_mask);
         ::sigaction(SIGINT, &action, &m_previousInt);
@@ -59,8 +59,8 @@ public:
 private:
     std::function<void()> m_cancel;
     QTimer m_poll;
-    struct sigaction m_previousInt {};
-    struct sigaction m_previousTerm {};
+    struct sigaction m_previousInt { };
+    struct sigaction m_previousTerm { };
 };
 
 QString oneLine(QString text)
@@ -84,7 +84,7 @@ int runCrc(CliContext& cli)
         }
         const CrcFileResult r = crc.CalculateFile(path);
         if (r.kind == CrcFileResult::Kind::NotFound) {
-            const bool there = QFileInfo::exists(path);   // a FIFO or a device: never read
+            const bool there = QFileInfo::exists(path); // a FIFO or a device: never read
             cli.err << "ludora: " << path << (there ? ": not a regular file" : ": file not found") << Qt::endl;
             rc = CliFailed;
             continue;
@@ -194,12 +194,11 @@ int runUpdateCrcs(CliContext& cli)
     if (!cli.confirm(oneLine(updateCrcsQuestion()) + QStringLiteral("\nContinue?")))
         return CliFailed;
     CrcUpdater updater(*cli.app.catalogue);
-    QObject::connect(&updater, &CrcUpdater::rowDone,
-                     [&](const QString& name, const QString& crc, qint64 done, qint64 total) {
-                         if (!crc.isEmpty())
-                             cli.err << "Processing: " << name << "  " << crc << "  (" << done << '/' << total
-                                     << ')' << Qt::endl;
-                     });
+    QObject::connect(
+        &updater, &CrcUpdater::rowDone, [&](const QString& name, const QString& crc, qint64 done, qint64 total) {
+            if (!crc.isEmpty())
+                cli.err << "Processing: " << name << "  " << crc << "  (" << done << '/' << total << ')' << Qt::endl;
+        });
     QEventLoop loop;
     CrcUpdater::Outcome outcome = CrcUpdater::Outcome::Failed;
     QObject::connect(&updater, &CrcUpdater::finished, &loop, [&](CrcUpdater::Outcome o) {

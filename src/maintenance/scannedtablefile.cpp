@@ -48,7 +48,7 @@ void putDigits(char16_t* to, int value, int width)
 ScannedTableFile fromPathStat(const QString& path, const QByteArray& native)
 {
     ScannedTableFile out;
-    struct stat st {};
+    struct stat st { };
     if (::stat(native.constData(), &st) != 0) {
         // Not even its folder entry can be read: a file whose date cannot be
         // read, passed over as before.
@@ -74,7 +74,7 @@ QString catalogueDateOfFileTime(qint64 secondsSinceEpoch)
     static std::once_flag zoneRead;
     std::call_once(zoneRead, [] { ::tzset(); });
     const time_t t = time_t(secondsSinceEpoch);
-    struct tm local {};
+    struct tm local { };
     if (qint64(t) == secondsSinceEpoch && ::localtime_r(&t, &local)) {
         const int year = local.tm_year + 1900;
         if (year >= 1 && year <= 9999) {
@@ -116,9 +116,9 @@ ScannedTableFile readScannedTableFile(const QString& path, clsCRC& largeFiles,
             out.why = kNotFound;
             return out;
         }
-        return fromPathStat(path, native);   // there but not readable
+        return fromPathStat(path, native); // there but not readable
     }
-    struct stat st {};
+    struct stat st { };
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         out.why = kNotFound;

@@ -21,7 +21,7 @@ struct ScannedTableFile {
     bool present = false;
     QString why;
     CrcFileResult crc;
-    QString fileDate;   // the modification time as catalogue text
+    QString fileDate; // the modification time as catalogue text
     // The whole content when the file was small enough to be read at once.
     QByteArray bytes;
 };

@@ -118,8 +118,8 @@ void TableScanner::start(const QString& folder)
                 n = shared->inFlight.load();
             }
             shared->inFlight.fetch_add(1);
-            QMetaObject::invokeMethod(this, [this, events = std::move(batch)]() mutable { onEvents(events); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, events = std::move(batch)]() mutable { onEvents(events); }, Qt::QueuedConnection);
             batch = {};
             batch.reserve(kEventsPerBatch);
             batchBytes = 0;
@@ -232,7 +232,7 @@ void TableScanner::handle(Event& e)
         break;
     case Event::Kind::Table: {
         if (m_cancelled)
-            return;   // checksummed ahead of the cancel: not added
+            return; // checksummed ahead of the cancel: not added
         QString why;
         // Decided inside the transaction that inserts: another scan of the same
         // folder (a second window, `ludora scan`) may have added the file since
@@ -278,9 +278,7 @@ void TableScanner::handle(Event& e)
         else
             fail(e.path);
         break;
-    case Event::Kind::End:
-        end(m_cancelled ? Outcome::Cancelled : Outcome::Completed);
-        break;
+    case Event::Kind::End: end(m_cancelled ? Outcome::Cancelled : Outcome::Completed); break;
     }
 }
 
@@ -327,9 +325,8 @@ bool TableScanner::insertRow(const Event& e, const QString& name, const BulkUpda
         };
         const QString tableName = text(0);
         const statements::ScannedTableTexts texts{text(1), text(2), text(3), text(4), text(5), text(6)};
-        *changedRow = (!tableName.isNull() && tableName != name) || !texts.author.isNull()
-                      || !texts.rulesText.isNull() || !texts.version.isNull() || !texts.notes.isNull()
-                      || !texts.company.isNull() || !texts.year.isNull();
+        *changedRow = (!tableName.isNull() && tableName != name) || !texts.author.isNull() || !texts.rulesText.isNull()
+            || !texts.version.isNull() || !texts.notes.isNull() || !texts.company.isNull() || !texts.year.isNull();
         inserted = statements::insertScannedTable(m_db, tableName.isNull() ? name : tableName, e.path, e.fileDate,
                                                   e.crc, m_dateAdded, texts, id, &error);
     } else {

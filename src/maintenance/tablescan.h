@@ -67,7 +67,7 @@ public:
 Q_SIGNALS:
     void folderQueued(const QString& folder);
     void folderStarted(const QString& folder);
-    void folderFinished(const QString& folder);   // removed from the front of the queue
+    void folderFinished(const QString& folder); // removed from the front of the queue
     void tableAdded(const QString& displayName, const QString& crc);
     // A file listed but gone (or unreadable as a file) by the time its turn came:
     // passed over, and the scan goes on.
@@ -80,10 +80,10 @@ private:
         enum class Kind { FolderStarted, FolderQueued, Table, Skipped, FolderDone, Failure, End };
         Kind kind = Kind::End;
         QString path;
-        QString crc;   // Skipped: why
+        QString crc; // Skipped: why
         QString fileDate;
-        std::shared_ptr<const BulkUpdateTexts> info;   // Table: read ahead, or null
-        QByteArray bytes;   // Table: the file's content for the UI thread to read TableInfo from
+        std::shared_ptr<const BulkUpdateTexts> info; // Table: read ahead, or null
+        QByteArray bytes; // Table: the file's content for the UI thread to read TableInfo from
     };
     struct Shared;
 
@@ -119,8 +119,8 @@ private:
     int m_batchRowLimit = 400;
     int m_batchMs = 1000;
     bool m_inBatch = false;
-    QList<qint64> m_batchIds;   // inserted, not yet committed
-    QList<qint64> m_addedIds;   // committed
+    QList<qint64> m_batchIds; // inserted, not yet committed
+    QList<qint64> m_addedIds; // committed
     TableInfoReadAhead m_readAhead;
     QElapsedTimer m_batchAge;
     QTimer m_batchTimer;

@@ -15,11 +15,11 @@ QString updateCrcsQuestion()
 {
     const QChar cr = QLatin1Char('\r');
     return QStringLiteral("This will function will update the database with the current CRC values of your tables.")
-           + cr
-           + QStringLiteral("This is required ONLY for files added to your database with versions of Ludora prior to 1.5.0 beta")
-           + cr + cr
-           + QStringLiteral("This may take a few minutes depending on the nuber of tables in your database.")
-           + cr + cr + QStringLiteral("This utility facilites import of VBLauncher data");
+        + cr
+        + QStringLiteral(
+               "This is required ONLY for files added to your database with versions of Ludora prior to 1.5.0 beta")
+        + cr + cr + QStringLiteral("This may take a few minutes depending on the nuber of tables in your database.")
+        + cr + cr + QStringLiteral("This utility facilites import of VBLauncher data");
 }
 
 CrcUpdater::CrcUpdater(CatalogueDatabase& db, QObject* parent) : QObject(parent), m_db(db)
@@ -52,7 +52,7 @@ void CrcUpdater::setBatchLimits(int rows, int milliseconds)
 QString CrcUpdater::failureMessage() const
 {
     return QString::number(m_error.number) + QLatin1Char(':') + m_error.description + QLatin1Char('\r')
-           + QStringLiteral("Filename: ") + m_lastPath;
+        + QStringLiteral("Filename: ") + m_lastPath;
 }
 
 void CrcUpdater::start()
@@ -72,7 +72,8 @@ void CrcUpdater::start()
     const auto rows = statements::tablesByDisplayName(m_db, &error);
     if (!rows) {
         m_error = error;
-        QMetaObject::invokeMethod(this, [this] { end(Outcome::Failed); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { end(Outcome::Failed); }, Qt::QueuedConnection);
         return;
     }
     m_total = rows->rowCount();
@@ -112,11 +113,13 @@ void CrcUpdater::start()
                 }
             }
             const bool stopHere = r.error.isError();
-            QMetaObject::invokeMethod(this, [this, r] { onRow(r, false); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, r] { onRow(r, false); }, Qt::QueuedConnection);
             if (stopHere)
                 return;
         }
-        QMetaObject::invokeMethod(this, [this] { onRow({}, true); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { onRow({}, true); }, Qt::QueuedConnection);
     });
 }
 
@@ -137,7 +140,7 @@ void CrcUpdater::onRow(const RowResult& r, bool last)
         return;
     }
     if (m_cancelled)
-        return;   // checksummed ahead of the cancel: not written
+        return; // checksummed ahead of the cancel: not written
     if (!r.path.isEmpty())
         m_lastPath = r.path;
     if (r.error.isError()) {

@@ -58,9 +58,9 @@ private:
     struct RowResult {
         qint64 id = 0;
         QString displayName;
-        QString path;      // set when the file exists
-        QString crc;       // set when the file exists
-        DbError error;     // set: the run stops here
+        QString path; // set when the file exists
+        QString crc; // set when the file exists
+        DbError error; // set: the run stops here
     };
     void onRow(const RowResult& r, bool last);
     bool write(const RowResult& r, DbError* error);
@@ -83,7 +83,7 @@ private:
     int m_batchRows = 0;
     bool m_inBatch = false;
     qint64 m_batchStartMs = 0;
-    QTimer m_batchTimer;   // a batch open this long is committed, even while a file is read
+    QTimer m_batchTimer; // a batch open this long is committed, even while a file is read
 };
 
 } // namespace ludora

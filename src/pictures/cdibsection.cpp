@@ -53,8 +53,7 @@ void ReleasePixels::operator()(std::uint8_t* p) const
         std::free(p);
 }
 
-cDIBSection::cDIBSection(cDIBSection&& other) noexcept
-    : m_bits(std::move(other.m_bits)), m_header(other.m_header)
+cDIBSection::cDIBSection(cDIBSection&& other) noexcept : m_bits(std::move(other.m_bits)), m_header(other.m_header)
 {
     other.m_header = BitmapInfo{};
 }

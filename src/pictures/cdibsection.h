@@ -28,16 +28,16 @@ public:
     struct BitmapInfo {
         std::uint32_t biSize = 40;
         std::int32_t biWidth = 0;
-        std::int32_t biHeight = 0;       // positive: rows are stored bottom-up
+        std::int32_t biHeight = 0; // positive: rows are stored bottom-up
         std::uint16_t biPlanes = 0;
-        std::uint16_t biBitCount = 0;    // 24 or 32
+        std::uint16_t biBitCount = 0; // 24 or 32
         std::uint32_t biCompression = 0;
         std::uint32_t biSizeImage = 0;
         std::int32_t biXPelsPerMeter = 0;
         std::int32_t biYPelsPerMeter = 0;
         std::uint32_t biClrUsed = 0;
         std::uint32_t biClrImportant = 0;
-        std::array<std::uint8_t, 4> bmiColors{};   // one palette entry, unused
+        std::array<std::uint8_t, 4> bmiColors{}; // one palette entry, unused
     };
 
     cDIBSection() = default;
@@ -66,8 +66,8 @@ public:
     // Copies the picture rectangle starting at (lSrcLeft, lSrcTop) to
     // (lDestLeft, lDestTop), unstretched; a negative width or height stands for
     // the whole picture.
-    void PaintPicture(QPainter& painter, int lDestLeft = 0, int lDestTop = 0, int lDestWidth = -1,
-                      int lDestHeight = -1, int lSrcLeft = 0, int lSrcTop = 0,
+    void PaintPicture(QPainter& painter, int lDestLeft = 0, int lDestTop = 0, int lDestWidth = -1, int lDestHeight = -1,
+                      int lSrcLeft = 0, int lSrcTop = 0,
                       QPainter::CompositionMode eRop = QPainter::CompositionMode_Source) const;
 
     // The pixel memory: 0 when the picture is empty.

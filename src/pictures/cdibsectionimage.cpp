@@ -30,7 +30,7 @@ bool cDIBSection::Load(const QString& Filename, const PictureMessageSink& messag
 {
     CleanUp();
     QByteArray format;
-    const QImage read = readRasterImageFile(Filename, nullptr, &format);   // never waits on a FIFO
+    const QImage read = readRasterImageFile(Filename, nullptr, &format); // never waits on a FIFO
     const QImage image = format == "bmp" ? read : QImage();
     if (image.isNull()) {
         if (messages)

@@ -25,7 +25,7 @@ constexpr int kQuality = 75;
 // Frees a TurboJPEG instance whichever way a function leaves.
 struct Handle {
     tjhandle h;
-    explicit Handle(tjhandle handle) : h(handle) {}
+    explicit Handle(tjhandle handle) : h(handle) { }
     ~Handle()
     {
         if (h)
@@ -74,8 +74,7 @@ int scaledSize(int dimension, int scale)
     return TJSCALED(dimension, factor);
 }
 
-void ReportCodecError(const QString& context, int code, const QString& codecText,
-                      const PictureMessageSink& messages)
+void ReportCodecError(const QString& context, int code, const QString& codecText, const PictureMessageSink& messages)
 {
     if (!messages)
         return;
@@ -121,7 +120,7 @@ bool ReadJPEGFile(cDIBSection& dib, const QString& path, int scale, const Pictur
             return fail(QString::fromLocal8Bit(std::strerror(error)));
         }
         if (n == 0)
-            break;   // shorter than it was a moment ago
+            break; // shorter than it was a moment ago
         got += std::size_t(n);
     }
     ::close(fd);
@@ -146,7 +145,7 @@ bool ReadJPEGBuffer(cDIBSection& dib, const std::uint8_t* data, std::size_t size
     int width = 0, height = 0, subsamp = 0, colorspace = 0;
     if (!data || size == 0
         || tjDecompressHeader3(h.h, data, static_cast<unsigned long>(size), &width, &height, &subsamp, &colorspace)
-               != 0) {
+            != 0) {
         ReportCodecError(QStringLiteral("FAILED TO READ IMAGE PARAMS - "), -1,
                          failureText(h.h, QStringLiteral("No JPEG header")), messages);
         return false;
@@ -203,8 +202,8 @@ bool EncodeJPEG(const cDIBSection& dib, QByteArray* jpeg, const PictureMessageSi
     // The codec's own bound, so even a 1 x 1 picture has room for its headers.
     const unsigned long bound = dib.isEmpty() ? 0 : tjBufSize(width, height, TJSAMP_420);
     if (dib.isEmpty() || bound == static_cast<unsigned long>(-1)) {
-        ReportCodecError(QStringLiteral("Failed to save to JPG"), -1,
-                         QStringLiteral("There is no picture to save"), messages);
+        ReportCodecError(QStringLiteral("Failed to save to JPG"), -1, QStringLiteral("There is no picture to save"),
+                         messages);
         return false;
     }
     jpeg->resize(qsizetype(bound));

@@ -16,7 +16,7 @@ class cDIBSection;
 namespace IJL {
 
 // The box title of codec messages.
-QString codecTitle();   // "libjpeg-turbo"
+QString codecTitle(); // "libjpeg-turbo"
 
 // Reads the whole file and decodes it. A file that cannot be read, or is
 // empty, is reported and gives false.
@@ -32,8 +32,7 @@ bool EncodeJPEG(const cDIBSection& dib, QByteArray* jpeg, const PictureMessageSi
 
 // "IJL ERROR: [code] - codec text - context", exclamation icon, codec title.
 // codecText is the codec's own description of the failure.
-void ReportCodecError(const QString& context, int code, const QString& codecText,
-                      const PictureMessageSink& messages);
+void ReportCodecError(const QString& context, int code, const QString& codecText, const PictureMessageSink& messages);
 
 // A JPEG dimension at 1/scale, rounded up as the codec decodes it.
 int scaledSize(int dimension, int scale);

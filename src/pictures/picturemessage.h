@@ -11,7 +11,7 @@ namespace ludora {
 struct PictureMessage {
     QString text;
     QString title;
-    bool warning = false;   // exclamation icon; otherwise no icon
+    bool warning = false; // exclamation icon; otherwise no icon
 };
 
 using PictureMessageSink = std::function<void(const PictureMessage&)>;

@@ -55,7 +55,7 @@ QSize ElidingLabel::minimumSizeHint() const
 
 void ElidingLabel::paintEvent(QPaintEvent* event)
 {
-    QFrame::paintEvent(event);   // the panel's frame
+    QFrame::paintEvent(event); // the panel's frame
     QPainter p(this);
     const QRect area = contentsRect().adjusted(margin() + indent(), margin(), -margin(), -margin());
     style()->drawItemText(&p, area, int(alignment()), palette(), isEnabled(), shownText(), foregroundRole());

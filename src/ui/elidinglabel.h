@@ -19,7 +19,7 @@ public:
     // The text as it is drawn at the current width.
     QString shownText() const;
 
-    void setText(const QString& text);   // also the tool-tip
+    void setText(const QString& text); // also the tool-tip
 
     QSize minimumSizeHint() const override;
 

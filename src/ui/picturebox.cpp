@@ -47,7 +47,7 @@ void PictureBox::paintEvent(QPaintEvent* event)
             p.drawImage(area, m_picture);
         }
     }
-    QFrame::paintEvent(event);   // the frame, if any, over the edges
+    QFrame::paintEvent(event); // the frame, if any, over the edges
 }
 
 } // namespace ludora

@@ -5,8 +5,8 @@
 
 namespace ludora {
 
-PromptAnswer QtPrompts::message(QWidget* parent, const QString& text, const QString& title,
-                                PromptIcon icon, PromptButtons buttons)
+PromptAnswer QtPrompts::message(QWidget* parent, const QString& text, const QString& title, PromptIcon icon,
+                                PromptButtons buttons)
 {
     QMessageBox box(parent);
     box.setWindowTitle(title);
@@ -34,21 +34,20 @@ PromptAnswer QtPrompts::message(QWidget* parent, const QString& text, const QStr
     case QMessageBox::Yes: return PromptAnswer::Yes;
     case QMessageBox::No: return PromptAnswer::No;
     case QMessageBox::Cancel: return PromptAnswer::Cancel;
-    default: return buttons == PromptButtons::Ok ? PromptAnswer::Ok
-                    : buttons == PromptButtons::OkCancel ? PromptAnswer::Cancel
-                    : buttons == PromptButtons::YesNo    ? PromptAnswer::No
-                                                         : PromptAnswer::Cancel;
+    default:
+        return buttons == PromptButtons::Ok      ? PromptAnswer::Ok
+            : buttons == PromptButtons::OkCancel ? PromptAnswer::Cancel
+            : buttons == PromptButtons::YesNo    ? PromptAnswer::No
+                                                 : PromptAnswer::Cancel;
     }
 }
 
-QString QtPrompts::openFile(QWidget* parent, const QString& title, const QString& startPath,
-                            const QString& filter)
+QString QtPrompts::openFile(QWidget* parent, const QString& title, const QString& startPath, const QString& filter)
 {
     return QFileDialog::getOpenFileName(parent, title, startPath, filter);
 }
 
-QString QtPrompts::saveFile(QWidget* parent, const QString& title, const QString& startPath,
-                            const QString& filter)
+QString QtPrompts::saveFile(QWidget* parent, const QString& title, const QString& startPath, const QString& filter)
 {
     return QFileDialog::getSaveFileName(parent, title, startPath, filter);
 }

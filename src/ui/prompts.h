@@ -18,8 +18,7 @@ public:
     virtual ~Prompts() = default;
 
     virtual PromptAnswer message(QWidget* parent, const QString& text, const QString& title,
-                                 PromptIcon icon = PromptIcon::None,
-                                 PromptButtons buttons = PromptButtons::Ok) = 0;
+                                 PromptIcon icon = PromptIcon::None, PromptButtons buttons = PromptButtons::Ok) = 0;
     // filter in Qt's form: "Pictures (*.bmp *.jpg *.gif)". Empty result: cancelled.
     virtual QString openFile(QWidget* parent, const QString& title, const QString& startPath,
                              const QString& filter) = 0;
@@ -34,10 +33,8 @@ class QtPrompts : public Prompts {
 public:
     PromptAnswer message(QWidget* parent, const QString& text, const QString& title, PromptIcon icon,
                          PromptButtons buttons) override;
-    QString openFile(QWidget* parent, const QString& title, const QString& startPath,
-                     const QString& filter) override;
-    QString saveFile(QWidget* parent, const QString& title, const QString& startPath,
-                     const QString& filter) override;
+    QString openFile(QWidget* parent, const QString& title, const QString& startPath, const QString& filter) override;
+    QString saveFile(QWidget* parent, const QString& title, const QString& startPath, const QString& filter) override;
     QString chooseFolder(QWidget* parent, const QString& title, const QString& startFolder) override;
 };
 

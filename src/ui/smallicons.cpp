@@ -217,10 +217,9 @@ void drawIcon(QPainter& p, const QString& key)
 const QStringList& keys()
 {
     static const QStringList k = {
-        QStringLiteral("mame"),    QStringLiteral("detail"),  QStringLiteral("favorite"),
-        QStringLiteral("year"),    QStringLiteral("stop"),    QStringLiteral("company"),
-        QStringLiteral("author"),  QStringLiteral("number"),  QStringLiteral("closed"),
-        QStringLiteral("filedate"), QStringLiteral("pinball"), QStringLiteral("open"),
+        QStringLiteral("mame"),   QStringLiteral("detail"),   QStringLiteral("favorite"), QStringLiteral("year"),
+        QStringLiteral("stop"),   QStringLiteral("company"),  QStringLiteral("author"),   QStringLiteral("number"),
+        QStringLiteral("closed"), QStringLiteral("filedate"), QStringLiteral("pinball"),  QStringLiteral("open"),
         QStringLiteral("vp"),
     };
     return k;

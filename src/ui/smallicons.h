@@ -12,7 +12,7 @@ namespace SmallIcons {
 // The keys, in the image list's order.
 const QStringList& keys();
 bool contains(const QString& key);
-QIcon icon(const QString& key);   // an empty icon for an unknown key
+QIcon icon(const QString& key); // an empty icon for an unknown key
 QPixmap pixmap(const QString& key, int size, qreal devicePixelRatio = 1.0);
 
 } // namespace SmallIcons

@@ -20,8 +20,8 @@ QVariant textOrNull(const QString& s)
 
 } // namespace
 
-int applyVpsChoices(CatalogueDatabase& db, const VpsDatabase& vps, const QList<VpsChoice>& choices,
-                    bool overwrite, DbError* error)
+int applyVpsChoices(CatalogueDatabase& db, const VpsDatabase& vps, const QList<VpsChoice>& choices, bool overwrite,
+                    DbError* error)
 {
     Transaction transaction(db, error);
     if (!transaction.ok())
@@ -33,14 +33,14 @@ int applyVpsChoices(CatalogueDatabase& db, const VpsDatabase& vps, const QList<V
             continue;
         const VpsGame* owner = nullptr;
         const VpsTableFile* release = vps.tableFile(choice.tableFileId, &owner);
-        if (owner != game)   // a release of another game is no release of this one
+        if (owner != game) // a release of another game is no release of this one
             release = nullptr;
 
         const auto current = statements::vpsFieldsById(db, choice.rowId, error);
         if (!current)
-            return -1;   // the transaction rolls back
+            return -1; // the transaction rolls back
         if (current->rowCount() == 0)
-            continue;    // the row went away meanwhile
+            continue; // the row went away meanwhile
 
         QList<QPair<QString, QVariant>> columns;
         auto set = [&](const QString& column, const QVariant& value) {

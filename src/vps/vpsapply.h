@@ -23,7 +23,7 @@ struct VpsChoice {
 // empty unless overwrite. No other column changes; an unknown game id is
 // skipped. Returns the number of rows whose values changed, or -1 with the
 // error, in which case nothing was written.
-int applyVpsChoices(CatalogueDatabase& db, const VpsDatabase& vps, const QList<VpsChoice>& choices,
-                    bool overwrite, DbError* error = nullptr);
+int applyVpsChoices(CatalogueDatabase& db, const VpsDatabase& vps, const QList<VpsChoice>& choices, bool overwrite,
+                    DbError* error = nullptr);
 
 } // namespace ludora

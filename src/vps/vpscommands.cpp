@@ -83,8 +83,8 @@ int runIdentify(CliContext& cli)
 
     DbError error;
     int shown = -1;
-    const auto rows = readCatalogueEvidence(
-        *cli.app.catalogue, TableInfoReading::WhereMissing, &error, [&](int done, int total) {
+    const auto rows =
+        readCatalogueEvidence(*cli.app.catalogue, TableInfoReading::WhereMissing, &error, [&](int done, int total) {
             if (total > 0 && (done == total || done - shown >= 500)) {
                 cli.err << "Reading tables... " << done << " of " << total << Qt::endl;
                 shown = done;
@@ -130,10 +130,10 @@ int runIdentify(CliContext& cli)
         cli.out << 0 << Qt::endl;
         return CliOk;
     }
-    const QString question = QStringLiteral("Write the VPS identification to %1 tables%2?")
-                                 .arg(choices.size())
-                                 .arg(overwrite ? QStringLiteral(", replacing their Company, Year, Author and Version")
-                                                : QString());
+    const QString question =
+        QStringLiteral("Write the VPS identification to %1 tables%2?")
+            .arg(choices.size())
+            .arg(overwrite ? QStringLiteral(", replacing their Company, Year, Author and Version") : QString());
     if (!cli.confirm(question))
         return CliFailed;
     const int changed = applyVpsChoices(*cli.app.catalogue, *vps, choices, overwrite, &error);
@@ -193,8 +193,8 @@ void registerVpsCommands(CliRegistry& registry)
 {
     registry.add({QStringLiteral("identify"),
                   QStringLiteral("identify [--vpsdb FILE] [--json] [--apply [--likely] [--overwrite]]"),
-                  QStringLiteral("identify the catalogue's tables in the VPS database (and fill their details)"),
-                  true, runIdentify});
+                  QStringLiteral("identify the catalogue's tables in the VPS database (and fill their details)"), true,
+                  runIdentify});
     registry.add({QStringLiteral("vps-updates"), QStringLiteral("vps-updates [--vpsdb FILE] [--json]"),
                   QStringLiteral("list the identified tables that have a newer release"), true, runUpdates});
 }

@@ -21,8 +21,7 @@ namespace {
 using Map = QCborMap;
 using Value = QCborValue;
 
-template<qsizetype N>
-Value field(const Map& m, const char (&key)[N])
+template <qsizetype N> Value field(const Map& m, const char (&key)[N])
 {
     return m.value(QLatin1StringView(key, N - 1));
 }
@@ -44,7 +43,7 @@ QString text(const Value& v)
 QStringList textList(const Value& v)
 {
     QStringList out;
-    if (v.isString()) {   // a single name where a list belongs
+    if (v.isString()) { // a single name where a list belongs
         QString t = v.toString().trimmed();
         if (!t.isEmpty())
             out << t;
@@ -94,9 +93,9 @@ QString upper(QString s)
 bool isWebAddress(const QString& url)
 {
     if (url.size() < 8 || (url.front() != u'h' && url.front() != u'H'))
-        return false;   // most odd values, without two comparisons
+        return false; // most odd values, without two comparisons
     return url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)
-           || url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive);
+        || url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive);
 }
 
 QString webAddress(const Value& v)
@@ -105,8 +104,7 @@ QString webAddress(const Value& v)
     return isWebAddress(url) ? url : QString();
 }
 
-template<typename F>
-void forEachMap(const Value& v, F f)
+template <typename F> void forEachMap(const Value& v, F f)
 {
     if (!v.isArray())
         return;
@@ -140,7 +138,7 @@ VpsTableFile readTableFile(const Map& o)
     VpsTableFile t;
     t.id = text(field(o, "id"));
     if (t.id.isEmpty())
-        return t;   // left out by the caller
+        return t; // left out by the caller
     t.authors = textList(field(o, "authors"));
     t.version = text(field(o, "version"));
     t.tableFormat = upper(text(field(o, "tableFormat")));
@@ -176,10 +174,10 @@ VpsGame readGame(const Map& o)
     g.id = text(field(o, "id"));
     g.name = text(field(o, "name"));
     if (g.id.isEmpty() || g.name.isEmpty())
-        return g;   // left out by the caller
+        return g; // left out by the caller
     g.manufacturer = text(field(o, "manufacturer"));
     const qint64 year = number(field(o, "year"));
-    g.year = year >= 1850 && year <= 2200 ? int(year) : 0;   // 1023 and the like: unknown
+    g.year = year >= 1850 && year <= 2200 ? int(year) : 0; // 1023 and the like: unknown
     g.type = upper(text(field(o, "type")));
     g.theme = textList(field(o, "theme"));
     g.designers = textList(field(o, "designers"));
@@ -226,7 +224,7 @@ QString VpsGame::title() const
 QString vpsGamePageUrl(const QString& gameId, const QString& tableFileId)
 {
     QString url = QStringLiteral("https://virtualpinballspreadsheet.github.io/?game=")
-                  + QString::fromLatin1(QUrl::toPercentEncoding(gameId)) + QStringLiteral("&fileType=table");
+        + QString::fromLatin1(QUrl::toPercentEncoding(gameId)) + QStringLiteral("&fileType=table");
     if (!tableFileId.isEmpty())
         url += QLatin1Char('#') + QString::fromLatin1(QUrl::toPercentEncoding(tableFileId));
     return url;
@@ -262,7 +260,7 @@ std::optional<VpsDatabase> VpsDatabase::fromJson(const QByteArray& bytes, QStrin
         return fail(QStringLiteral("the file holds no list of games"));
 
     VpsDatabase db;
-    const QCborArray games = QCborArray::fromJsonArray(doc.array());   // shares the parsed data
+    const QCborArray games = QCborArray::fromJsonArray(doc.array()); // shares the parsed data
     db.m_games.reserve(games.size());
     for (auto it = games.constBegin(); it != games.constEnd(); ++it) {
         if (!it->isMap())
@@ -286,7 +284,7 @@ void VpsDatabase::buildIndex()
 {
     m_gameIndex.reserve(m_games.size());
     for (int g = 0; g < m_games.size(); ++g) {
-        m_gameIndex.insert(m_games[g].id, g);   // a repeated id: the last one wins
+        m_gameIndex.insert(m_games[g].id, g); // a repeated id: the last one wins
         const QList<VpsTableFile>& files = m_games[g].tableFiles;
         for (int t = 0; t < files.size(); ++t)
             m_tableIndex.insert(files[t].id, {g, t});

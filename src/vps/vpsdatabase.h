@@ -22,17 +22,17 @@ struct VpsUrl {
 // Unix milliseconds, 0 when the file gives none. What the program does not use
 // (features, comments) is not read: reading the file stays close to parsing it.
 struct VpsTableFile {
-    QString id;                 // opaque, unique in the file
+    QString id; // opaque, unique in the file
     QStringList authors;
     QString version;
-    QString tableFormat;        // "VPX", "FP", "FX3", ... as written (upper case)
+    QString tableFormat; // "VPX", "FP", "FX3", ... as written (upper case)
     QList<VpsUrl> urls;
     QString imgUrl;
     qint64 createdAt = 0;
     qint64 updatedAt = 0;
 
     QString authorsText() const { return authors.join(QStringLiteral(", ")); }
-    QString firstUrl() const;   // the first address not marked broken, else the first, else empty
+    QString firstUrl() const; // the first address not marked broken, else the first, else empty
 };
 
 // A backglass, ROM or wheel picture entry: what the program shows of them.
@@ -47,14 +47,14 @@ struct VpsExtraFile {
 
 // A pinball machine (or an original table) with its releases.
 struct VpsGame {
-    QString id;                 // opaque, unique in the file
+    QString id; // opaque, unique in the file
     QString name;
     QString manufacturer;
-    int year = 0;               // 0: none given or not a plausible year (1023 is read as none)
-    QString type;               // "SS", "EM", "PM" or empty
+    int year = 0; // 0: none given or not a plausible year (1023 is read as none)
+    QString type; // "SS", "EM", "PM" or empty
     QStringList theme;
     QStringList designers;
-    int players = 0;            // 0: unknown
+    int players = 0; // 0: unknown
     QString ipdbUrl;
     QString imgUrl;
     qint64 updatedAt = 0;
@@ -100,8 +100,8 @@ private:
     void buildIndex();
 
     QList<VpsGame> m_games;
-    QHash<QString, int> m_gameIndex;                 // game id -> index in m_games
-    QHash<QString, QPair<int, int>> m_tableIndex;    // table id -> (game, release)
+    QHash<QString, int> m_gameIndex; // game id -> index in m_games
+    QHash<QString, QPair<int, int>> m_tableIndex; // table id -> (game, release)
 };
 
 } // namespace ludora

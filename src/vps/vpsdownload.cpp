@@ -25,7 +25,7 @@ namespace ludora {
 namespace {
 
 constexpr qint64 kStampMaxBytes = 4096;
-constexpr int kTransferTimeoutMs = 30000;   // a server that stops sending
+constexpr int kTransferTimeoutMs = 30000; // a server that stops sending
 constexpr int kMaxRedirects = 5;
 
 QString sizeText(qint64 bytes)
@@ -71,7 +71,7 @@ bool isAllowedVpsAddress(const QUrl& url)
 
 // ---------------------------------------------------------------- BoundedFetch
 
-BoundedFetch::BoundedFetch(QNetworkAccessManager& network, QObject* parent) : QObject(parent), m_network(network) {}
+BoundedFetch::BoundedFetch(QNetworkAccessManager& network, QObject* parent) : QObject(parent), m_network(network) { }
 
 BoundedFetch::~BoundedFetch()
 {
@@ -179,7 +179,7 @@ void BoundedFetch::onFinished()
 {
     if (m_done || !m_reply)
         return;
-    onReadyRead();   // what is left in the buffer
+    onReadyRead(); // what is left in the buffer
     if (m_done)
         return;
     QNetworkReply* reply = m_reply;
@@ -204,8 +204,7 @@ void BoundedFetch::onFinished()
 
 // ---------------------------------------------------------------- VpsDownload
 
-VpsDownload::VpsDownload(QObject* parent)
-    : QObject(parent), m_network(std::make_unique<QNetworkAccessManager>())
+VpsDownload::VpsDownload(QObject* parent) : QObject(parent), m_network(std::make_unique<QNetworkAccessManager>())
 {
     m_fetch = new BoundedFetch(*m_network, this);
     connect(m_fetch, &BoundedFetch::progress, this, &VpsDownload::progress);
@@ -213,7 +212,7 @@ VpsDownload::VpsDownload(QObject* parent)
 
 VpsDownload::~VpsDownload()
 {
-    delete m_fetch;   // before the network manager it uses
+    delete m_fetch; // before the network manager it uses
     m_fetch = nullptr;
 }
 
@@ -303,13 +302,13 @@ void VpsDownload::onStampFetched()
     if (m_fetch->wasCancelled())
         return finish(Outcome::Cancelled, cancelledText());
     if (!m_fetch->succeeded())
-        return finish(Outcome::Failed, failureText(QStringLiteral("its change time could not be read from %1: %2")
-                                                       .arg(m_request.stampUrl.toDisplayString(),
-                                                            m_fetch->errorText())));
+        return finish(Outcome::Failed,
+                      failureText(QStringLiteral("its change time could not be read from %1: %2")
+                                      .arg(m_request.stampUrl.toDisplayString(), m_fetch->errorText())));
     m_stamp = parseStamp(m_fetch->data());
     if (m_stamp.isEmpty())
-        return finish(Outcome::Failed, failureText(QStringLiteral("%1 holds no change time")
-                                                       .arg(m_request.stampUrl.toDisplayString())));
+        return finish(Outcome::Failed,
+                      failureText(QStringLiteral("%1 holds no change time").arg(m_request.stampUrl.toDisplayString())));
 
     const QString target = m_request.target;
     QFile remembered(stampFileFor(target));
@@ -319,13 +318,14 @@ void VpsDownload::onStampFetched()
 
     const QFileInfo info(target);
     if (!QDir().mkpath(info.absolutePath()))
-        return finish(Outcome::Failed, failureText(QStringLiteral("the folder %1 could not be made")
-                                                       .arg(info.absolutePath())));
+        return finish(Outcome::Failed,
+                      failureText(QStringLiteral("the folder %1 could not be made").arg(info.absolutePath())));
     // In the same folder, so that the rename is one step on one file system.
     m_temp = std::make_unique<QTemporaryFile>(info.absoluteFilePath() + QStringLiteral(".XXXXXX.part"));
     if (!m_temp->open())
-        return finish(Outcome::Failed, failureText(QStringLiteral("the file %1 could not be written: %2")
-                                                       .arg(m_temp->fileTemplate(), m_temp->errorString())));
+        return finish(Outcome::Failed,
+                      failureText(QStringLiteral("the file %1 could not be written: %2")
+                                      .arg(m_temp->fileTemplate(), m_temp->errorString())));
     Q_EMIT stageChanged(QStringLiteral("Downloading the VPS database..."));
     connect(m_fetch, &BoundedFetch::finished, this, &VpsDownload::onDatabaseFetched);
     m_fetch->start(m_request.databaseUrl, m_request.maxBytes, m_temp.get());
@@ -339,21 +339,22 @@ void VpsDownload::onDatabaseFetched()
     if (!m_fetch->succeeded())
         return finish(Outcome::Failed, failureText(m_fetch->errorText()));
     if (!m_temp->flush() || ::fsync(m_temp->handle()) != 0)
-        return finish(Outcome::Failed, failureText(QStringLiteral("the file could not be written: %1")
-                                                       .arg(m_temp->errorString())));
+        return finish(Outcome::Failed,
+                      failureText(QStringLiteral("the file could not be written: %1").arg(m_temp->errorString())));
 
     Q_EMIT stageChanged(QStringLiteral("Checking the downloaded file..."));
     QString why;
     const auto validate = m_request.validate ? m_request.validate : &VpsDownload::isJsonArrayFile;
     if (!validate(m_temp->fileName(), &why))
-        return finish(Outcome::Failed, failureText(QStringLiteral("the downloaded file is not a VPS database (%1)")
-                                                       .arg(why)));
+        return finish(Outcome::Failed,
+                      failureText(QStringLiteral("the downloaded file is not a VPS database (%1)").arg(why)));
 
     const QString target = QFileInfo(m_request.target).absoluteFilePath();
     if (::rename(QFile::encodeName(m_temp->fileName()).constData(), QFile::encodeName(target).constData()) != 0)
-        return finish(Outcome::Failed, failureText(QStringLiteral("%1 could not be replaced: %2")
-                                                       .arg(target, QString::fromLocal8Bit(std::strerror(errno)))));
-    m_temp->setAutoRemove(false);   // it is the database now
+        return finish(Outcome::Failed,
+                      failureText(QStringLiteral("%1 could not be replaced: %2")
+                                      .arg(target, QString::fromLocal8Bit(std::strerror(errno)))));
+    m_temp->setAutoRemove(false); // it is the database now
     m_temp.reset();
 
     // Remembered only once the new copy is in place: a failure above fetches again next time.
@@ -367,7 +368,7 @@ void VpsDownload::onDatabaseFetched()
 
 void VpsDownload::finish(Outcome outcome, const QString& message)
 {
-    m_temp.reset();   // removes a partial download
+    m_temp.reset(); // removes a partial download
     m_outcome = outcome;
     m_message = message;
     m_running = false;

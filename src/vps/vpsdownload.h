@@ -78,8 +78,8 @@ public:
 
     struct Request {
         QUrl databaseUrl = defaultVpsDatabaseUrl();
-        QUrl stampUrl;                              // empty: vpsStampUrlFor(databaseUrl)
-        QString target;                             // the database file (VPSDB)
+        QUrl stampUrl; // empty: vpsStampUrlFor(databaseUrl)
+        QString target; // the database file (VPSDB)
         qint64 maxBytes = 64LL * 1024 * 1024;
         // Refuses a file the reader cannot use; empty: any JSON array of objects.
         std::function<bool(const QString& path, QString* error)> validate;

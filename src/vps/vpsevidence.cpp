@@ -8,8 +8,7 @@
 
 namespace ludora {
 
-std::optional<QList<VpsEvidence>> readCatalogueEvidence(CatalogueDatabase& db, TableInfoReading reading,
-                                                        DbError* error,
+std::optional<QList<VpsEvidence>> readCatalogueEvidence(CatalogueDatabase& db, TableInfoReading reading, DbError* error,
                                                         const std::function<void(int, int)>& progress)
 {
     QList<VpsEvidence> rows;

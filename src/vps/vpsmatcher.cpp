@@ -14,14 +14,10 @@ namespace ludora {
 QString vpsVerdictText(VpsVerdict verdict)
 {
     switch (verdict) {
-    case VpsVerdict::Sure:
-        return QStringLiteral("sure");
-    case VpsVerdict::Likely:
-        return QStringLiteral("likely");
-    case VpsVerdict::Ambiguous:
-        return QStringLiteral("ambiguous");
-    case VpsVerdict::None:
-        break;
+    case VpsVerdict::Sure: return QStringLiteral("sure");
+    case VpsVerdict::Likely: return QStringLiteral("likely");
+    case VpsVerdict::Ambiguous: return QStringLiteral("ambiguous");
+    case VpsVerdict::None: break;
     }
     return QStringLiteral("none");
 }
@@ -31,7 +27,7 @@ namespace {
 // Words that say little about which game a name means.
 bool isStopWord(const QString& t)
 {
-    static const QSet<QString> words = {QStringLiteral("the"), QStringLiteral("a"),  QStringLiteral("an"),
+    static const QSet<QString> words = {QStringLiteral("the"), QStringLiteral("a"),   QStringLiteral("an"),
                                         QStringLiteral("of"),  QStringLiteral("and"), QStringLiteral("de"),
                                         QStringLiteral("la"),  QStringLiteral("le"),  QStringLiteral("el"),
                                         QStringLiteral("to"),  QStringLiteral("in")};
@@ -42,18 +38,21 @@ bool isStopWord(const QString& t)
 bool isTagWord(const QString& t)
 {
     static const QSet<QString> words = {
-        QStringLiteral("vr"),      QStringLiteral("fs"),       QStringLiteral("fss"),   QStringLiteral("dt"),
-        QStringLiteral("desktop"), QStringLiteral("cab"),      QStringLiteral("cabinet"), QStringLiteral("mod"),
-        QStringLiteral("hd"),      QStringLiteral("k"),        QStringLiteral("uw"),    QStringLiteral("ultrawide"),
-        QStringLiteral("b2s"),     QStringLiteral("b"),        QStringLiteral("s"),     QStringLiteral("pup"),
-        QStringLiteral("night"),   QStringLiteral("nightmod"), QStringLiteral("beta"),  QStringLiteral("alpha"),
-        QStringLiteral("final"),   QStringLiteral("fix"),      QStringLiteral("fixed"), QStringLiteral("update"),
-        QStringLiteral("hybrid"),  QStringLiteral("mr"),       QStringLiteral("vpx"),   QStringLiteral("vpt"),
-        QStringLiteral("vp"),      QStringLiteral("vpw"),      QStringLiteral("rc"),    QStringLiteral("test"),
-        QStringLiteral("rom"),     QStringLiteral("by"),       QStringLiteral("v"),     QStringLiteral("ver"),
-        QStringLiteral("version"), QStringLiteral("table"),    QStringLiteral("x"),     QStringLiteral("mods"),
-        QStringLiteral("remaster"), QStringLiteral("remastered"), QStringLiteral("rev"), QStringLiteral("physmod"),
-        QStringLiteral("nf"),
+        QStringLiteral("vr"),      QStringLiteral("fs"),       QStringLiteral("fss"),
+        QStringLiteral("dt"),      QStringLiteral("desktop"),  QStringLiteral("cab"),
+        QStringLiteral("cabinet"), QStringLiteral("mod"),      QStringLiteral("hd"),
+        QStringLiteral("k"),       QStringLiteral("uw"),       QStringLiteral("ultrawide"),
+        QStringLiteral("b2s"),     QStringLiteral("b"),        QStringLiteral("s"),
+        QStringLiteral("pup"),     QStringLiteral("night"),    QStringLiteral("nightmod"),
+        QStringLiteral("beta"),    QStringLiteral("alpha"),    QStringLiteral("final"),
+        QStringLiteral("fix"),     QStringLiteral("fixed"),    QStringLiteral("update"),
+        QStringLiteral("hybrid"),  QStringLiteral("mr"),       QStringLiteral("vpx"),
+        QStringLiteral("vpt"),     QStringLiteral("vp"),       QStringLiteral("vpw"),
+        QStringLiteral("rc"),      QStringLiteral("test"),     QStringLiteral("rom"),
+        QStringLiteral("by"),      QStringLiteral("v"),        QStringLiteral("ver"),
+        QStringLiteral("version"), QStringLiteral("table"),    QStringLiteral("x"),
+        QStringLiteral("mods"),    QStringLiteral("remaster"), QStringLiteral("remastered"),
+        QStringLiteral("rev"),     QStringLiteral("physmod"),  QStringLiteral("nf"),
     };
     return words.contains(t);
 }
@@ -115,11 +114,11 @@ QStringList splitAuthors(const QString& text)
 }
 
 struct GameInfo {
-    QStringList tokens;        // the name's words
-    QString compact;           // the name run together, without "the"
-    QStringList makerTokens;   // the manufacturer's words
+    QStringList tokens; // the name's words
+    QString compact; // the name run together, without "the"
+    QStringList makerTokens; // the manufacturer's words
     QString makerCompact;
-    QList<QList<QStringList>> releaseAuthors;   // per release, per author: the author's forms
+    QList<QList<QStringList>> releaseAuthors; // per release, per author: the author's forms
 };
 
 // What one row offers, read once.
@@ -127,21 +126,21 @@ struct RowFacts {
     VpsParsedName file;
     VpsParsedName display;
     QString ext;
-    QStringList authors;            // compact author names from the Author texts
+    QStringList authors; // compact author names from the Author texts
     QString companyCompact;
-    QList<int> years;               // from the Year column and the names
+    QList<int> years; // from the Year column and the names
     QStringList versions;
-    QStringList looseWords;         // every word of the file name and DisplayName
+    QStringList looseWords; // every word of the file name and DisplayName
 };
 
 } // namespace
 
 struct VpsMatcherIndex {
     QList<GameInfo> games;
-    QHash<QString, QList<int>> byToken;     // name word -> games
-    QHash<QString, QList<int>> byPrefix;    // first four letters of the compact name -> games
-    QHash<QString, double> weight;          // name word -> weight (rare words weigh more)
-    QSet<QString> makerWords;               // first words of every manufacturer
+    QHash<QString, QList<int>> byToken; // name word -> games
+    QHash<QString, QList<int>> byPrefix; // first four letters of the compact name -> games
+    QHash<QString, double> weight; // name word -> weight (rare words weigh more)
+    QSet<QString> makerWords; // first words of every manufacturer
     double unknownWeight = 1.0;
 };
 
@@ -160,9 +159,7 @@ double tokenWeight(const VpsMatcherIndex& index, const QString& t)
 
 } // namespace
 
-VpsMatcher::VpsMatcher(const VpsDatabase& db)
-    : m_db(db)
-    , m_index(std::make_unique<VpsMatcherIndex>())
+VpsMatcher::VpsMatcher(const VpsDatabase& db) : m_db(db), m_index(std::make_unique<VpsMatcherIndex>())
 {
     VpsMatcherIndex& ix = *m_index;
     const QList<VpsGame>& games = db.games();
@@ -213,7 +210,7 @@ struct Scored {
     double score = 0;
     double nameSimilarity = 0;
     int release = -1;
-    bool authorUnconfirmed = false;   // the row names someone who made none of the game's releases
+    bool authorUnconfirmed = false; // the row names someone who made none of the game's releases
 };
 
 // Does the text of a row mention this author (one of its forms)?
@@ -233,12 +230,8 @@ bool mentionsAuthor(const QStringList& forms, const RowFacts& row, const QString
 
 class Scorer {
 public:
-    Scorer(const VpsMatcherIndex& index, const VpsDatabase& db, const RowFacts& row)
-        : m_ix(index)
-        , m_db(db)
-        , m_row(row)
-    {
-    }
+    Scorer(const VpsMatcherIndex& index, const VpsDatabase& db, const RowFacts& row) : m_ix(index), m_db(db), m_row(row)
+    { }
 
     Scored score(int g) const;
 
@@ -330,17 +323,17 @@ double Scorer::nameSimilarity(const VpsParsedName& name, const GameInfo& game) c
     return std::min(best, 1.0);
 }
 
-int Scorer::chooseRelease(const VpsGame& vg, const GameInfo& game, const QString& leftover,
-                          double* authorBonus, bool* formatFits) const
+int Scorer::chooseRelease(const VpsGame& vg, const GameInfo& game, const QString& leftover, double* authorBonus,
+                          bool* formatFits) const
 {
     *authorBonus = 0;
     *formatFits = true;
     if (vg.tableFiles.isEmpty())
         return -1;
-    const QString wanted = m_row.ext == QLatin1String("vpx")   ? QStringLiteral("VPX")
-                           : m_row.ext == QLatin1String("vpt") ? QStringLiteral("VP9")
-                           : m_row.ext == QLatin1String("fpt") ? QStringLiteral("FP")
-                                                               : QString();
+    const QString wanted = m_row.ext == QLatin1String("vpx") ? QStringLiteral("VPX")
+        : m_row.ext == QLatin1String("vpt")                  ? QStringLiteral("VP9")
+        : m_row.ext == QLatin1String("fpt")                  ? QStringLiteral("FP")
+                                                             : QString();
     QList<double> scores(vg.tableFiles.size(), -1e9);
     double bestEvidence = 0;
     int formatMatches = 0;
@@ -350,8 +343,8 @@ int Scorer::chooseRelease(const VpsGame& vg, const GameInfo& game, const QString
         double s = 0;
         bool rightFormat = true;
         if (!wanted.isEmpty()) {
-            rightFormat = t.tableFormat == wanted
-                          || (wanted == QLatin1String("VP9") && t.tableFormat == QLatin1String("VPX"));
+            rightFormat =
+                t.tableFormat == wanted || (wanted == QLatin1String("VP9") && t.tableFormat == QLatin1String("VPX"));
             s += t.tableFormat == wanted ? 0.5 : rightFormat ? 0.2 : -3.0;
         }
         if (rightFormat) {
@@ -415,12 +408,12 @@ Scored Scorer::score(int g) const
     if (!game.makerCompact.isEmpty()) {
         const QString first = game.makerTokens.first();
         const bool inCompany = !m_row.companyCompact.isEmpty()
-                               && (m_row.companyCompact == game.makerCompact
-                                   || (m_row.companyCompact.size() >= 4 && game.makerCompact.startsWith(m_row.companyCompact))
-                                   || (game.makerCompact.size() >= 4 && m_row.companyCompact.startsWith(game.makerCompact))
-                                   || (first.size() >= 4 && m_row.companyCompact.startsWith(first)));
+            && (m_row.companyCompact == game.makerCompact
+                || (m_row.companyCompact.size() >= 4 && game.makerCompact.startsWith(m_row.companyCompact))
+                || (game.makerCompact.size() >= 4 && m_row.companyCompact.startsWith(game.makerCompact))
+                || (first.size() >= 4 && m_row.companyCompact.startsWith(first)));
         const bool inWords = m_row.file.bracket.contains(first) || m_row.display.bracket.contains(first)
-                             || (first.size() >= 4 && !game.tokens.contains(first) && m_row.looseWords.contains(first));
+            || (first.size() >= 4 && !game.tokens.contains(first) && m_row.looseWords.contains(first));
         if (inCompany || inWords) {
             s += 0.1;
         } else {
@@ -541,7 +534,7 @@ VpsMatch VpsMatcher::match(const VpsEvidence& evidence) const
     std::sort(scored.begin(), scored.end(), [&](const Scored& a, const Scored& b) {
         if (a.score != b.score)
             return a.score > b.score;
-        return m_db.games()[a.game].id < m_db.games()[b.game].id;   // a stable order for equal scores
+        return m_db.games()[a.game].id < m_db.games()[b.game].id; // a stable order for equal scores
     });
 
     for (int i = 0; i < scored.size() && i < maxCandidates; ++i) {
@@ -550,7 +543,7 @@ VpsMatch VpsMatcher::match(const VpsEvidence& evidence) const
                                   std::round(scored[i].score * 1000.0) / 1000.0});
     }
     if (scored.isEmpty() || scored.first().score < 0.45)
-        return result;   // none
+        return result; // none
 
     const Scored& best = scored.first();
     const double margin = best.score - (scored.size() > 1 ? scored[1].score : 0.0);

@@ -8,22 +8,22 @@
 namespace ludora {
 
 class VpsDatabase;
-struct VpsMatcherIndex;   // the matcher's word index (vpsmatcher.cpp)
+struct VpsMatcherIndex; // the matcher's word index (vpsmatcher.cpp)
 
 // What the catalogue knows about one row, as the matcher reads it. Any field may
 // be empty. displayName is the row's DisplayName (the TableInfo name after the
 // scan's TableInfo pass); tableInfoAuthor and tableInfoVersion come from the
 // table file itself when it could be read.
 struct VpsEvidence {
-    qint64 id = 0;              // the row's ID
+    qint64 id = 0; // the row's ID
     QString displayName;
-    QString fileName;           // the path as stored; only the file's name is used
+    QString fileName; // the path as stored; only the file's name is used
     QString author;
     QString company;
     QString year;
     QString version;
-    QString tableInfoAuthor;    // TableInfo AuthorName
-    QString tableInfoVersion;   // TableInfo TableVersion
+    QString tableInfoAuthor; // TableInfo AuthorName
+    QString tableInfoVersion; // TableInfo TableVersion
 };
 
 // How sure the matcher is, best last:
@@ -33,20 +33,20 @@ struct VpsEvidence {
 //   Sure:      one game is clearly ahead; applied without asking
 enum class VpsVerdict { None, Ambiguous, Likely, Sure };
 
-QString vpsVerdictText(VpsVerdict verdict);   // "none", "ambiguous", "likely", "sure"
+QString vpsVerdictText(VpsVerdict verdict); // "none", "ambiguous", "likely", "sure"
 
 // A proposed game and, when one fits, its release. tableFileId is empty when the
 // game has no release the evidence points to (or none at all).
 struct VpsCandidate {
     QString gameId;
     QString tableFileId;
-    double score = 0;           // 0..1
+    double score = 0; // 0..1
 };
 
 // The matcher's answer for one row. gameId/tableFileId are the best candidate's
 // (empty with verdict None); candidates holds up to five, best first.
 struct VpsMatch {
-    qint64 id = 0;              // the row's ID, copied from the evidence
+    qint64 id = 0; // the row's ID, copied from the evidence
     VpsVerdict verdict = VpsVerdict::None;
     double score = 0;
     QString gameId;

@@ -9,7 +9,7 @@ namespace {
 bool isApostrophe(QChar c)
 {
     return c == QLatin1Char('\'') || c == QChar(0x2019) || c == QChar(0x2018) || c == QLatin1Char('`')
-           || c == QChar(0x00B4);
+        || c == QChar(0x00B4);
 }
 
 } // namespace
@@ -30,7 +30,7 @@ QStringList vpsWordTokens(const QString& text)
         if (c.isMark())
             continue;
         if (isApostrophe(c))
-            continue;   // joins: "JP's" reads as "jps"
+            continue; // joins: "JP's" reads as "jps"
         if (c == QLatin1Char('&')) {
             flush();
             tokens << QStringLiteral("and");
@@ -44,9 +44,8 @@ QStringList vpsWordTokens(const QString& text)
         }
         if (!current.isEmpty() && !prev.isNull()) {
             const QChar next = i + 1 < s.size() ? s[i + 1] : QChar();
-            const bool border = (prev.isLower() && c.isUpper())
-                                || (prev.isUpper() && c.isUpper() && next.isLower())
-                                || (prev.isDigit() != c.isDigit());
+            const bool border = (prev.isLower() && c.isUpper()) || (prev.isUpper() && c.isUpper() && next.isLower())
+                || (prev.isDigit() != c.isDigit());
             if (border)
                 flush();
         }
@@ -155,7 +154,7 @@ VpsParsedName vpsParseName(const QString& text)
                     return true;
             return false;
         };
-        QList<QPair<qsizetype, int>> yearAt;   // start, year
+        QList<QPair<qsizetype, int>> yearAt; // start, year
         auto yit = yearRe.globalMatch(s);
         while (yit.hasNext()) {
             const auto m = yit.next();
@@ -199,7 +198,7 @@ VpsParsedName vpsParseName(const QString& text)
                 out.years << p.text.toInt();
                 if (seg.bracket) {
                     out.bracket << p.text;
-                    regionDone = regionYearsDone = true;   // "Name (Year) ..."
+                    regionDone = regionYearsDone = true; // "Name (Year) ..."
                     continue;
                 }
                 regionDone = true;

@@ -25,12 +25,12 @@ QString vpsNormalVersion(const QString& version);
 // "Name (Manufacturer Year) Authors Version tags", with underscores or dots for
 // blanks, any case, ", The" moved, parts left out. Also used for DisplayName.
 struct VpsParsedName {
-    QStringList region;       // the words before the first bracket, year or version
-    QStringList regionYears;  // region, then on through the years that follow it (names such as "Black Knight 2000")
-    QStringList tail;         // the other words outside brackets (authors, tags)
-    QStringList bracket;      // the words inside brackets (manufacturer)
-    QList<int> years;         // plausible years anywhere (1930..2029)
-    QStringList versions;     // normalised versions found
+    QStringList region; // the words before the first bracket, year or version
+    QStringList regionYears; // region, then on through the years that follow it (names such as "Black Knight 2000")
+    QStringList tail; // the other words outside brackets (authors, tags)
+    QStringList bracket; // the words inside brackets (manufacturer)
+    QList<int> years; // plausible years anywhere (1930..2029)
+    QStringList versions; // normalised versions found
     bool isEmpty() const { return region.isEmpty() && tail.isEmpty() && bracket.isEmpty(); }
 };
 

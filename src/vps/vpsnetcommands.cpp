@@ -54,15 +54,12 @@ int runVpsUpdate(CliContext& c)
     });
     const VpsDownload::Outcome outcome = download.run(request);
     switch (outcome) {
-    case VpsDownload::Outcome::Updated:
-        c.out << "VPS database updated: " << request.target << Qt::endl;
-        return CliOk;
+    case VpsDownload::Outcome::Updated: c.out << "VPS database updated: " << request.target << Qt::endl; return CliOk;
     case VpsDownload::Outcome::Unchanged:
         c.out << "VPS database up to date: " << request.target << Qt::endl;
         return CliOk;
     case VpsDownload::Outcome::Failed:
-    case VpsDownload::Outcome::Cancelled:
-        break;
+    case VpsDownload::Outcome::Cancelled: break;
     }
     c.err << "ludora: " << oneLine(download.message()) << Qt::endl;
     return CliFailed;

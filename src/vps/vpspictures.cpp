@@ -21,14 +21,15 @@ QList<VpsPictureJob> vpsPictureJobs(
     DbError* error)
 {
     QList<VpsPictureJob> jobs;
-    statements::forEachTableWantingPicture(db,
-                  [&](const CatalogueRow& q) {
-                      const QString url = imageUrlOf(q.value(2).toString(), q.value(3).toString()).trimmed();
-                      if (!url.isEmpty())
-                          jobs.append({q.value(0).toLongLong(), q.value(1).toString(), QUrl(url)});
-                      return true;
-                  },
-                  error);
+    statements::forEachTableWantingPicture(
+        db,
+        [&](const CatalogueRow& q) {
+            const QString url = imageUrlOf(q.value(2).toString(), q.value(3).toString()).trimmed();
+            if (!url.isEmpty())
+                jobs.append({q.value(0).toLongLong(), q.value(1).toString(), QUrl(url)});
+            return true;
+        },
+        error);
     return jobs;
 }
 
@@ -73,7 +74,7 @@ VpsPictures::VpsPictures(CatalogueDatabase& db, QObject* parent)
 
 VpsPictures::~VpsPictures()
 {
-    delete m_fetch;   // before the network manager it uses
+    delete m_fetch; // before the network manager it uses
     m_fetch = nullptr;
 }
 
@@ -110,7 +111,7 @@ void VpsPictures::next()
     for (++m_index; !m_cancelRequested && m_index < m_jobs.size(); ++m_index) {
         const VpsPictureJob& job = m_jobs.at(m_index);
         Q_EMIT tableStarted(m_index, int(m_jobs.size()), job.fileName);
-        if (m_cancelRequested)   // cancelled from the signal
+        if (m_cancelRequested) // cancelled from the signal
             break;
         if (!isAllowedVpsAddress(job.imageUrl)) {
             skip(QStringLiteral("the address %1 is refused: only https, or http on this computer")
@@ -157,8 +158,7 @@ void VpsPictures::onFetched()
     }
     // Only a row that still has no picture gets this one (the user may have chosen one meanwhile).
     int affected = 0;
-    if (!statements::setPictureIfNone(m_db, job.id, path, &error, &affected)
-        || affected != 1) {
+    if (!statements::setPictureIfNone(m_db, job.id, path, &error, &affected) || affected != 1) {
         QFile::remove(path);
         skip(affected == 0 && error.description.isEmpty() ? QStringLiteral("the row has a picture already")
                                                           : error.description);

@@ -19,17 +19,16 @@ struct DbError;
 // One table whose picture is to be fetched: a row with a VPS release and no ImageFile.
 struct VpsPictureJob {
     qint64 id = 0;
-    QString fileName;   // the table file; the picture is named after it
-    QUrl imageUrl;      // the release's imgUrl
+    QString fileName; // the table file; the picture is named after it
+    QUrl imageUrl; // the release's imgUrl
 };
 
 // The rows applied to a VPS release (VPSTableID set) whose ImageFile is empty,
 // in ID order, with the picture address the release gives (imageUrlOf(gameId,
 // tableFileId); rows whose release gives none are left out).
-QList<VpsPictureJob> vpsPictureJobs(CatalogueDatabase& db,
-                                    const std::function<QString(const QString& gameId, const QString& tableFileId)>&
-                                        imageUrlOf,
-                                    DbError* error = nullptr);
+QList<VpsPictureJob> vpsPictureJobs(
+    CatalogueDatabase& db, const std::function<QString(const QString& gameId, const QString& tableFileId)>& imageUrlOf,
+    DbError* error = nullptr);
 
 // The file extension for picture bytes, decided by their content: "png", "jpg",
 // "gif", "bmp" or "webp"; empty for anything else (vector or unknown formats
@@ -47,8 +46,8 @@ class VpsPictures : public QObject {
     Q_OBJECT
 public:
     struct Result {
-        int changed = 0;            // rows whose ImageFile was set
-        QStringList skipped;        // "<table file>: <reason>"
+        int changed = 0; // rows whose ImageFile was set
+        QStringList skipped; // "<table file>: <reason>"
         bool cancelled = false;
     };
 

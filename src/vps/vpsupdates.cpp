@@ -79,8 +79,8 @@ std::optional<QList<VpsUpdate>> findVpsUpdates(CatalogueDatabase& db, const VpsD
         db,
         [&](const CatalogueRow& q) {
             const auto fileDate = fromCatalogueDate(q.value(3));
-            auto u = findVpsUpdate(vps, q.value(4).toString(), q.value(5).toString(),
-                                   fileDate ? *fileDate : QDateTime());
+            auto u =
+                findVpsUpdate(vps, q.value(4).toString(), q.value(5).toString(), fileDate ? *fileDate : QDateTime());
             if (u) {
                 u->rowId = q.value(0).toLongLong();
                 u->displayName = q.value(1).toString();

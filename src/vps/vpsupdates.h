@@ -20,10 +20,10 @@ struct VpsUpdate {
     QString displayName;
     QString fileName;
     QString gameId;
-    QString tableFileId;        // the release that is newer (the own one when it was updated)
+    QString tableFileId; // the release that is newer (the own one when it was updated)
     QString version;
     QStringList authors;
-    QString url;                // the release's first address; may be empty
+    QString url; // the release's first address; may be empty
 
     // "Update available: <version> by <authors>"
     QString message() const;
@@ -31,12 +31,11 @@ struct VpsUpdate {
 
 // The update for one identified table, if any. fileDate is the table file's
 // date (FileDate); without one (an invalid date) only a later release counts.
-std::optional<VpsUpdate> findVpsUpdate(const VpsDatabase& vps, const QString& gameId,
-                                       const QString& tableFileId, const QDateTime& fileDate);
+std::optional<VpsUpdate> findVpsUpdate(const VpsDatabase& vps, const QString& gameId, const QString& tableFileId,
+                                       const QDateTime& fileDate);
 
 // Every identified catalogue row (VPSGameID set) with an update, in ID order.
 // Null with the error when the catalogue cannot be read.
-std::optional<QList<VpsUpdate>> findVpsUpdates(CatalogueDatabase& db, const VpsDatabase& vps,
-                                               DbError* error = nullptr);
+std::optional<QList<VpsUpdate>> findVpsUpdates(CatalogueDatabase& db, const VpsDatabase& vps, DbError* error = nullptr);
 
 } // namespace ludora

@@ -137,7 +137,7 @@ int updatePass(AppContext& ctx, const QList<qint64>* ids, const TableInfoReadAhe
         write.bind(int(std::size(kMapping)), rows->value(r, 0));
         int affected = 0;
         if (!write.run(error, &affected))
-            return -1;   // the transaction rolls back
+            return -1; // the transaction rolls back
         // A row that went away meanwhile changes nothing.
         if (affected > 0)
             ++changed;
@@ -151,8 +151,7 @@ int updatePass(AppContext& ctx, const QList<qint64>* ids, const TableInfoReadAhe
 
 } // namespace
 
-int updateFromTableFiles(AppContext& ctx, const std::function<void(int done, int total)>& progress,
-                         DbError* error)
+int updateFromTableFiles(AppContext& ctx, const std::function<void(int done, int total)>& progress, DbError* error)
 {
     return updatePass(ctx, nullptr, nullptr, progress, error);
 }

@@ -12,8 +12,7 @@ class TableInfoReadAhead;
 // The bulk update from table files: copies each catalogued table file's TableInfo
 // texts into its row, in one transaction. progress(done, total) is called per row.
 // Returns the number of rows changed, or -1 with the error when the pass failed.
-int updateFromTableFiles(AppContext& ctx, const std::function<void(int done, int total)>& progress,
-                         DbError* error);
+int updateFromTableFiles(AppContext& ctx, const std::function<void(int done, int total)>& progress, DbError* error);
 
 // The same pass over the rows with these IDs only: a folder scan reads the
 // tables it has just added and leaves every older row as the user made it.

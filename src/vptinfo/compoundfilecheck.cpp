@@ -22,7 +22,7 @@ constexpr quint8 kRoot = 5;
 // of the file only: that rules out cycles and shared chains in one test.
 class Checker {
 public:
-    Checker(const CompoundFileReader& read, qint64 size) : m_read(read), m_size(size) {}
+    Checker(const CompoundFileReader& read, qint64 size) : m_read(read), m_size(size) { }
 
     CompoundFileCheck run()
     {
@@ -91,7 +91,8 @@ private:
         char h[512];
         if (m_size < 512 || !m_read(h, 512, 0))
             return fail(QStringLiteral("not a compound file"));
-        static const char signature[8] = {char(0xD0), char(0xCF), 0x11, char(0xE0), char(0xA1), char(0xB1), 0x1A, char(0xE1)};
+        static const char signature[8] = {char(0xD0), char(0xCF), 0x11, char(0xE0),
+                                          char(0xA1), char(0xB1), 0x1A, char(0xE1)};
         if (!std::equal(signature, signature + 8, h) || u16(h + 0x1C) != 0xFFFE)
             return fail(QStringLiteral("not a compound file"));
         m_shift = u16(h + 0x1E);
@@ -225,8 +226,7 @@ private:
     void readMiniStream()
     {
         std::vector<quint32> miniFatChain;
-        if (m_miniFatSectors == 0
-            || !follow(m_fat, m_used, m_miniFatStart, m_miniFatSectors, &miniFatChain))
+        if (m_miniFatSectors == 0 || !follow(m_fat, m_used, m_miniFatStart, m_miniFatSectors, &miniFatChain))
             return;
         const quint32 perSector = quint32(m_sectorSize / 4);
         std::vector<char> sector(static_cast<size_t>(m_sectorSize));
@@ -296,8 +296,8 @@ private:
         const quint32 size = streamSize(id);
         if (size < m_threshold) {
             return m_miniOk
-                   && follow(m_miniFat, m_miniUsed, start(id), (qint64(size) + kMiniSectorSize - 1) / kMiniSectorSize,
-                             nullptr);
+                && follow(m_miniFat, m_miniUsed, start(id), (qint64(size) + kMiniSectorSize - 1) / kMiniSectorSize,
+                          nullptr);
         }
         return follow(m_fat, m_used, start(id), (qint64(size) + m_sectorSize - 1) / m_sectorSize, nullptr);
     }

@@ -32,7 +32,7 @@ struct CompoundFileCheck {
     // The file can be handed over; when false, reason says why not.
     bool ok = false;
     QString reason;
-    bool hasTableInfo = false;       // the root holds an element named "TableInfo"
+    bool hasTableInfo = false; // the root holds an element named "TableInfo"
     bool tableInfoIsStorage = false;
     // TableInfo's streams by name: false when the stream's sectors are damaged
     // (out of the file, a cycle, too few, or shared with another part of the

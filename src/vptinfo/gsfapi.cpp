@@ -13,8 +13,7 @@ struct Loaded {
     QString why;
 };
 
-template <typename F>
-bool resolve(void* library, const char* symbol, F* to, QString* missing)
+template <typename F> bool resolve(void* library, const char* symbol, F* to, QString* missing)
 {
     // dlsym on libgsf's handle also finds the functions of GObject and GLib,
     // which libgsf depends on.
@@ -61,7 +60,7 @@ Loaded load()
     if (!missing.isEmpty()) {
         l.why = QStringLiteral("table files cannot be read: %1 has no %2")
                     .arg(QString::fromLatin1(GsfLibraryName), missing);
-        return l;   // the library stays loaded: unloading GObject types is unsafe
+        return l; // the library stays loaded: unloading GObject types is unsafe
     }
     a.init();
     // A damaged table file makes libgsf complain on standard error block by
@@ -69,7 +68,8 @@ Loaded load()
     // (Parts of libgsf log without a domain; nothing else here does.)
     const auto quiet = GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE);
     for (const char* domain : {"libgsf:msole", "libgsf", static_cast<const char*>(nullptr)})
-        a.logSetHandler(domain, quiet, [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
+        a.logSetHandler(
+            domain, quiet, [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
     l.ok = true;
     return l;
 }

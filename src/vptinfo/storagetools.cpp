@@ -21,8 +21,7 @@ constexpr gsf_off_t kMaxStreamBytes = gsf_off_t(512) * 1024 * 1024;
 constexpr size_t kReadChunk = 1 << 20;
 
 // Releases a reference of libgsf's and forgets it.
-template <typename T>
-void unref(const GsfApi* gsf, T*& object)
+template <typename T> void unref(const GsfApi* gsf, T*& object)
 {
     if (object) {
         gsf->unref(object);
@@ -67,8 +66,8 @@ bool looksLikeUtf16(const QByteArray& b)
     if (n < 2 || n % 2 != 0)
         return false;
     const auto* p = reinterpret_cast<const uchar*>(b.constData());
-    qsizetype units = 0;        // code units that are not NUL
-    qsizetype latinUnits = 0;   // ... whose high byte is NUL (Latin-1 characters)
+    qsizetype units = 0; // code units that are not NUL
+    qsizetype latinUnits = 0; // ... whose high byte is NUL (Latin-1 characters)
     bool nulAtEven = false;
     for (qsizetype i = 0; i < n; i += 2) {
         const uchar lo = p[i];
@@ -82,7 +81,7 @@ bool looksLikeUtf16(const QByteArray& b)
             ++latinUnits;
     }
     if (units == 0)
-        return true;   // nothing but NULs: empty either way
+        return true; // nothing but NULs: empty either way
     // Texts of the Latin scripts: nearly every character has a NUL high byte. A
     // one-byte text with a NUL terminator does not pass this.
     if (latinUnits * 4 >= units * 3)
@@ -117,9 +116,9 @@ bool looksLikeUtf16(const QByteArray& b)
 const std::array<QString, 10>& standardStreamNames()
 {
     static const std::array<QString, 10> names = {
-        QStringLiteral("TableName"),   QStringLiteral("AuthorName"),   QStringLiteral("Screenshot"),
-        QStringLiteral("TableBlurb"),  QStringLiteral("TableRules"),   QStringLiteral("AuthorEmail"),
-        QStringLiteral("ReleaseDate"), QStringLiteral("TableVersion"), QStringLiteral("AuthorWebSite"),
+        QStringLiteral("TableName"),        QStringLiteral("AuthorName"),   QStringLiteral("Screenshot"),
+        QStringLiteral("TableBlurb"),       QStringLiteral("TableRules"),   QStringLiteral("AuthorEmail"),
+        QStringLiteral("ReleaseDate"),      QStringLiteral("TableVersion"), QStringLiteral("AuthorWebSite"),
         QStringLiteral("TableDescription"),
     };
     return names;
@@ -167,9 +166,9 @@ PictureFacts inspectPicture(const QByteArray& bytes)
 }
 
 struct TableInfoFile::Handles {
-    QByteArray memory;                 // the bytes an in-memory file reads from
-    CompoundFileCheck check;           // what was found before libgsf was asked
-    const GsfApi* gsf = gsfApi();      // null when libgsf cannot be loaded
+    QByteArray memory; // the bytes an in-memory file reads from
+    CompoundFileCheck check; // what was found before libgsf was asked
+    const GsfApi* gsf = gsfApi(); // null when libgsf cannot be loaded
     GsfInfile* root = nullptr;
     mutable GsfInfile* tableInfo = nullptr;
     mutable bool tableInfoTried = false;
@@ -183,7 +182,7 @@ struct TableInfoFile::Handles {
     void openFrom(GsfInput* input)
     {
         if (!input)
-            return;   // (without libgsf there is never an input)
+            return; // (without libgsf there is never an input)
         if (!check.ok) {
             gsf->unref(input);
             return;
@@ -212,9 +211,7 @@ struct TableInfoFile::Handles {
     }
 };
 
-TableInfoFile::TableInfoFile() : m_h(std::make_unique<Handles>())
-{
-}
+TableInfoFile::TableInfoFile() : m_h(std::make_unique<Handles>()) { }
 
 TableInfoFile::TableInfoFile(const QString& path) : TableInfoFile()
 {
@@ -250,7 +247,7 @@ TableInfoFile TableInfoFile::fromBytes(QByteArray bytes)
         std::memcpy(memory.data() + offset, piece.constData(), size_t(piece.size()));
     f.m_h->check.overlay.clear();
     f.m_h->openFrom(f.m_h->gsf->memoryNew(reinterpret_cast<const guint8*>(f.m_h->memory.constData()),
-                                         gsf_off_t(f.m_h->memory.size()), FALSE));
+                                          gsf_off_t(f.m_h->memory.size()), FALSE));
     return f;
 }
 
@@ -327,7 +324,7 @@ int TableInfoFile::listCustomStreams(QStringList* list) const
     for (; i < n; ++i) {
         GsfInput* child = gsf->childByIndex(storage, i);
         if (!child)
-            break;   // the enumeration ends at the first element that cannot be read
+            break; // the enumeration ends at the first element that cannot be read
         const QString name = QString::fromUtf8(gsf->nameByIndex(storage, i));
         if (!isStorage(gsf, child) && !IsStandardStreamName(name) && list)
             list->append(name);

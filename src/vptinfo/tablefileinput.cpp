@@ -11,7 +11,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-
 namespace {
 
 constexpr gsf_off_t kPageSize = 4096;
@@ -121,7 +120,7 @@ namespace {
 struct LudoraTableInput {
     GsfInput input;
     SharedFile* file;
-    guint8* buffer;   // for reads that bring no buffer of their own
+    guint8* buffer; // for reads that bring no buffer of their own
     size_t bufferSize;
 };
 
@@ -129,7 +128,7 @@ struct LudoraTableInputClass {
     GsfInputClass inputClass;
 };
 
-const ludora::GsfApi* gsf = nullptr;        // set before the class is registered
+const ludora::GsfApi* gsf = nullptr; // set before the class is registered
 GObjectClass* inputParentClass = nullptr;
 
 void tableInputInit(GTypeInstance* instance, gpointer)
@@ -195,7 +194,7 @@ const guint8* tableInputRead(GsfInput* input, size_t numBytes, guint8* optionalB
 
 gboolean tableInputSeek(GsfInput* /*input*/, gsf_off_t /*offset*/, GSeekType /*whence*/)
 {
-    return FALSE;   // every read says where it reads; the position is the base class's
+    return FALSE; // every read says where it reads; the position is the base class's
 }
 
 void tableInputClassInit(gpointer klass, gpointer)
@@ -210,9 +209,9 @@ void tableInputClassInit(gpointer klass, gpointer)
 
 GType tableInputType()
 {
-    static const GType type = gsf->registerStaticSimple(
-        gsf->inputType(), "LudoraTableInput", guint(sizeof(LudoraTableInputClass)), tableInputClassInit,
-        guint(sizeof(LudoraTableInput)), tableInputInit, GTypeFlags(0));
+    static const GType type =
+        gsf->registerStaticSimple(gsf->inputType(), "LudoraTableInput", guint(sizeof(LudoraTableInputClass)),
+                                  tableInputClassInit, guint(sizeof(LudoraTableInput)), tableInputInit, GTypeFlags(0));
     return type;
 }
 

@@ -54,15 +54,15 @@ void writeJson(QTextStream& out, const TableInfoFile& file, const QStringList& p
     QStringList written;
     for (const QString& name : custom) {
         if (written.contains(name))
-            continue;   // a name twice in the directory is one key, as it reads as one stream
+            continue; // a name twice in the directory is one key, as it reads as one stream
         out << (written.isEmpty() ? "\n" : ",\n") << "        " << jsonString(name) << ": "
             << jsonString(file.readText(name));
         written << name;
     }
     out << (written.isEmpty() ? "},\n" : "\n    },\n");
     const auto screenshot = file.streamBytes(QStringLiteral("Screenshot"));
-    out << "    \"screenshot\": " << screenshotJson(screenshot, screenshot ? inspectPicture(*screenshot) : PictureFacts{})
-        << "\n}\n";
+    out << "    \"screenshot\": "
+        << screenshotJson(screenshot, screenshot ? inspectPicture(*screenshot) : PictureFacts{}) << "\n}\n";
 }
 
 int runInfo(CliContext& cli)
@@ -75,7 +75,7 @@ int runInfo(CliContext& cli)
     const QString path = cli.args.first();
     const QFileInfo info(path);
     if (!info.isFile()) {
-        if (info.exists() && !info.isDir())   // a FIFO, a socket or a device: never read
+        if (info.exists() && !info.isDir()) // a FIFO, a socket or a device: never read
             cli.err << "ludora: " << path << " is not a table file (not a regular file)" << Qt::endl;
         else
             cli.err << "ludora: cannot find the table file " << path << Qt::endl;
@@ -118,8 +118,8 @@ int runInfo(CliContext& cli)
     else if (picture.format.isEmpty())
         cli.out << "Screenshot: not a picture Ludora can read, " << screenshot->size() << " bytes\n";
     else
-        cli.out << "Screenshot: " << picture.format << ", " << picture.size.width() << " x "
-                << picture.size.height() << ", " << screenshot->size() << " bytes\n";
+        cli.out << "Screenshot: " << picture.format << ", " << picture.size.width() << " x " << picture.size.height()
+                << ", " << screenshot->size() << " bytes\n";
     return CliOk;
 }
 

@@ -51,19 +51,18 @@ private Q_SLOTS:
         QCOMPARE(runLudora({QStringLiteral("frobnicate")}, config).exitCode, 2);
         QCOMPARE(runLudora({QStringLiteral("--data-dir")}, config).exitCode, 2);
         QCOMPARE(runLudora({QStringLiteral("--json"), QStringLiteral("list")}, config).exitCode, 2);
-        const LudoraRun missing = runLudora({QStringLiteral("--data-dir"), env.path(QStringLiteral("nowhere")),
-                                    QStringLiteral("list")},
-                                   config);
+        const LudoraRun missing = runLudora(
+            {QStringLiteral("--data-dir"), env.path(QStringLiteral("nowhere")), QStringLiteral("list")}, config);
         QCOMPARE(missing.exitCode, 1);
         QVERIFY2(missing.err.contains(QStringLiteral("Could not find the data folder")), qPrintable(missing.err));
         const LudoraRun badFilter = runLudora({QStringLiteral("--data-dir"), env.root(), QStringLiteral("list"),
-                                      QStringLiteral("--filter"), QStringLiteral("Colour")},
-                                     config);
+                                               QStringLiteral("--filter"), QStringLiteral("Colour")},
+                                              config);
         QCOMPARE(badFilter.exitCode, 2);
-        const LudoraRun badDate = runLudora({QStringLiteral("--data-dir"), env.root(), QStringLiteral("list"),
-                                    QStringLiteral("--filter"), QStringLiteral("FileDate"), QStringLiteral("--value"),
-                                    QStringLiteral("soon")},
-                                   config);
+        const LudoraRun badDate =
+            runLudora({QStringLiteral("--data-dir"), env.root(), QStringLiteral("list"), QStringLiteral("--filter"),
+                       QStringLiteral("FileDate"), QStringLiteral("--value"), QStringLiteral("soon")},
+                      config);
         QCOMPARE(badDate.exitCode, 2);
         QVERIFY(badDate.err.contains(QStringLiteral("Please enter a valid date")));
     }
@@ -83,9 +82,10 @@ private Q_SLOTS:
         env.insertTable(b);
         env.db->close();
 
-        const LudoraRun r = runLudora({QStringLiteral("--data-dir"), env.root(), QStringLiteral("list"), QStringLiteral("--order"),
-                              QStringLiteral("Times Played"), QStringLiteral("--desc"), QStringLiteral("--json")},
-                             env.path(QStringLiteral("config")));
+        const LudoraRun r =
+            runLudora({QStringLiteral("--data-dir"), env.root(), QStringLiteral("list"), QStringLiteral("--order"),
+                       QStringLiteral("Times Played"), QStringLiteral("--desc"), QStringLiteral("--json")},
+                      env.path(QStringLiteral("config")));
         QCOMPARE(r.exitCode, 0);
         const QJsonArray rows = QJsonDocument::fromJson(r.out.toUtf8()).array();
         QCOMPARE(rows.size(), 2);
@@ -97,10 +97,11 @@ private Q_SLOTS:
         QVERIFY(zeta.value(QStringLiteral("LastPlayed")).isNull());
         QCOMPARE(zeta.keys().size(), 19);
 
-        const LudoraRun byAuthor = runLudora({QStringLiteral("--data-dir"), env.root(), QStringLiteral("list"),
-                                     QStringLiteral("--filter"), QStringLiteral("Author"), QStringLiteral("--value"),
-                                     QStringLiteral("O'Neill | \"Q\""), QStringLiteral("--json")},
-                                    env.path(QStringLiteral("config")));
+        const LudoraRun byAuthor =
+            runLudora({QStringLiteral("--data-dir"), env.root(), QStringLiteral("list"), QStringLiteral("--filter"),
+                       QStringLiteral("Author"), QStringLiteral("--value"), QStringLiteral("O'Neill | \"Q\""),
+                       QStringLiteral("--json")},
+                      env.path(QStringLiteral("config")));
         QCOMPARE(QJsonDocument::fromJson(byAuthor.out.toUtf8()).array().size(), 1);
     }
 
@@ -125,9 +126,11 @@ private Q_SLOTS:
                 return QString();
             return QString::fromLocal8Bit(p.readAllStandardOutput());
         };
-        const QString needed = output(QStringLiteral("readelf"), {QStringLiteral("-d"), QStringLiteral(LUDORA_EXECUTABLE)});
+        const QString needed =
+            output(QStringLiteral("readelf"), {QStringLiteral("-d"), QStringLiteral(LUDORA_EXECUTABLE)});
         const QString loaded = output(QStringLiteral("ldd"), {QStringLiteral(LUDORA_EXECUTABLE)});
-        QVERIFY2(needed.contains(QLatin1String("[libQt6Core.so")), "readelf -d lists no libQt6Core (binutils missing?)");
+        QVERIFY2(needed.contains(QLatin1String("[libQt6Core.so")),
+                 "readelf -d lists no libQt6Core (binutils missing?)");
         QVERIFY2(needed.contains(QLatin1String("[libsqlite3.so")), qPrintable(needed));
         QVERIFY2(loaded.contains(QLatin1String("libQt6Core.so")), qPrintable(loaded));
         QVERIFY2(!needed.contains(QLatin1Char('[') + library), qPrintable(needed));
@@ -144,8 +147,8 @@ private Q_SLOTS:
                     .info(QStringLiteral("TableName"), QStringLiteral("Fireball"))
                     .screenshot(pictureFile("PNG", QSize(64, 48), Qt::darkGreen))
                     .write(file));
-        const LudoraRun r = runLudora({QStringLiteral("info"), file, QStringLiteral("--json")},
-                                      env.path(QStringLiteral("config")));
+        const LudoraRun r =
+            runLudora({QStringLiteral("info"), file, QStringLiteral("--json")}, env.path(QStringLiteral("config")));
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
         QCOMPARE(o[QStringLiteral("TableName")].toString(), QStringLiteral("Fireball"));
@@ -174,7 +177,8 @@ private Q_SLOTS:
         QCOMPARE(r.exitCode, 0);
         const QJsonArray rows = QJsonDocument::fromJson(r.out.toUtf8()).array();
         QCOMPARE(rows.size(), 1);
-        QCOMPARE(rows[0].toObject().value(QStringLiteral("DisplayName")).toString(), QStringLiteral("Beside The Program"));
+        QCOMPARE(rows[0].toObject().value(QStringLiteral("DisplayName")).toString(),
+                 QStringLiteral("Beside The Program"));
     }
 
     // Without a display the window's program is not started: the user is told
@@ -189,7 +193,8 @@ private Q_SLOTS:
         QVERIFY2(r.err.contains(QLatin1String("the main window needs a display")), qPrintable(r.err));
         QVERIFY(r.out.isEmpty());
 
-        const QString window = QFileInfo(QStringLiteral(LUDORA_EXECUTABLE)).absolutePath() + QStringLiteral("/ludora-window");
+        const QString window =
+            QFileInfo(QStringLiteral(LUDORA_EXECUTABLE)).absolutePath() + QStringLiteral("/ludora-window");
         const LudoraRun direct = runProgram(window, {QStringLiteral("list")});
         QCOMPARE(direct.exitCode, 2);
         QVERIFY2(direct.err.contains(QLatin1String("read by ludora")), qPrintable(direct.err));
@@ -224,9 +229,10 @@ private Q_SLOTS:
         QProcessEnvironment fe = QProcessEnvironment::systemEnvironment();
         fe.insert(QStringLiteral("DISPLAY"), display);
         find.setProcessEnvironment(fe);
-        find.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                                               QStringLiteral("--name"), QRegularExpression::escape(mainWindowTitle())});
-        connect(&p, &QProcess::finished, &find, [&find] { find.kill(); });   // it will not come
+        find.start(QStringLiteral("xdotool"),
+                   {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                    QStringLiteral("--name"), QRegularExpression::escape(mainWindowTitle())});
+        connect(&p, &QProcess::finished, &find, [&find] { find.kill(); }); // it will not come
         QVERIFY(find.waitForFinished(120000));
         QVERIFY2(find.exitStatus() == QProcess::NormalExit && find.exitCode() == 0,
                  qPrintable(QString::fromUtf8(p.readAllStandardError())));

@@ -34,7 +34,7 @@ bool writeInstalledCatalogue(const QString& file)
 {
     CatalogueDatabase setup(QStringLiteral("installed"));
     return setup.open(file, nullptr, true) && createInstalledCatalogue(setup)
-           && setup.execute(QStringLiteral("INSERT INTO Tables (DisplayName, FileName) VALUES ('Gorgar', '/t/g.vpt')"));
+        && setup.execute(QStringLiteral("INSERT INTO Tables (DisplayName, FileName) VALUES ('Gorgar', '/t/g.vpt')"));
 }
 
 // SQLite's header says WAL (2) or the rollback journal (1) in bytes 18 and 19.
@@ -81,7 +81,8 @@ private Q_SLOTS:
 
         // A later insert that names no count gets 0; the yes/no columns are false.
         QVERIFY(db.execute(QStringLiteral("INSERT INTO Tables (DisplayName) VALUES ('New')")));
-        const auto added = db.query(QStringLiteral("SELECT TimesPlayed, PinMame, Favorite FROM Tables WHERE DisplayName = 'New'"));
+        const auto added =
+            db.query(QStringLiteral("SELECT TimesPlayed, PinMame, Favorite FROM Tables WHERE DisplayName = 'New'"));
         QCOMPARE(added->value(0, 0).toInt(), 0);
         QCOMPARE(added->value(0, 1).toInt(), 0);
         QCOMPARE(added->value(0, 2).toInt(), 0);
@@ -117,12 +118,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("expectedPart");
-        QTest::newRow("missing folder") << "missing-folder" << "Could not find the data folder";
-        QTest::newRow("missing file") << "missing-file" << "Could not find file";
-        QTest::newRow("corrupt file") << "corrupt" << "not a database";
-        QTest::newRow("access file") << "access" << "Microsoft Access database";
-        QTest::newRow("sqlite without Tables") << "empty-sqlite" << "no table named Tables";
-        QTest::newRow("zero-byte file") << "zero-bytes" << "is empty";
+        QTest::newRow("missing folder") << "missing-folder"
+                                        << "Could not find the data folder";
+        QTest::newRow("missing file") << "missing-file"
+                                      << "Could not find file";
+        QTest::newRow("corrupt file") << "corrupt"
+                                      << "not a database";
+        QTest::newRow("access file") << "access"
+                                     << "Microsoft Access database";
+        QTest::newRow("sqlite without Tables") << "empty-sqlite"
+                                               << "no table named Tables";
+        QTest::newRow("zero-byte file") << "zero-bytes"
+                                        << "is empty";
     }
     void refusesWhatIsNotACatalogue()
     {
@@ -143,7 +150,7 @@ private Q_SLOTS:
             CatalogueDatabase other(QStringLiteral("other"));
             QVERIFY(other.open(env.path(QStringLiteral("pinball.mdb")), nullptr, true));
             QVERIFY(other.execute(QStringLiteral("CREATE TABLE Something (x)")));
-            QVERIFY(other.execute(QStringLiteral("PRAGMA journal_mode=DELETE")));   // as another program left it
+            QVERIFY(other.execute(QStringLiteral("PRAGMA journal_mode=DELETE"))); // as another program left it
         }
 
         CatalogueDatabase db(QStringLiteral("refuse"));
@@ -151,12 +158,12 @@ private Q_SLOTS:
         QVERIFY(!runStartup(env.ctx, db, *env.settings, false, &failure));
         QVERIFY2(failure.message.contains(expectedPart), qPrintable(failure.message));
         QVERIFY(!db.isOpen());
-        if (setup == QLatin1String("empty-sqlite"))   // checked before anything changed: still no WAL
+        if (setup == QLatin1String("empty-sqlite")) // checked before anything changed: still no WAL
             QCOMPARE(journalFormat(env.path(QStringLiteral("pinball.mdb"))), 1);
         if (!original.isEmpty() || setup == QLatin1String("zero-bytes")) {
             QFile f(env.path(QStringLiteral("pinball.mdb")));
             QVERIFY(f.open(QIODevice::ReadOnly));
-            QCOMPARE(f.readAll(), original);   // nothing was written to it
+            QCOMPARE(f.readAll(), original); // nothing was written to it
         }
     }
 
@@ -169,7 +176,8 @@ private Q_SLOTS:
         QTest::newRow("empty") << QVariant(QString()) << "2024-03-15 00:00:00";
         QTest::newRow("blanks") << QVariant(QStringLiteral("   ")) << "2024-03-15 00:00:00";
         QTest::newRow("garbage") << QVariant(QStringLiteral("garbage")) << "2024-03-15 00:00:00";
-        QTest::newRow("old engine's US text") << QVariant(QStringLiteral("04/06/2002 10:11:12")) << "2002-04-06 10:11:12";
+        QTest::newRow("old engine's US text")
+            << QVariant(QStringLiteral("04/06/2002 10:11:12")) << "2002-04-06 10:11:12";
         QTest::newRow("US date alone") << QVariant(QStringLiteral("4/6/2002")) << "2002-04-06 00:00:00";
         QTest::newRow("stored form stays") << QVariant(QStringLiteral("2001-01-01 08:00:00")) << "2001-01-01 08:00:00";
         QTest::newRow("date alone stays") << QVariant(QStringLiteral("2001-01-01")) << "2001-01-01";
@@ -226,7 +234,8 @@ private Q_SLOTS:
             err += ludora.readAllStandardError();
             QVERIFY2(ludora.exitCode() == 0, err.constData());
             const QString out = QString::fromUtf8(ludora.readAllStandardOutput());
-            QVERIFY2(out.contains(QLatin1String("Gorgar")) && out.contains(QLatin1String("Meanwhile")), qPrintable(out));
+            QVERIFY2(out.contains(QLatin1String("Gorgar")) && out.contains(QLatin1String("Meanwhile")),
+                     qPrintable(out));
             q.close();
         }
         CatalogueDatabase db(QStringLiteral("after"));
@@ -294,8 +303,8 @@ private Q_SLOTS:
         }
         QFile::remove(folder + QStringLiteral("/pinball.mdb-wal"));
         QFile::remove(folder + QStringLiteral("/pinball.mdb-shm"));
-        const QFileDevice::Permissions readable = QFileDevice::ReadOwner | QFileDevice::ReadGroup
-                                                  | QFileDevice::ReadOther;
+        const QFileDevice::Permissions readable =
+            QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
         const QFileDevice::Permissions enterable =
             readable | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
         QVERIFY(QFile::setPermissions(folder + QStringLiteral("/pinball.mdb"), readable));
@@ -315,8 +324,8 @@ private Q_SLOTS:
             QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
             e.insert(QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral("/nonexistent"));
             e.insert(QStringLiteral("HOME"), QStringLiteral("/nonexistent"));
-            const QStringList all = prefix + QStringList{QStringLiteral(LUDORA_EXECUTABLE), QStringLiteral("--data-dir"),
-                                                         folder} + args;
+            const QStringList all =
+                prefix + QStringList{QStringLiteral(LUDORA_EXECUTABLE), QStringLiteral("--data-dir"), folder} + args;
             return runProgram(all.first(), all.mid(1), e);
         };
         const LudoraRun list = run({QStringLiteral("list"), QStringLiteral("--json")});

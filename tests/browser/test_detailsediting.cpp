@@ -33,10 +33,17 @@ struct Fixture {
         picture.fill(Qt::darkCyan);
         picture.save(shot, "JPEG");
         table = QStringLiteral("/tables/Attack from Mars.vpt");
-        id = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Attack from Mars")}, {QStringLiteral("FileName"), table}, {QStringLiteral("Author"), QStringLiteral("JP")},
-                              {QStringLiteral("Version"), QStringLiteral("1.2")}, {QStringLiteral("Company"), QStringLiteral("Bally")}, {QStringLiteral("Year"), QStringLiteral("1995")},
-                              {QStringLiteral("Notes"), QStringLiteral("line one\r\nline two")}, {QStringLiteral("RulesText"), QStringLiteral("old rules")},
-                              {QStringLiteral("FileDate"), QStringLiteral("2023-11-02 21:14:05")}, {QStringLiteral("PinMame"), 1}, {QStringLiteral("Favorite"), 0}});
+        id = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Attack from Mars")},
+                              {QStringLiteral("FileName"), table},
+                              {QStringLiteral("Author"), QStringLiteral("JP")},
+                              {QStringLiteral("Version"), QStringLiteral("1.2")},
+                              {QStringLiteral("Company"), QStringLiteral("Bally")},
+                              {QStringLiteral("Year"), QStringLiteral("1995")},
+                              {QStringLiteral("Notes"), QStringLiteral("line one\r\nline two")},
+                              {QStringLiteral("RulesText"), QStringLiteral("old rules")},
+                              {QStringLiteral("FileDate"), QStringLiteral("2023-11-02 21:14:05")},
+                              {QStringLiteral("PinMame"), 1},
+                              {QStringLiteral("Favorite"), 0}});
         host.tag = table;
         host.text = QStringLiteral("Attack from Mars");
         panel = std::make_unique<DetailsPanel>(env.ctx, host);
@@ -109,7 +116,7 @@ void TestDetailsEditing::changeEntersEditState()
         QTest::keyClicks(w, QStringLiteral("x"));
 
     QVERIFY(f.panel->isDirty());
-    QVERIFY(!f.host.browsing);   // tree, filter, Play, File and Utilities: the close is refused
+    QVERIFY(!f.host.browsing); // tree, filter, Play, File and Utilities: the close is refused
     for (int i = 0; i < f.panel->DetTab->count(); ++i)
         QCOMPARE(f.panel->DetTab->isTabEnabled(i), i == page);
     QVERIFY(!f.panel->alertPanel()->isHidden());
@@ -136,15 +143,29 @@ void TestDetailsEditing::saveValidation_data()
     QTest::addColumn<QString>("image");
     QTest::addColumn<QString>("flyer");
     QTest::addColumn<QString>("rules");
-    QTest::addColumn<int>("refusedBox");   // -1: saved
+    QTest::addColumn<int>("refusedBox"); // -1: saved
     // "@" stands for the existing picture, "!" for a missing one.
-    QTest::newRow("all valid") << "@" << "@" << "@" << -1;
-    QTest::newRow("all empty") << "" << "" << "" << -1;
-    QTest::newRow("only spaces") << "   " << " " << "  " << -1;
-    QTest::newRow("image first") << "!" << "!" << "!" << 7;
-    QTest::newRow("then flyer") << "@" << "!" << "!" << 8;
-    QTest::newRow("then rules picture") << "" << "   " << "!" << 10;
-    QTest::newRow("padded existing path") << " @ " << "" << "" << 7;
+    QTest::newRow("all valid") << "@"
+                               << "@"
+                               << "@" << -1;
+    QTest::newRow("all empty") << ""
+                               << ""
+                               << "" << -1;
+    QTest::newRow("only spaces") << "   "
+                                 << " "
+                                 << "  " << -1;
+    QTest::newRow("image first") << "!"
+                                 << "!"
+                                 << "!" << 7;
+    QTest::newRow("then flyer") << "@"
+                                << "!"
+                                << "!" << 8;
+    QTest::newRow("then rules picture") << ""
+                                        << "   "
+                                        << "!" << 10;
+    QTest::newRow("padded existing path") << " @ "
+                                          << ""
+                                          << "" << 7;
 }
 
 void TestDetailsEditing::saveValidation()
@@ -181,7 +202,7 @@ void TestDetailsEditing::saveValidation()
     QCOMPARE(m.title, QStringLiteral("Ludora"));
     QCOMPARE(m.buttons, PromptButtons::Ok);
     QCOMPARE(f.line(refusedBox)->selectedText(), f.line(refusedBox)->text());
-    QCOMPARE(f.stored("Author"), QStringLiteral("JP"));   // nothing written
+    QCOMPARE(f.stored("Author"), QStringLiteral("JP")); // nothing written
     QVERIFY(f.panel->isDirty());
     QCOMPARE(f.panel->detailText(4), QStringLiteral("New Author"));
 }
@@ -190,14 +211,14 @@ void TestDetailsEditing::saveWrites()
 {
     Fixture f;
     f.panel->setDetailText(2, QStringLiteral("Attack From Mars (Bally 1995)"));
-    f.panel->setDetailText(6, QString());                     // emptied: empty text, not null
-    f.panel->setDetailText(1, QStringLiteral("  1995 "));     // spaces kept
+    f.panel->setDetailText(6, QString()); // emptied: empty text, not null
+    f.panel->setDetailText(1, QStringLiteral("  1995 ")); // spaces kept
     f.panel->setDetailText(9, QStringLiteral("line one\r\nline two\r\nline three"));
     f.panel->setDetailText(12, QStringLiteral("rules typed but not saved here"));
-    f.panel->setDetailText(3, QStringLiteral("/tables/AFM.vpt"));   // programs may set it; Save stores it
+    f.panel->setDetailText(3, QStringLiteral("/tables/AFM.vpt")); // programs may set it; Save stores it
     f.panel->chkPinMame->setChecked(false);
     f.panel->chkFavorite->setChecked(true);
-    f.host.tag = QStringLiteral("/tables/AFM.vpt");   // the main window's node follows the file name
+    f.host.tag = QStringLiteral("/tables/AFM.vpt"); // the main window's node follows the file name
     const QString fileDateBefore = f.stored("FileDate");
 
     f.panel->cmdChange_Click();
@@ -266,14 +287,14 @@ void TestDetailsEditing::refusedWrites()
     Fixture f;
     if (command != QLatin1String("save-long")) {
         const char* sql = command == QLatin1String("delete")
-                              ? "CREATE TRIGGER refuse BEFORE DELETE ON Tables BEGIN SELECT RAISE(ABORT, 'catalogue is read-only'); END"
-                              : "CREATE TRIGGER refuse BEFORE UPDATE ON Tables BEGIN SELECT RAISE(ABORT, 'catalogue is read-only'); END";
+            ? "CREATE TRIGGER refuse BEFORE DELETE ON Tables BEGIN SELECT RAISE(ABORT, 'catalogue is read-only'); END"
+            : "CREATE TRIGGER refuse BEFORE UPDATE ON Tables BEGIN SELECT RAISE(ABORT, 'catalogue is read-only'); END";
         QVERIFY(f.env.db->execute(QLatin1String(sql)));
     }
     f.panel->setDetailText(4, QStringLiteral("Typed Author"));
     f.panel->setDetailText(12, QStringLiteral("typed rules"));
     if (command == QLatin1String("save-long"))
-        f.panel->setDetailText(10, QString(300, QLatin1Char(' ')));   // passes the path test, too long to store
+        f.panel->setDetailText(10, QString(300, QLatin1Char(' '))); // passes the path test, too long to store
     f.env.prompts.answerMessage(command == QLatin1String("delete") ? PromptAnswer::Yes : PromptAnswer::Ok);
     if (command == QLatin1String("delete"))
         f.env.prompts.answerMessage(PromptAnswer::Ok);
@@ -341,12 +362,13 @@ void TestDetailsEditing::deleteTable()
     Fixture f;
     const QString tableFile = f.env.writeFile(QStringLiteral("tables/keep.vpt"), "vpt");
     QVERIFY(f.env.db->execute(QStringLiteral("UPDATE Tables SET FileName = ?"), {tableFile}));
-    f.env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Other")}, {QStringLiteral("FileName"), QStringLiteral("/tables/other.vpt")}});
+    f.env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Other")},
+                       {QStringLiteral("FileName"), QStringLiteral("/tables/other.vpt")}});
     f.host.onGo = [&] { f.panel->ClearDetails(); };
     f.env.prompts.answerMessage(yes ? PromptAnswer::Yes : PromptAnswer::No);
 
     f.panel->DetTab->setCurrentIndex(3);
-    f.panel->setDetailText(4, QStringLiteral("Typed"));   // Delete also ends an edit
+    f.panel->setDetailText(4, QStringLiteral("Typed")); // Delete also ends an edit
     f.panel->cmdDelete->click();
     LUDORA_VERIFY_PROMPTS(f.env.prompts);
 
@@ -359,7 +381,7 @@ void TestDetailsEditing::deleteTable()
     QCOMPARE(f.host.goClicks, yes ? 1 : 0);
     QCOMPARE(f.panel->isDirty(), !yes);
     QCOMPARE(f.panel->detailText(0), yes ? QString() : QString::number(f.id));
-    QVERIFY(QFile::exists(tableFile));   // only the catalogue row goes
+    QVERIFY(QFile::exists(tableFile)); // only the catalogue row goes
 }
 
 void TestDetailsEditing::readRulesFile()
@@ -413,8 +435,9 @@ void TestDetailsEditing::unreadableRulesFile()
     f.env.prompts.answerMessage(PromptAnswer::Ok);
     f.panel->cmdReadRule_Click();
     LUDORA_VERIFY_PROMPTS(f.env.prompts);
-    QCOMPARE(f.env.prompts.last().text, QStringLiteral("Error trying to read: ") + file
-                                            + QStringLiteral("\r\nTry reading the file in another editor and pasting the text."));
+    QCOMPARE(f.env.prompts.last().text,
+             QStringLiteral("Error trying to read: ") + file
+                 + QStringLiteral("\r\nTry reading the file in another editor and pasting the text."));
     QCOMPARE(f.env.prompts.last().title, QStringLiteral("Ludora"));
     QCOMPARE(f.panel->detailText(12), QStringLiteral("old rules"));
 }
@@ -458,8 +481,9 @@ void TestDetailsEditing::pictureChoosers()
     QFETCH(QString, title);
     QFETCH(bool, cancelled);
     Fixture f;
-    QVERIFY(f.env.db->execute(QStringLiteral("UPDATE Tables SET ImageFile = ?, FlyerFile = ?, RulesFile = ?"),
-                              {QStringLiteral("/old/image.jpg"), QStringLiteral("/old/flyer.jpg"), QStringLiteral("/old/rules.gif")}));
+    QVERIFY(f.env.db->execute(
+        QStringLiteral("UPDATE Tables SET ImageFile = ?, FlyerFile = ?, RulesFile = ?"),
+        {QStringLiteral("/old/image.jpg"), QStringLiteral("/old/flyer.jpg"), QStringLiteral("/old/rules.gif")}));
     f.panel->ShowDetails(f.table);
     const QString before = f.panel->detailText(box);
     f.env.prompts.answerFile(cancelled ? QString() : f.shot);
@@ -471,7 +495,7 @@ void TestDetailsEditing::pictureChoosers()
     QCOMPARE(call.kind, ScriptedPrompts::Kind::OpenFile);
     QCOMPARE(call.title, title);
     QCOMPARE(call.filter, QStringLiteral("Pictures (*.bmp *.jpg *.gif *.jpeg *.png *.BMP *.JPG *.GIF *.JPEG *.PNG)"));
-    QCOMPARE(call.text, before);   // preset with the box's text
+    QCOMPARE(call.text, before); // preset with the box's text
     QCOMPARE(f.panel->detailText(box), cancelled ? before : f.shot);
     QCOMPARE(f.panel->isDirty(), !cancelled);
 }
@@ -479,18 +503,20 @@ void TestDetailsEditing::pictureChoosers()
 void TestDetailsEditing::toggleFavorites()
 {
     Fixture f;
-    const qint64 twin = f.env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("ATTACK FROM MARS")}, {QStringLiteral("FileName"), QStringLiteral("/t/afm2.vpt")}});
-    const qint64 other = f.env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Medieval Madness")}, {QStringLiteral("FileName"), QStringLiteral("/t/mm.vpt")}});
+    const qint64 twin = f.env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("ATTACK FROM MARS")},
+                                           {QStringLiteral("FileName"), QStringLiteral("/t/afm2.vpt")}});
+    const qint64 other = f.env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Medieval Madness")},
+                                            {QStringLiteral("FileName"), QStringLiteral("/t/mm.vpt")}});
 
     f.panel->mnuAddit_Click();
     QCOMPARE(f.env.column(f.id, QStringLiteral("Favorite")).toInt(), 1);
-    QCOMPARE(f.env.column(twin, QStringLiteral("Favorite")).toInt(), 1);   // every row with the name
+    QCOMPARE(f.env.column(twin, QStringLiteral("Favorite")).toInt(), 1); // every row with the name
     QCOMPARE(f.env.column(other, QStringLiteral("Favorite")).toInt(), 0);
     QCOMPARE(f.host.icons, QStringList{QStringLiteral("favorite")});
-    QVERIFY(f.panel->chkFavorite->isChecked());   // shown again
+    QVERIFY(f.panel->chkFavorite->isChecked()); // shown again
     QVERIFY(!f.panel->isDirty());
 
-    f.panel->mnuAddit_Click();   // cleared: back to the PinMame icon
+    f.panel->mnuAddit_Click(); // cleared: back to the PinMame icon
     QCOMPARE(f.env.column(f.id, QStringLiteral("Favorite")).toInt(), 0);
     QCOMPARE(f.env.column(twin, QStringLiteral("Favorite")).toInt(), 0);
     QCOMPARE(f.host.icons.last(), QStringLiteral("mame"));

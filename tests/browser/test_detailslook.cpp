@@ -70,17 +70,31 @@ void TestDetailsLook::detailsPageFitsTheDefaultWindow()
     const QString flyer = env.path(QStringLiteral("shots/afm-flyer.jpg"));
     const QString rules = env.path(QStringLiteral("shots/afm-rules.gif"));
     QDir().mkpath(env.path(QStringLiteral("shots")));
-    QVERIFY(samplePicture({640, 480}, QColor(20, 60, 160), QColor(200, 30, 90), QStringLiteral("SCREEN SHOT")).save(shot));
+    QVERIFY(
+        samplePicture({640, 480}, QColor(20, 60, 160), QColor(200, 30, 90), QStringLiteral("SCREEN SHOT")).save(shot));
     QVERIFY(samplePicture({300, 450}, QColor(220, 120, 20), QColor(90, 10, 10), QStringLiteral("FLYER")).save(flyer));
-    QVERIFY(samplePicture({400, 300}, QColor(10, 120, 60), QColor(10, 30, 30), QStringLiteral("RULES")).save(rules, "GIF")
-            || samplePicture({400, 300}, QColor(10, 120, 60), QColor(10, 30, 30), QStringLiteral("RULES")).save(rules, "PNG"));
+    QVERIFY(
+        samplePicture({400, 300}, QColor(10, 120, 60), QColor(10, 30, 30), QStringLiteral("RULES")).save(rules, "GIF")
+        || samplePicture({400, 300}, QColor(10, 120, 60), QColor(10, 30, 30), QStringLiteral("RULES"))
+               .save(rules, "PNG"));
     const QString table = env.writeFile(QStringLiteral("tables/Attack from Mars.vpt"), "vpt");
-    env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Attack from Mars")}, {QStringLiteral("FileName"), table}, {QStringLiteral("Author"), QStringLiteral("Bally / JP")},
-                     {QStringLiteral("Version"), QStringLiteral("1.2")}, {QStringLiteral("Company"), QStringLiteral("Bally")}, {QStringLiteral("Year"), QStringLiteral("1995")}, {QStringLiteral("ImageFile"), shot},
-                     {QStringLiteral("FlyerFile"), flyer}, {QStringLiteral("RulesFile"), rules},
-                     {QStringLiteral("Notes"), QStringLiteral("Martians invade!\r\nShoot the saucer to collect.\r\nTotal annihilation wins.")},
-                     {QStringLiteral("PinMame"), 1}, {QStringLiteral("Favorite"), 1}, {QStringLiteral("FileDate"), QStringLiteral("2023-11-02 21:14:05")}, {QStringLiteral("TimesPlayed"), 7},
-                     {QStringLiteral("LastPlayed"), QStringLiteral("2024-03-01 20:00:00")}, {QStringLiteral("RulesText"), QStringLiteral("1. Shoot the saucer.\r\n2. Win.")}});
+    env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Attack from Mars")},
+                     {QStringLiteral("FileName"), table},
+                     {QStringLiteral("Author"), QStringLiteral("Bally / JP")},
+                     {QStringLiteral("Version"), QStringLiteral("1.2")},
+                     {QStringLiteral("Company"), QStringLiteral("Bally")},
+                     {QStringLiteral("Year"), QStringLiteral("1995")},
+                     {QStringLiteral("ImageFile"), shot},
+                     {QStringLiteral("FlyerFile"), flyer},
+                     {QStringLiteral("RulesFile"), rules},
+                     {QStringLiteral("Notes"),
+                      QStringLiteral("Martians invade!\r\nShoot the saucer to collect.\r\nTotal annihilation wins.")},
+                     {QStringLiteral("PinMame"), 1},
+                     {QStringLiteral("Favorite"), 1},
+                     {QStringLiteral("FileDate"), QStringLiteral("2023-11-02 21:14:05")},
+                     {QStringLiteral("TimesPlayed"), 7},
+                     {QStringLiteral("LastPlayed"), QStringLiteral("2024-03-01 20:00:00")},
+                     {QStringLiteral("RulesText"), QStringLiteral("1. Shoot the saucer.\r\n2. Win.")}});
 
     QWidget window;
     window.resize(638, 459);
@@ -141,7 +155,7 @@ void TestDetailsLook::detailsPageFitsTheDefaultWindow()
         QCOMPARE(panel.imgShot->size(), panel.DetTab->widget(0)->size());
         const QImage seen = panel.imgShot->grab().toImage();
         const QColor corner = seen.pixelColor(seen.width() - 3, seen.height() - 3);
-        QVERIFY2(corner.red() > 150 && corner.blue() < 150, qPrintable(corner.name()));   // the shot's far corner
+        QVERIFY2(corner.red() > 150 && corner.blue() < 150, qPrintable(corner.name())); // the shot's far corner
     }
     window.resize(638, 459);
     panel.DetTab->setCurrentIndex(3);

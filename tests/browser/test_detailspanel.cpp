@@ -61,15 +61,24 @@ void TestDetailsPanel::notesPreviewCut_data()
 {
     QTest::addColumn<QString>("notes");
     QTest::addColumn<QString>("preview");
-    QTest::newRow("one line") << "Fast table" << "Fast table";
-    QTest::newRow("three lines whole") << "a\r\nb\r\nc" << "a\r\nb\r\nc";
-    QTest::newRow("four lines CR LF") << "one\r\ntwo\r\nthree\r\nfour" << "one\r\ntwo\r\nthree...";
-    QTest::newRow("third line ends with a break") << "one\r\ntwo\r\nthree\r\n" << "one\r\ntwo\r\nthree...";
-    QTest::newRow("four lines LF") << "one\ntwo\nthree\nfour\nfive" << "one\ntwo\nthree...";
-    QTest::newRow("lone CR") << "one\rtwo\rthree\rfour" << "one\rtwo\rthree...";
-    QTest::newRow("mixed") << "one\r\ntwo\nthree\r\nfour" << "one\r\ntwo\nthree...";
-    QTest::newRow("empty lines count") << "\r\n\r\n\r\nx" << "\r\n\r\n...";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("one line") << "Fast table"
+                              << "Fast table";
+    QTest::newRow("three lines whole") << "a\r\nb\r\nc"
+                                       << "a\r\nb\r\nc";
+    QTest::newRow("four lines CR LF") << "one\r\ntwo\r\nthree\r\nfour"
+                                      << "one\r\ntwo\r\nthree...";
+    QTest::newRow("third line ends with a break") << "one\r\ntwo\r\nthree\r\n"
+                                                  << "one\r\ntwo\r\nthree...";
+    QTest::newRow("four lines LF") << "one\ntwo\nthree\nfour\nfive"
+                                   << "one\ntwo\nthree...";
+    QTest::newRow("lone CR") << "one\rtwo\rthree\rfour"
+                             << "one\rtwo\rthree...";
+    QTest::newRow("mixed") << "one\r\ntwo\nthree\r\nfour"
+                           << "one\r\ntwo\nthree...";
+    QTest::newRow("empty lines count") << "\r\n\r\n\r\nx"
+                                       << "\r\n\r\n...";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestDetailsPanel::notesPreviewCut()
@@ -82,25 +91,38 @@ void TestDetailsPanel::notesPreviewCut()
 void TestDetailsPanel::notesPreviewQuery()
 {
     TestEnvironment env;
-    env.insertTable({{QStringLiteral("FileName"), QStringLiteral("/t/a.vpt")}, {QStringLiteral("Notes"), QStringLiteral("1\r\n2\r\n3\r\n4")}});
-    env.insertTable({{QStringLiteral("FileName"), QStringLiteral("/t/null.vpt")}, {QStringLiteral("Notes"), QVariant()}});
+    env.insertTable({{QStringLiteral("FileName"), QStringLiteral("/t/a.vpt")},
+                     {QStringLiteral("Notes"), QStringLiteral("1\r\n2\r\n3\r\n4")}});
+    env.insertTable(
+        {{QStringLiteral("FileName"), QStringLiteral("/t/null.vpt")}, {QStringLiteral("Notes"), QVariant()}});
     QCOMPARE(NotesPreview(*env.db, QStringLiteral("/t/a.vpt")), QStringLiteral("1\r\n2\r\n3..."));
     QCOMPARE(NotesPreview(*env.db, QStringLiteral("/t/null.vpt")), QString());
     QCOMPARE(NotesPreview(*env.db, QStringLiteral("/t/none.vpt")), QString());
-    env.db->close();   // a failing catalogue gives empty text, not a message
+    env.db->close(); // a failing catalogue gives empty text, not a message
     QCOMPARE(NotesPreview(*env.db, QStringLiteral("/t/a.vpt")), QString());
 }
 
 void TestDetailsPanel::showDetailsFillsInOrder()
 {
     TestEnvironment env;
-    const qint64 id = env.insertTable(
-        {{QStringLiteral("DisplayName"), QStringLiteral("Attack from Mars")}, {QStringLiteral("FileName"), QStringLiteral("/t/afm.vpt")}, {QStringLiteral("Year"), QStringLiteral("1995")}, {QStringLiteral("Author"), QStringLiteral("JP")},
-         {QStringLiteral("Version"), QStringLiteral("1.2")}, {QStringLiteral("Company"), QStringLiteral("Bally")}, {QStringLiteral("ImageFile"), QStringLiteral("/t/none.jpg")}, {QStringLiteral("FlyerFile"), QStringLiteral("/t/fly.jpg")},
-         {QStringLiteral("RulesFile"), QStringLiteral("/t/rules.gif")}, {QStringLiteral("Notes"), QStringLiteral("first\r\nsecond\r\nthird\r\nfourth")}, {QStringLiteral("PinMame"), 1},
-         {QStringLiteral("Favorite"), 0}, {QStringLiteral("FileDate"), QStringLiteral("2023-11-02 21:14:05")}, {QStringLiteral("RulesText"), QStringLiteral("Shoot the saucer.")},
-         {QStringLiteral("TimesPlayed"), 7}, {QStringLiteral("LastPlayed"), QStringLiteral("2024-03-01 20:00:00")}});
-    env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Other")}, {QStringLiteral("FileName"), QStringLiteral("/t/other.vpt")}});
+    const qint64 id = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Attack from Mars")},
+                                       {QStringLiteral("FileName"), QStringLiteral("/t/afm.vpt")},
+                                       {QStringLiteral("Year"), QStringLiteral("1995")},
+                                       {QStringLiteral("Author"), QStringLiteral("JP")},
+                                       {QStringLiteral("Version"), QStringLiteral("1.2")},
+                                       {QStringLiteral("Company"), QStringLiteral("Bally")},
+                                       {QStringLiteral("ImageFile"), QStringLiteral("/t/none.jpg")},
+                                       {QStringLiteral("FlyerFile"), QStringLiteral("/t/fly.jpg")},
+                                       {QStringLiteral("RulesFile"), QStringLiteral("/t/rules.gif")},
+                                       {QStringLiteral("Notes"), QStringLiteral("first\r\nsecond\r\nthird\r\nfourth")},
+                                       {QStringLiteral("PinMame"), 1},
+                                       {QStringLiteral("Favorite"), 0},
+                                       {QStringLiteral("FileDate"), QStringLiteral("2023-11-02 21:14:05")},
+                                       {QStringLiteral("RulesText"), QStringLiteral("Shoot the saucer.")},
+                                       {QStringLiteral("TimesPlayed"), 7},
+                                       {QStringLiteral("LastPlayed"), QStringLiteral("2024-03-01 20:00:00")}});
+    env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Other")},
+                     {QStringLiteral("FileName"), QStringLiteral("/t/other.vpt")}});
     FakeHost host;
     DetailsPanel panel(env.ctx, host);
     for (int i = 0; i < 13; ++i) {
@@ -131,9 +153,18 @@ void TestDetailsPanel::showDetailsFillsInOrder()
     QCOMPARE(host.log.mid(firstFill), expected);
     QCOMPARE(notesWhenScreenshotLoaded, QStringLiteral("first\nsecond\nthird..."));
 
-    const QStringList texts = {QString::number(id), QStringLiteral("1995"), QStringLiteral("Attack from Mars"), QStringLiteral("/t/afm.vpt"), QStringLiteral("JP"), QStringLiteral("1.2"),
-                               QStringLiteral("Bally"), QStringLiteral("/t/none.jpg"), QStringLiteral("/t/fly.jpg"), QStringLiteral("first\r\nsecond\r\nthird\r\nfourth"),
-                               QStringLiteral("/t/rules.gif"), generalDateText(QDateTime(QDate(2023, 11, 2), QTime(21, 14, 5))),
+    const QStringList texts = {QString::number(id),
+                               QStringLiteral("1995"),
+                               QStringLiteral("Attack from Mars"),
+                               QStringLiteral("/t/afm.vpt"),
+                               QStringLiteral("JP"),
+                               QStringLiteral("1.2"),
+                               QStringLiteral("Bally"),
+                               QStringLiteral("/t/none.jpg"),
+                               QStringLiteral("/t/fly.jpg"),
+                               QStringLiteral("first\r\nsecond\r\nthird\r\nfourth"),
+                               QStringLiteral("/t/rules.gif"),
+                               generalDateText(QDateTime(QDate(2023, 11, 2), QTime(21, 14, 5))),
                                QStringLiteral("Shoot the saucer.")};
     for (int i = 0; i < 13; ++i)
         QCOMPARE(panel.detailText(i), texts[i]);
@@ -142,8 +173,9 @@ void TestDetailsPanel::showDetailsFillsInOrder()
     QVERIFY(!panel.chkFavorite->isChecked());
     QCOMPARE(host.status[2], QStringLiteral("Current Table: Attack from Mars  "));
     QCOMPARE(host.status[3], QStringLiteral("Times Played: 7  "));
-    QCOMPARE(host.status[4], QStringLiteral("Last Played: ")
-                                 + generalDateText(QDateTime(QDate(2024, 3, 1), QTime(20, 0))) + QStringLiteral("  "));
+    QCOMPARE(host.status[4],
+             QStringLiteral("Last Played: ") + generalDateText(QDateTime(QDate(2024, 3, 1), QTime(20, 0)))
+                 + QStringLiteral("  "));
     QVERIFY(panel.DetTab->isEnabled());
     // Filling the panel is not an edit.
     QVERIFY(!panel.isDirty());
@@ -155,14 +187,16 @@ void TestDetailsPanel::showDetailsFillsInOrder()
 void TestDetailsPanel::nullColumns()
 {
     TestEnvironment env;
-    env.insertTable({{QStringLiteral("FileName"), QStringLiteral("/t/bare.vpt")}, {QStringLiteral("TimesPlayed"), QVariant()}, {QStringLiteral("FileDate"), QStringLiteral("2020-05-06 00:00:00")}});
+    env.insertTable({{QStringLiteral("FileName"), QStringLiteral("/t/bare.vpt")},
+                     {QStringLiteral("TimesPlayed"), QVariant()},
+                     {QStringLiteral("FileDate"), QStringLiteral("2020-05-06 00:00:00")}});
     FakeHost host;
     DetailsPanel panel(env.ctx, host);
     panel.ShowDetails(QStringLiteral("/t/bare.vpt"));
     LUDORA_VERIFY_PROMPTS(env.prompts);
     for (int i : {1, 2, 4, 5, 6, 7, 8, 9, 10, 12})
         QCOMPARE(panel.detailText(i), QString());
-    QCOMPARE(panel.detailText(11), QStringLiteral("5/6/20"));   // midnight: the date alone
+    QCOMPARE(panel.detailText(11), QStringLiteral("5/6/20")); // midnight: the date alone
     QCOMPARE(host.status[2], QStringLiteral("Current Table:   "));
     QCOMPARE(host.status[3], QStringLiteral("Times Played: 0  "));
     QCOMPARE(host.status[4], QStringLiteral("Last Played: Never  "));
@@ -173,9 +207,11 @@ void TestDetailsPanel::nullColumns()
 void TestDetailsPanel::fileNameWithQuote()
 {
     TestEnvironment env;
-    env.insertTable({{QStringLiteral("FileName"), QStringLiteral("/t/Ripley's Believe It | Not.vpt")}, {QStringLiteral("DisplayName"), QStringLiteral("Ripley's")},
+    env.insertTable({{QStringLiteral("FileName"), QStringLiteral("/t/Ripley's Believe It | Not.vpt")},
+                     {QStringLiteral("DisplayName"), QStringLiteral("Ripley's")},
                      {QStringLiteral("Notes"), QStringLiteral("It's true")}});
-    env.insertTable({{QStringLiteral("FileName"), QStringLiteral("/t/Ripley.vpt")}, {QStringLiteral("DisplayName"), QStringLiteral("Wrong one")}});
+    env.insertTable({{QStringLiteral("FileName"), QStringLiteral("/t/Ripley.vpt")},
+                     {QStringLiteral("DisplayName"), QStringLiteral("Wrong one")}});
     FakeHost host;
     DetailsPanel panel(env.ctx, host);
     panel.ShowDetails(QStringLiteral("/t/Ripley's Believe It | Not.vpt"));
@@ -187,7 +223,9 @@ void TestDetailsPanel::fileNameWithQuote()
 void TestDetailsPanel::unknownFileName()
 {
     TestEnvironment env;
-    env.insertTable({{QStringLiteral("FileName"), QStringLiteral("/t/a.vpt")}, {QStringLiteral("DisplayName"), QStringLiteral("A")}, {QStringLiteral("Notes"), QStringLiteral("n")}});
+    env.insertTable({{QStringLiteral("FileName"), QStringLiteral("/t/a.vpt")},
+                     {QStringLiteral("DisplayName"), QStringLiteral("A")},
+                     {QStringLiteral("Notes"), QStringLiteral("n")}});
     FakeHost host;
     DetailsPanel panel(env.ctx, host);
     panel.ShowDetails(QStringLiteral("/t/a.vpt"));
@@ -212,9 +250,9 @@ void TestDetailsPanel::unknownFileName()
 
 void TestDetailsPanel::pictures_data()
 {
-    QTest::addColumn<QString>("imageFile");      // relative to the test folder; "" for empty
-    QTest::addColumn<bool>("storesScreenshot");  // the table file has a screenshot inside
-    QTest::addColumn<QString>("expected");       // "file", "stored" or "default"
+    QTest::addColumn<QString>("imageFile"); // relative to the test folder; "" for empty
+    QTest::addColumn<bool>("storesScreenshot"); // the table file has a screenshot inside
+    QTest::addColumn<QString>("expected"); // "file", "stored" or "default"
     QTest::addColumn<bool>("loaderCalled");
     QTest::newRow("picture file") << "pics/shot.png" << true << "file" << false;
     QTest::newRow("no dot, file exists") << "pics/shot" << false << "default" << true;
@@ -237,7 +275,9 @@ void TestDetailsPanel::pictures()
     QVERIFY(filled(Qt::blue).save(env.path(QStringLiteral("pics/shot")), "PNG"));
     QVERIFY(filled(Qt::green).save(env.path(QStringLiteral("pics/flyer.jpg")), "JPEG"));
     const QString path = imageFile.isEmpty() ? QString() : env.path(imageFile);
-    env.insertTable({{QStringLiteral("FileName"), QStringLiteral("/t/a.vpt")}, {QStringLiteral("ImageFile"), path}, {QStringLiteral("FlyerFile"), env.path(QStringLiteral("pics/flyer.jpg"))},
+    env.insertTable({{QStringLiteral("FileName"), QStringLiteral("/t/a.vpt")},
+                     {QStringLiteral("ImageFile"), path},
+                     {QStringLiteral("FlyerFile"), env.path(QStringLiteral("pics/flyer.jpg"))},
                      {QStringLiteral("RulesFile"), env.path(QStringLiteral("pics/missing.gif"))}});
     FakeHost host;
     DetailsPanel panel(env.ctx, host);
@@ -269,7 +309,9 @@ void TestDetailsPanel::unreadablePictureStopsTheRest()
     TestEnvironment env;
     const QString broken = env.writeFile(QStringLiteral("pics/broken.jpg"), "this is not a picture");
     QVERIFY(filled(Qt::green).save(env.path(QStringLiteral("pics/flyer.png"))));
-    env.insertTable({{QStringLiteral("FileName"), QStringLiteral("/t/a.vpt")}, {QStringLiteral("DisplayName"), QStringLiteral("A")}, {QStringLiteral("ImageFile"), broken},
+    env.insertTable({{QStringLiteral("FileName"), QStringLiteral("/t/a.vpt")},
+                     {QStringLiteral("DisplayName"), QStringLiteral("A")},
+                     {QStringLiteral("ImageFile"), broken},
                      {QStringLiteral("FlyerFile"), env.path(QStringLiteral("pics/flyer.png"))}});
     FakeHost host;
     DetailsPanel panel(env.ctx, host);
@@ -295,7 +337,9 @@ void TestDetailsPanel::malformedPicturePathGoesOn()
     TestEnvironment env;
     QVERIFY(filled(Qt::green).save(env.path(QStringLiteral("flyer.png"))));
     const QString tooLong = env.path(QString(300, QLatin1Char('x')) + QStringLiteral(".jpg"));
-    env.insertTable({{QStringLiteral("FileName"), QStringLiteral("/t/a.vpt")}, {QStringLiteral("ImageFile"), tooLong}, {QStringLiteral("FlyerFile"), env.path(QStringLiteral("flyer.png"))}});
+    env.insertTable({{QStringLiteral("FileName"), QStringLiteral("/t/a.vpt")},
+                     {QStringLiteral("ImageFile"), tooLong},
+                     {QStringLiteral("FlyerFile"), env.path(QStringLiteral("flyer.png"))}});
     FakeHost host;
     DetailsPanel panel(env.ctx, host);
     int loaderCalls = 0;
@@ -310,7 +354,7 @@ void TestDetailsPanel::malformedPicturePathGoesOn()
     QCOMPARE(messages[0].title, QStringLiteral("Ludora"));
     QCOMPARE(loaderCalls, 0);
     QVERIFY(panel.imgShot->picture() == DefaultPicture());
-    QCOMPARE(centreColour(panel.imgFlyer), QColor(Qt::green));   // the next picture still loads
+    QCOMPARE(centreColour(panel.imgFlyer), QColor(Qt::green)); // the next picture still loads
 }
 
 void TestDetailsPanel::relativePicturePath()
@@ -318,7 +362,8 @@ void TestDetailsPanel::relativePicturePath()
     TestEnvironment env;
     QDir().mkpath(env.path(QStringLiteral("pics")));
     QVERIFY(filled(Qt::blue).save(env.path(QStringLiteral("pics/shot.bmp")), "BMP"));
-    env.insertTable({{QStringLiteral("FileName"), QStringLiteral("/t/a.vpt")}, {QStringLiteral("ImageFile"), QStringLiteral("pics/shot.bmp")}});
+    env.insertTable({{QStringLiteral("FileName"), QStringLiteral("/t/a.vpt")},
+                     {QStringLiteral("ImageFile"), QStringLiteral("pics/shot.bmp")}});
     const QString before = QDir::currentPath();
     QVERIFY(QDir::setCurrent(env.root()));
     FakeHost host;
@@ -333,11 +378,16 @@ void TestDetailsPanel::clearDetails()
 {
     TestEnvironment env;
     QVERIFY(filled(Qt::blue).save(env.path(QStringLiteral("shot.png"))));
-    env.insertTable({{QStringLiteral("FileName"), QStringLiteral("/t/a.vpt")}, {QStringLiteral("DisplayName"), QStringLiteral("A")}, {QStringLiteral("Notes"), QStringLiteral("n")}, {QStringLiteral("PinMame"), 1},
-                     {QStringLiteral("Favorite"), 1}, {QStringLiteral("ImageFile"), env.path(QStringLiteral("shot.png"))}, {QStringLiteral("RulesText"), QStringLiteral("r")}});
+    env.insertTable({{QStringLiteral("FileName"), QStringLiteral("/t/a.vpt")},
+                     {QStringLiteral("DisplayName"), QStringLiteral("A")},
+                     {QStringLiteral("Notes"), QStringLiteral("n")},
+                     {QStringLiteral("PinMame"), 1},
+                     {QStringLiteral("Favorite"), 1},
+                     {QStringLiteral("ImageFile"), env.path(QStringLiteral("shot.png"))},
+                     {QStringLiteral("RulesText"), QStringLiteral("r")}});
     FakeHost host;
     DetailsPanel panel(env.ctx, host);
-    QVERIFY(!panel.DetTab->isEnabled());   // empty until a table is shown
+    QVERIFY(!panel.DetTab->isEnabled()); // empty until a table is shown
     panel.ShowDetails(QStringLiteral("/t/a.vpt"));
     QCOMPARE(centreColour(panel.imgShot), QColor(Qt::blue));
     host.log.clear();

@@ -18,8 +18,8 @@ namespace {
 // never played, an empty and a null author, dates with and without a time.
 void fillFixture(TestEnvironment& env)
 {
-    auto add = [&](const QString& name, const QVariant& author, const QString& company, const QString& year,
-                   bool mame, bool fav, const QVariant& fileDate, const QVariant& played, const QString& added) {
+    auto add = [&](const QString& name, const QVariant& author, const QString& company, const QString& year, bool mame,
+                   bool fav, const QVariant& fileDate, const QVariant& played, const QString& added) {
         QVariantMap m;
         m.insert(QStringLiteral("DisplayName"), name);
         m.insert(QStringLiteral("FileName"), QString(QStringLiteral("/t/") + name + QStringLiteral(".vpt")));
@@ -96,32 +96,72 @@ private Q_SLOTS:
         QTest::addColumn<QString>("op");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QStringList>("expected");
-        const QStringList all = {QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Delta"), QStringLiteral("Epsilon"), QStringLiteral("Gamma")};
-        QTest::newRow("All") << "All" << "=" << "" << all;
-        QTest::newRow("VPinMAME") << QStringLiteral("PinMame") << QStringLiteral("=") << QStringLiteral("") << QStringList{QStringLiteral("Alpha"), QStringLiteral("Delta")};
-        QTest::newRow("Favorites") << QStringLiteral("Favorites") << QStringLiteral("=") << QStringLiteral("") << QStringList{QStringLiteral("Alpha"), QStringLiteral("Gamma")};
-        QTest::newRow("VP Only") << QStringLiteral("VP Only") << QStringLiteral("=") << QStringLiteral("") << QStringList{QStringLiteral("Beta"), QStringLiteral("Epsilon"), QStringLiteral("Gamma")};
-        QTest::newRow("Author after M") << QStringLiteral("Author") << QStringLiteral(">") << QStringLiteral("M") << QStringList{QStringLiteral("Beta"), QStringLiteral("Epsilon"), QStringLiteral("Alpha")};
-        QTest::newRow("Author empty text") << QStringLiteral("Author") << QStringLiteral("=") << QStringLiteral("") << QStringList{QStringLiteral("Gamma")};
-        QTest::newRow("Author with quote") << QStringLiteral("Author") << QStringLiteral("=") << QStringLiteral("O'Brien") << QStringList{QStringLiteral("Beta")};
-        QTest::newRow("Author any case") << QStringLiteral("Author") << QStringLiteral("=") << QStringLiteral("williams") << QStringList{QStringLiteral("Alpha")};
-        QTest::newRow("Company with pipe") << QStringLiteral("Company") << QStringLiteral("=") << QStringLiteral("Gottlieb|Premier") << QStringList{QStringLiteral("Beta")};
-        QTest::newRow("Company not") << QStringLiteral("Company") << QStringLiteral("<>") << QStringLiteral("Bally") << QStringList{QStringLiteral("Beta"), QStringLiteral("Epsilon"), QStringLiteral("Gamma")};
-        QTest::newRow("Year as text") << QStringLiteral("Year") << QStringLiteral("<") << QStringLiteral("1985") << QStringList{QStringLiteral("Alpha")};
-        QTest::newRow("File date equal midnight") << QStringLiteral("FileDate") << QStringLiteral("=") << QStringLiteral("2002-04-06") << QStringList{QStringLiteral("Alpha")};
-        QTest::newRow("File date after, locale form") << QStringLiteral("FileDate") << QStringLiteral(">") << QStringLiteral("4/6/02") << QStringList{QStringLiteral("Beta"), QStringLiteral("Epsilon"), QStringLiteral("Gamma")};
-        QTest::newRow("File date before, long form") << "FileDate" << "<" << "Wednesday, January 1, 2020"
-                                                     << QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Gamma")};
-        QTest::newRow("Played at least once") << QStringLiteral("TimesPlayed") << QStringLiteral("<>") << QStringLiteral("0") << QStringList{QStringLiteral("Alpha"), QStringLiteral("Epsilon")};
-        QTest::newRow("Played more than 5") << QStringLiteral("TimesPlayed") << QStringLiteral(">") << QStringLiteral("5") << QStringList{QStringLiteral("Epsilon")};
-        QTest::newRow("Added on a day") << QStringLiteral("DateAdded") << QStringLiteral("=") << QStringLiteral("3/15/2024") << QStringList{QStringLiteral("Delta"), QStringLiteral("Gamma")};
-        QTest::newRow("Added after a day") << QStringLiteral("DateAdded") << QStringLiteral(">") << QStringLiteral("2024-02-01") << QStringList{QStringLiteral("Delta"), QStringLiteral("Gamma")};
+        const QStringList all = {QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Delta"),
+                                 QStringLiteral("Epsilon"), QStringLiteral("Gamma")};
+        QTest::newRow("All") << "All"
+                             << "="
+                             << "" << all;
+        QTest::newRow("VPinMAME") << QStringLiteral("PinMame") << QStringLiteral("=") << QStringLiteral("")
+                                  << QStringList{QStringLiteral("Alpha"), QStringLiteral("Delta")};
+        QTest::newRow("Favorites") << QStringLiteral("Favorites") << QStringLiteral("=") << QStringLiteral("")
+                                   << QStringList{QStringLiteral("Alpha"), QStringLiteral("Gamma")};
+        QTest::newRow("VP Only") << QStringLiteral("VP Only") << QStringLiteral("=") << QStringLiteral("")
+                                 << QStringList{QStringLiteral("Beta"), QStringLiteral("Epsilon"),
+                                                QStringLiteral("Gamma")};
+        QTest::newRow("Author after M") << QStringLiteral("Author") << QStringLiteral(">") << QStringLiteral("M")
+                                        << QStringList{QStringLiteral("Beta"), QStringLiteral("Epsilon"),
+                                                       QStringLiteral("Alpha")};
+        QTest::newRow("Author empty text") << QStringLiteral("Author") << QStringLiteral("=") << QStringLiteral("")
+                                           << QStringList{QStringLiteral("Gamma")};
+        QTest::newRow("Author with quote") << QStringLiteral("Author") << QStringLiteral("=")
+                                           << QStringLiteral("O'Brien") << QStringList{QStringLiteral("Beta")};
+        QTest::newRow("Author any case") << QStringLiteral("Author") << QStringLiteral("=")
+                                         << QStringLiteral("williams") << QStringList{QStringLiteral("Alpha")};
+        QTest::newRow("Company with pipe") << QStringLiteral("Company") << QStringLiteral("=")
+                                           << QStringLiteral("Gottlieb|Premier") << QStringList{QStringLiteral("Beta")};
+        QTest::newRow("Company not") << QStringLiteral("Company") << QStringLiteral("<>") << QStringLiteral("Bally")
+                                     << QStringList{QStringLiteral("Beta"), QStringLiteral("Epsilon"),
+                                                    QStringLiteral("Gamma")};
+        QTest::newRow("Year as text") << QStringLiteral("Year") << QStringLiteral("<") << QStringLiteral("1985")
+                                      << QStringList{QStringLiteral("Alpha")};
+        QTest::newRow("File date equal midnight")
+            << QStringLiteral("FileDate") << QStringLiteral("=") << QStringLiteral("2002-04-06")
+            << QStringList{QStringLiteral("Alpha")};
+        QTest::newRow("File date after, locale form")
+            << QStringLiteral("FileDate") << QStringLiteral(">") << QStringLiteral("4/6/02")
+            << QStringList{QStringLiteral("Beta"), QStringLiteral("Epsilon"), QStringLiteral("Gamma")};
+        QTest::newRow("File date before, long form")
+            << "FileDate"
+            << "<"
+            << "Wednesday, January 1, 2020"
+            << QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Gamma")};
+        QTest::newRow("Played at least once")
+            << QStringLiteral("TimesPlayed") << QStringLiteral("<>") << QStringLiteral("0")
+            << QStringList{QStringLiteral("Alpha"), QStringLiteral("Epsilon")};
+        QTest::newRow("Played more than 5") << QStringLiteral("TimesPlayed") << QStringLiteral(">")
+                                            << QStringLiteral("5") << QStringList{QStringLiteral("Epsilon")};
+        QTest::newRow("Added on a day") << QStringLiteral("DateAdded") << QStringLiteral("=")
+                                        << QStringLiteral("3/15/2024")
+                                        << QStringList{QStringLiteral("Delta"), QStringLiteral("Gamma")};
+        QTest::newRow("Added after a day")
+            << QStringLiteral("DateAdded") << QStringLiteral(">") << QStringLiteral("2024-02-01")
+            << QStringList{QStringLiteral("Delta"), QStringLiteral("Gamma")};
         // A date typed with a time is compared with its time, as --json prints it.
-        QTest::newRow("File date at a time") << QStringLiteral("FileDate") << QStringLiteral("=") << QStringLiteral("2002-04-06 10:00:00") << QStringList{QStringLiteral("Beta")};
-        QTest::newRow("File date before a time") << QStringLiteral("FileDate") << QStringLiteral("<") << QStringLiteral("2002-04-06 09:30") << QStringList{QStringLiteral("Alpha")};
-        QTest::newRow("File date with T") << QStringLiteral("FileDate") << QStringLiteral(">") << QStringLiteral("2002-04-06T09:30") << QStringList{QStringLiteral("Beta"), QStringLiteral("Epsilon"), QStringLiteral("Gamma")};
-        QTest::newRow("File date, locale date-time") << QStringLiteral("FileDate") << QStringLiteral("=") << QStringLiteral("4/6/02 10:00 AM") << QStringList{QStringLiteral("Beta")};
-        QTest::newRow("29 Feb 00") << QStringLiteral("FileDate") << QStringLiteral(">") << QStringLiteral("2/29/00") << QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Epsilon"), QStringLiteral("Gamma")};
+        QTest::newRow("File date at a time")
+            << QStringLiteral("FileDate") << QStringLiteral("=") << QStringLiteral("2002-04-06 10:00:00")
+            << QStringList{QStringLiteral("Beta")};
+        QTest::newRow("File date before a time")
+            << QStringLiteral("FileDate") << QStringLiteral("<") << QStringLiteral("2002-04-06 09:30")
+            << QStringList{QStringLiteral("Alpha")};
+        QTest::newRow("File date with T")
+            << QStringLiteral("FileDate") << QStringLiteral(">") << QStringLiteral("2002-04-06T09:30")
+            << QStringList{QStringLiteral("Beta"), QStringLiteral("Epsilon"), QStringLiteral("Gamma")};
+        QTest::newRow("File date, locale date-time")
+            << QStringLiteral("FileDate") << QStringLiteral("=") << QStringLiteral("4/6/02 10:00 AM")
+            << QStringList{QStringLiteral("Beta")};
+        QTest::newRow("29 Feb 00") << QStringLiteral("FileDate") << QStringLiteral(">") << QStringLiteral("2/29/00")
+                                   << QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta"),
+                                                  QStringLiteral("Epsilon"), QStringLiteral("Gamma")};
     }
     void selectsTheRightRows()
     {
@@ -145,11 +185,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("order");
         QTest::addColumn<QString>("direction");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("name asc") << "Table Name" << "Asc" << " Order By DisplayName COLLATE LUDORA_TEXT Asc, ID Asc";
-        QTest::newRow("times desc") << "Times Played" << "Desc" << " Order By TimesPlayed Desc, ID Asc";
-        QTest::newRow("date added") << "Date Added" << "Asc" << " Order By DateAdded Asc, ID Asc";
-        QTest::newRow("typed nonsense") << "Colour; DROP TABLE Tables" << "Asc" << "";
-        QTest::newRow("wrong case") << "year" << "Asc" << "";
+        QTest::newRow("name asc") << "Table Name"
+                                  << "Asc"
+                                  << " Order By DisplayName COLLATE LUDORA_TEXT Asc, ID Asc";
+        QTest::newRow("times desc") << "Times Played"
+                                    << "Desc"
+                                    << " Order By TimesPlayed Desc, ID Asc";
+        QTest::newRow("date added") << "Date Added"
+                                    << "Asc"
+                                    << " Order By DateAdded Asc, ID Asc";
+        QTest::newRow("typed nonsense") << "Colour; DROP TABLE Tables"
+                                        << "Asc"
+                                        << "";
+        QTest::newRow("wrong case") << "year"
+                                    << "Asc"
+                                    << "";
     }
     void orderClauses()
     {
@@ -167,12 +217,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("message");
-        QTest::newRow("file date abc") << "FileDate" << "abc" << "Please enter a valid date";
-        QTest::newRow("date added 31 Feb") << "DateAdded" << "2024-02-31" << "Please enter a valid date";
-        QTest::newRow("date ok") << "DateAdded" << "2002-04-06" << "";
-        QTest::newRow("times played text") << "TimesPlayed" << "many" << "Please enter a valid number";
-        QTest::newRow("times played ok") << "TimesPlayed" << " 12 " << "";
-        QTest::newRow("author anything") << "Author" << "'; --" << "";
+        QTest::newRow("file date abc") << "FileDate"
+                                       << "abc"
+                                       << "Please enter a valid date";
+        QTest::newRow("date added 31 Feb") << "DateAdded"
+                                           << "2024-02-31"
+                                           << "Please enter a valid date";
+        QTest::newRow("date ok") << "DateAdded"
+                                 << "2002-04-06"
+                                 << "";
+        QTest::newRow("times played text") << "TimesPlayed"
+                                           << "many"
+                                           << "Please enter a valid number";
+        QTest::newRow("times played ok") << "TimesPlayed"
+                                         << " 12 "
+                                         << "";
+        QTest::newRow("author anything") << "Author"
+                                         << "'; --"
+                                         << "";
     }
     void validation()
     {
@@ -192,26 +254,67 @@ private Q_SLOTS:
         QTest::addColumn<QString>("order");
         QTest::addColumn<QString>("direction");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("names, accents beside their letter") << "All" << "=" << "" << "Table Name" << "Asc"
-                                                            << QStringList{QStringLiteral("Alpha"), QStringLiteral("Ätna"), QStringLiteral("ätna"), QStringLiteral("Bravo"), QStringLiteral("Zz")};
-        QTest::newRow("names descending, ties by ID") << "All" << "=" << "" << "Table Name" << "Desc"
-                                                      << QStringList{QStringLiteral("Zz"), QStringLiteral("Bravo"), QStringLiteral("Ätna"), QStringLiteral("ätna"), QStringLiteral("Alpha")};
-        QTest::newRow("author, accented capitals") << "Author" << "=" << "müller" << "Table Name" << "Asc"
-                                                   << QStringList{QStringLiteral("Alpha"), QStringLiteral("Ätna"), QStringLiteral("ätna")};
-        QTest::newRow("author, undeclared case") << "Author" << "=" << "williams" << "Table Name" << "Asc"
-                                                 << QStringList{QStringLiteral("Bravo"), QStringLiteral("Zz")};
-        QTest::newRow("author after N") << "Author" << ">" << "N" << "Table Name" << "Asc"
-                                        << QStringList{QStringLiteral("Bravo"), QStringLiteral("Zz")};
-        QTest::newRow("company any case") << "Company" << "=" << "STERN" << "Table Name" << "Asc"
-                                          << QStringList{QStringLiteral("Ätna"), QStringLiteral("ätna")};
-        QTest::newRow("VPinMAME: -1, True and 1") << "PinMame" << "=" << "" << "Table Name" << "Asc"
-                                                  << QStringList{QStringLiteral("Ätna"), QStringLiteral("Bravo"), QStringLiteral("Zz")};
-        QTest::newRow("VP Only: 0 and NULL") << "VP Only" << "=" << "" << "Table Name" << "Asc"
-                                             << QStringList{QStringLiteral("Alpha"), QStringLiteral("ätna")};
-        QTest::newRow("Favorites: True and 1") << "Favorites" << "=" << "" << "Table Name" << "Asc"
-                                               << QStringList{QStringLiteral("Alpha"), QStringLiteral("Zz")};
-        QTest::newRow("author order, ties by ID") << "All" << "=" << "" << "Author" << "Asc"
-                                                  << QStringList{QStringLiteral("Ätna"), QStringLiteral("ätna"), QStringLiteral("Alpha"), QStringLiteral("Zz"), QStringLiteral("Bravo")};
+        QTest::newRow("names, accents beside their letter")
+            << "All"
+            << "="
+            << ""
+            << "Table Name"
+            << "Asc"
+            << QStringList{QStringLiteral("Alpha"), QStringLiteral("Ätna"), QStringLiteral("ätna"),
+                           QStringLiteral("Bravo"), QStringLiteral("Zz")};
+        QTest::newRow("names descending, ties by ID")
+            << "All"
+            << "="
+            << ""
+            << "Table Name"
+            << "Desc"
+            << QStringList{QStringLiteral("Zz"), QStringLiteral("Bravo"), QStringLiteral("Ätna"),
+                           QStringLiteral("ätna"), QStringLiteral("Alpha")};
+        QTest::newRow("author, accented capitals")
+            << "Author"
+            << "="
+            << "müller"
+            << "Table Name"
+            << "Asc" << QStringList{QStringLiteral("Alpha"), QStringLiteral("Ätna"), QStringLiteral("ätna")};
+        QTest::newRow("author, undeclared case") << "Author"
+                                                 << "="
+                                                 << "williams"
+                                                 << "Table Name"
+                                                 << "Asc" << QStringList{QStringLiteral("Bravo"), QStringLiteral("Zz")};
+        QTest::newRow("author after N") << "Author"
+                                        << ">"
+                                        << "N"
+                                        << "Table Name"
+                                        << "Asc" << QStringList{QStringLiteral("Bravo"), QStringLiteral("Zz")};
+        QTest::newRow("company any case") << "Company"
+                                          << "="
+                                          << "STERN"
+                                          << "Table Name"
+                                          << "Asc" << QStringList{QStringLiteral("Ätna"), QStringLiteral("ätna")};
+        QTest::newRow("VPinMAME: -1, True and 1")
+            << "PinMame"
+            << "="
+            << ""
+            << "Table Name"
+            << "Asc" << QStringList{QStringLiteral("Ätna"), QStringLiteral("Bravo"), QStringLiteral("Zz")};
+        QTest::newRow("VP Only: 0 and NULL") << "VP Only"
+                                             << "="
+                                             << ""
+                                             << "Table Name"
+                                             << "Asc" << QStringList{QStringLiteral("Alpha"), QStringLiteral("ätna")};
+        QTest::newRow("Favorites: True and 1") << "Favorites"
+                                               << "="
+                                               << ""
+                                               << "Table Name"
+                                               << "Asc" << QStringList{QStringLiteral("Alpha"), QStringLiteral("Zz")};
+        QTest::newRow("author order, ties by ID")
+            << "All"
+            << "="
+            << ""
+            << "Author"
+            << "Asc"
+            << QStringList{QStringLiteral("Ätna"), QStringLiteral("ätna"), QStringLiteral("Alpha"),
+                           QStringLiteral("Zz"), QStringLiteral("Bravo")};
     }
     void handMadeCatalogue()
     {
@@ -271,7 +374,7 @@ private Q_SLOTS:
         QVERIFY(fillHandMade(db, env.path(QStringLiteral("pinball.mdb"))));
         const auto rows = db.query(distinctValuesStatement(*findFilterKind(QStringLiteral("Author"))));
         QVERIFY(rows);
-        QCOMPARE(rows->rowCount(), 2);   // one Müller, one Williams
+        QCOMPARE(rows->rowCount(), 2); // one Müller, one Williams
         QCOMPARE(rows->value(0, 0).toString().toLower(), QStringLiteral("müller"));
         QCOMPARE(rows->value(1, 0).toString().toLower(), QStringLiteral("williams"));
     }
@@ -285,7 +388,8 @@ private Q_SLOTS:
         QStringList values;
         for (int r = 0; r < rows->rowCount(); ++r)
             values << rows->value(r, 0).toString();
-        QCOMPARE(values, (QStringList{QStringLiteral("Nordle"), QStringLiteral("O'Brien"), QStringLiteral("Williams")}));
+        QCOMPARE(values,
+                 (QStringList{QStringLiteral("Nordle"), QStringLiteral("O'Brien"), QStringLiteral("Williams")}));
     }
 };
 

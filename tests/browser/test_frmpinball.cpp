@@ -103,7 +103,7 @@ private Q_SLOTS:
         QCOMPARE(keyOf(w->nodeAt(2)), QStringLiteral("X1"));
         QCOMPARE(tagOf(w->nodeAt(2)), f.favFile);
         QCOMPARE(textOf(w->nodeAt(9)), QStringLiteral("Gone"));
-        QCOMPARE(imageKeyOf(w->nodeAt(9)), QStringLiteral("stop"));   // missing file beats favourite
+        QCOMPARE(imageKeyOf(w->nodeAt(9)), QStringLiteral("stop")); // missing file beats favourite
         QCOMPARE(imageKeyOf(w->nodeAt(16)), QStringLiteral("mame"));
         QCOMPARE(textOf(w->nodeAt(3)), QStringLiteral("File Date: 4/6/02 10:30:00 AM"));
         QCOMPARE(textOf(w->nodeAt(4)), QStringLiteral("Author: "));
@@ -154,7 +154,9 @@ private Q_SLOTS:
             w->cmdOperator_Click();
             captions << w->cmdOperator->text();
         }
-        QCOMPARE(captions, (QStringList{QStringLiteral(">"), QStringLiteral("<"), QStringLiteral("<>"), QStringLiteral("="), QStringLiteral(">")}));
+        QCOMPARE(captions,
+                 (QStringList{QStringLiteral(">"), QStringLiteral("<"), QStringLiteral("<>"), QStringLiteral("="),
+                              QStringLiteral(">")}));
         QVERIFY(w->selectionChangedMarked());
     }
 
@@ -174,9 +176,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("message");
-        QTest::newRow("file date") << "FileDate" << "Please enter a valid date";
-        QTest::newRow("date added") << "DateAdded" << "Please enter a valid date";
-        QTest::newRow("times played") << "TimesPlayed" << "Please enter a valid number";
+        QTest::newRow("file date") << "FileDate"
+                                   << "Please enter a valid date";
+        QTest::newRow("date added") << "DateAdded"
+                                    << "Please enter a valid date";
+        QTest::newRow("times played") << "TimesPlayed"
+                                      << "Please enter a valid number";
     }
     void invalidValueKeepsTheTreeEmptyAndRefusesClose()
     {
@@ -262,7 +267,7 @@ private Q_SLOTS:
         QVERIFY(!w->cmdOperator->isHidden());
 
         f.env.prompts.answerMessage(PromptAnswer::Ok);
-        chooseFilter(*w, QStringLiteral("Author"));   // every author is null
+        chooseFilter(*w, QStringLiteral("Author")); // every author is null
         QCOMPARE(f.env.prompts.last().text, QStringLiteral("The database contains no values for Author"));
         QCOMPARE(f.env.prompts.last().icon, PromptIcon::Information);
     }
@@ -290,7 +295,7 @@ private Q_SLOTS:
         QCOMPARE(w->cboFilter->currentData().toString(), QStringLiteral("Company"));
         QCOMPARE(w->cboFilterDet->currentText(), QStringLiteral("Stern"));
         QCOMPARE(w->cmdOperator->text(), QStringLiteral("<>"));
-        QCOMPARE(w->nodeCount(), 15);   // Bally and Williams
+        QCOMPARE(w->nodeCount(), 15); // Bally and Williams
         LUDORA_VERIFY_PROMPTS(f.env.prompts);
     }
 
@@ -327,13 +332,20 @@ private Q_SLOTS:
         QTest::addColumn<int>("selected");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shownName");
-        QTest::newRow("a table") << 16 << 16 << "Mame" << "Mame";
-        QTest::newRow("the first table") << 2 << 2 << "Fav" << "Fav";
-        QTest::newRow("a missing table's detail line") << 13 << 13 << "Year: " << "";
-        QTest::newRow("the last detail line") << 22 << 22 << "Date Added: 3/15/24" << "";
-        QTest::newRow("the root") << 1 << 1 << "All" << "";
-        QTest::newRow("past the last node") << 23 << 0 << "" << "";
-        QTest::newRow("far past it") << 400 << 0 << "" << "";
+        QTest::newRow("a table") << 16 << 16 << "Mame"
+                                 << "Mame";
+        QTest::newRow("the first table") << 2 << 2 << "Fav"
+                                         << "Fav";
+        QTest::newRow("a missing table's detail line") << 13 << 13 << "Year: "
+                                                       << "";
+        QTest::newRow("the last detail line") << 22 << 22 << "Date Added: 3/15/24"
+                                              << "";
+        QTest::newRow("the root") << 1 << 1 << "All"
+                                  << "";
+        QTest::newRow("past the last node") << 23 << 0 << ""
+                                            << "";
+        QTest::newRow("far past it") << 400 << 0 << ""
+                                     << "";
     }
     void selectsTheRememberedNode()
     {
@@ -351,7 +363,7 @@ private Q_SLOTS:
             QVERIFY(w->tvwDB->selectionModel()->isSelected(w->nodeAt(selected)));
         const QModelIndex node = w->nodeAt(position);
         if (node.isValid() && node.parent().isValid())
-            QVERIFY(w->tvwDB->isExpanded(node.parent()));   // scrolled into view
+            QVERIFY(w->tvwDB->isExpanded(node.parent())); // scrolled into view
         // Kept as it was when it names no table node, and written back at close.
         QVERIFY(w->close());
         QCOMPARE(f.env.settings->read(QStringLiteral("LASTPLAY")), QString::number(position));
@@ -367,9 +379,12 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("lines");
         // Every table of the fixture has the same dates and no author, year or play.
         const auto linesOf = [](const QString& company) {
-            return QStringList{QStringLiteral("File Date: 4/6/02 10:30:00 AM"), QStringLiteral("Author: "),
-                               QStringLiteral("Company: ") + company, QStringLiteral("Year: "),
-                               QStringLiteral("Last Played: "), QStringLiteral("Date Added: 3/15/24")};
+            return QStringList{QStringLiteral("File Date: 4/6/02 10:30:00 AM"),
+                               QStringLiteral("Author: "),
+                               QStringLiteral("Company: ") + company,
+                               QStringLiteral("Year: "),
+                               QStringLiteral("Last Played: "),
+                               QStringLiteral("Date Added: 3/15/24")};
         };
         QTest::newRow("favourite") << 2 << "favorite" << linesOf(QStringLiteral("Williams"));
         QTest::newRow("missing file") << 9 << "stop" << linesOf(QStringLiteral("Stern"));
@@ -393,7 +408,7 @@ private Q_SLOTS:
 
         w->tvwDB->setFocus();
         w->tvwDB->setCurrentIndex(table);
-        QTest::keyClick(w->tvwDB, Qt::Key_Right);   // opens the table
+        QTest::keyClick(w->tvwDB, Qt::Key_Right); // opens the table
         QVERIFY(w->tvwDB->isExpanded(table));
         QCOMPARE(w->treeModel()->rowCount(table), 6);
         QStringList shown;
@@ -406,7 +421,7 @@ private Q_SLOTS:
             QCOMPARE(keyOf(detail), QString());
             QCOMPARE(imageKeyOf(detail), QStringLiteral("detail"));
             QVERIFY(!w->treeModel()->hasChildren(detail));
-            QVERIFY(w->tvwDB->visualRect(detail).isValid());   // drawn in the tree
+            QVERIFY(w->tvwDB->visualRect(detail).isValid()); // drawn in the tree
             shown << textOf(detail);
         }
         QCOMPARE(shown, lines);
@@ -463,16 +478,16 @@ private Q_SLOTS:
     {
         Fixture f;
         auto w = f.window();
-        w->tvwDB->setCurrentIndex(w->nodeAt(16));   // Mame, ID 2
+        w->tvwDB->setCurrentIndex(w->nodeAt(16)); // Mame, ID 2
         QCOMPARE(w->detailText(2), QStringLiteral("Mame"));
         QCOMPARE(keyOf(w->nodeAt(16)), QStringLiteral("X2"));
 
-        w->lblDirection_Click();   // Desc: Mame, Gone, Fav
+        w->lblDirection_Click(); // Desc: Mame, Gone, Fav
         w->cmdGO_Click();
         QCOMPARE(w->nodeCount(), 22);
         QCOMPARE(w->selectedNodeIndex(), 0);
         QVERIFY(!w->tvwDB->selectionModel()->hasSelection());
-        QCOMPARE(w->detailText(2), QString());   // emptied by the apply
+        QCOMPARE(w->detailText(2), QString()); // emptied by the apply
         const QStringList expected = {QStringLiteral("X2"), QStringLiteral("X3"), QStringLiteral("X1")};
         QStringList keys;
         for (int p = 2; p <= w->nodeCount(); p += 7) {
@@ -496,8 +511,8 @@ private Q_SLOTS:
         QCOMPARE(imageKeyOf(w->nodeAt(16)), QStringLiteral("pinball"));
         QCOMPARE(tagOf(w->nodeAt(16)), moved);
         QCOMPARE(w->selectedNodeTag(), moved);
-        QCOMPARE(tagOf(w->nodeAt(9)), f.env.path(QStringLiteral("tables/Gone.vpt")));   // others keep theirs
-        w->tvwDB->setCurrentIndex(w->nodeAt(1));   // the root: its tag and icon stay
+        QCOMPARE(tagOf(w->nodeAt(9)), f.env.path(QStringLiteral("tables/Gone.vpt"))); // others keep theirs
+        w->tvwDB->setCurrentIndex(w->nodeAt(1)); // the root: its tag and icon stay
         w->setSelectedNodeTag(moved);
         QCOMPARE(w->selectedNodeTag(), QStringLiteral("X1"));
 
@@ -523,10 +538,10 @@ private Q_SLOTS:
         };
         rightClickAt(2, 100);
         QCOMPARE(shown, 1);
-        rightClickAt(2, 2360);   // at or past 2350 twips: no menu
+        rightClickAt(2, 2360); // at or past 2350 twips: no menu
         QCOMPARE(shown, 1);
-        rightClickAt(1, 100);    // the root
-        rightClickAt(3, 100);    // a detail line
+        rightClickAt(1, 100); // the root
+        rightClickAt(3, 100); // a detail line
         QCOMPARE(shown, 1);
     }
 
@@ -535,16 +550,16 @@ private Q_SLOTS:
         Fixture f;
         f.env.ctx.simulatorPath = QStringLiteral("/bin/true");
         auto w = f.window();
-        w->tvwDB->setCurrentIndex(w->nodeAt(2));   // Fav, whose file exists
+        w->tvwDB->setCurrentIndex(w->nodeAt(2)); // Fav, whose file exists
         QCOMPARE(w->statusText(3), QStringLiteral("Times Played: 0  "));
         w->tvwDB_DblClick();
         QCOMPARE(f.env.column(1, QStringLiteral("TimesPlayed")).toInt(), 1);
         QCOMPARE(w->statusText(3), QStringLiteral("Times Played: 1  "));
 
-        w->tvwDB->setCurrentIndex(w->nodeAt(9));   // Gone: its file is missing, nothing starts
+        w->tvwDB->setCurrentIndex(w->nodeAt(9)); // Gone: its file is missing, nothing starts
         w->tvwDB_DblClick();
         QCOMPARE(f.env.column(3, QStringLiteral("TimesPlayed")).toInt(), 0);
-        w->tvwDB->setCurrentIndex(w->nodeAt(3));   // a detail line
+        w->tvwDB->setCurrentIndex(w->nodeAt(3)); // a detail line
         w->tvwDB_DblClick();
         QCOMPARE(f.env.column(1, QStringLiteral("TimesPlayed")).toInt(), 1);
     }
@@ -558,13 +573,13 @@ private Q_SLOTS:
                                   {notes, rules}));
         f.env.ctx.simulatorPath = QStringLiteral("/bin/true");
         auto w = f.window();
-        w->tvwDB->setCurrentIndex(w->nodeAt(2));   // Fav
-        w->tvwDB->setCurrentIndex(w->nodeAt(4));   // its "Author: " line: the panel keeps Fav
+        w->tvwDB->setCurrentIndex(w->nodeAt(2)); // Fav
+        w->tvwDB->setCurrentIndex(w->nodeAt(4)); // its "Author: " line: the panel keeps Fav
         QCOMPARE(w->detailText(2), QStringLiteral("Fav"));
         w->setDetailText(4, QStringLiteral("Pat"));
         w->cmdChange_Click();
-        QCOMPARE(f.env.prompts.count(), 0);                     // no failure after a good save
-        QCOMPARE(w->detailText(2), QStringLiteral("Fav"));     // filled again, not emptied
+        QCOMPARE(f.env.prompts.count(), 0); // no failure after a good save
+        QCOMPARE(w->detailText(2), QStringLiteral("Fav")); // filled again, not emptied
         QCOMPARE(f.env.column(1, QStringLiteral("Author")).toString(), QStringLiteral("Pat"));
         QCOMPARE(f.env.column(1, QStringLiteral("Notes")).toString(), notes);
         QCOMPARE(f.env.column(1, QStringLiteral("RulesText")).toString(), rules);
@@ -584,7 +599,7 @@ private Q_SLOTS:
             w->lblDirection_Click();
             chooseFilter(*w, QStringLiteral("Company"));
             w->cboFilterDet->setEditText(QStringLiteral("Bally"));
-            w->cmdOperator_Click();   // ">"
+            w->cmdOperator_Click(); // ">"
             QVERIFY(w->close());
         }
         QCOMPARE(f.env.settings->read(QStringLiteral("DIRECTION")), QStringLiteral("Desc"));

@@ -195,7 +195,7 @@ private Q_SLOTS:
         // The order box too: Times Played, highest first.
         w->cboFilter->setCurrentIndex(w->cboFilter->findData(QStringLiteral("All")));
         w->cboFilter_Click();
-        w->lblDirection_Click();   // Desc
+        w->lblDirection_Click(); // Desc
         QLineEdit* order = w->cboOrder->lineEdit();
         order->setFocus();
         order->selectAll();
@@ -214,16 +214,17 @@ private Q_SLOTS:
         Fixture f;
         auto w = f.window();
         w->cboFilter->setCurrentIndex(w->cboFilter->findData(QStringLiteral("Company")));
-        w->cboFilter_Click();   // the operator and the value box are showing
+        w->cboFilter_Click(); // the operator and the value box are showing
         QApplication::processEvents();
-        const QList<QWidget*> expected = {w->cboFilter, w->cmdOperator, w->cboFilterDet, w->cboOrder,
-                                          w->lblDirection, w->cmdGo, w->tvwDB, w->cmdPlay};
+        const QList<QWidget*> expected = {w->cboFilter,    w->cmdOperator, w->cboFilterDet, w->cboOrder,
+                                          w->lblDirection, w->cmdGo,       w->tvwDB,        w->cmdPlay};
         w->cboFilter->setFocus();
         QList<QWidget*> visited;
         QWidget* at = w->cboFilter;
         for (int i = 0; i < 40 && visited.size() < expected.size() + 1; ++i) {
-            if (!visited.contains(at) && (expected.contains(at) || at->parentWidget() == w->details()->DetTab
-                                          || at == w->details()->DetTab->tabBar()))
+            if (!visited.contains(at)
+                && (expected.contains(at) || at->parentWidget() == w->details()->DetTab
+                    || at == w->details()->DetTab->tabBar()))
                 visited.append(at);
             at = at->nextInFocusChain();
             while (at != w->cboFilter && (!at->isVisibleTo(w.get()) || !(at->focusPolicy() & Qt::TabFocus)))

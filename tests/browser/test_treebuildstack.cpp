@@ -72,7 +72,7 @@ private Q_SLOTS:
         QVERIFY(treeArea.contains(QRect(h.progress->mapTo(&h.window, QPoint()), h.progress->size())));
         h.stack->setBuildProgress(1000);
         QCOMPARE(h.progress->text(), QStringLiteral("25%"));
-        QVERIFY(!visibleBusyWindow());   // the window shows it itself
+        QVERIFY(!visibleBusyWindow()); // the window shows it itself
 
         h.stack->endBuild();
         QVERIFY(!h.stack->isBuilding());

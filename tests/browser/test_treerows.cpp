@@ -91,16 +91,19 @@ private Q_SLOTS:
             plain << rows.detailLine(1, line);
             pats << rows.detailLine(2, line);
         }
-        QCOMPARE(fav, (QStringList{QStringLiteral("File Date: 4/6/02 10:30:00 AM"), QStringLiteral("Author: Pat"),
-                                   QStringLiteral("Company: Williams"), QStringLiteral("Year: 1992"),
-                                   QStringLiteral("Last Played: 12/18/24 5:45:12 PM"),
-                                   QStringLiteral("Date Added: 3/15/24")}));
-        QCOMPARE(plain, (QStringList{QStringLiteral("File Date: "), QStringLiteral("Author: Sam"),
-                                     QStringLiteral("Company: Williams"), QStringLiteral("Year: "),
-                                     QStringLiteral("Last Played: "), QStringLiteral("Date Added: ")}));
-        QCOMPARE(pats, (QStringList{QStringLiteral("File Date: "), QStringLiteral("Author: Pat"),
-                                    QStringLiteral("Company: "), QStringLiteral("Year: "),
-                                    QStringLiteral("Last Played: "), QStringLiteral("Date Added: 3/15/24")}));
+        QCOMPARE(
+            fav,
+            (QStringList{QStringLiteral("File Date: 4/6/02 10:30:00 AM"), QStringLiteral("Author: Pat"),
+                         QStringLiteral("Company: Williams"), QStringLiteral("Year: 1992"),
+                         QStringLiteral("Last Played: 12/18/24 5:45:12 PM"), QStringLiteral("Date Added: 3/15/24")}));
+        QCOMPARE(plain,
+                 (QStringList{QStringLiteral("File Date: "), QStringLiteral("Author: Sam"),
+                              QStringLiteral("Company: Williams"), QStringLiteral("Year: "),
+                              QStringLiteral("Last Played: "), QStringLiteral("Date Added: ")}));
+        QCOMPARE(pats,
+                 (QStringList{QStringLiteral("File Date: "), QStringLiteral("Author: Pat"), QStringLiteral("Company: "),
+                              QStringLiteral("Year: "), QStringLiteral("Last Played: "),
+                              QStringLiteral("Date Added: 3/15/24")}));
         QVERIFY(rows.favorite(0) && rows.pinMame(0));
         QVERIFY(!rows.favorite(1) && !rows.pinMame(1));
         QCOMPARE(rows.detailLine(0, TreeRows::kDetailLines), QString());

@@ -17,7 +17,7 @@ struct Fixture {
     bool open()
     {
         return db.open(dir.filePath(QStringLiteral("c.mdb")), nullptr, true)
-               && db.execute(QStringLiteral("CREATE TABLE Tables (ID INTEGER PRIMARY KEY, DisplayName TEXT, V)"));
+            && db.execute(QStringLiteral("CREATE TABLE Tables (ID INTEGER PRIMARY KEY, DisplayName TEXT, V)"));
     }
 };
 
@@ -43,8 +43,8 @@ private Q_SLOTS:
         QTest::newRow("null variant") << QVariant() << int(QMetaType::QString) << true << "";
         QTest::newRow("blob") << QVariant(QByteArray("\x01\x02", 2)) << int(QMetaType::QByteArray) << false
                               << "\x01\x02";
-        QTest::newRow("date as ISO text") << QVariant(QDate(2024, 3, 15)) << int(QMetaType::QString) << false
-                                          << "2024-03-15";
+        QTest::newRow("date as ISO text")
+            << QVariant(QDate(2024, 3, 15)) << int(QMetaType::QString) << false << "2024-03-15";
     }
     void valuesComeBackAsTheirType()
     {
@@ -124,7 +124,7 @@ private Q_SLOTS:
         QCOMPARE(find.hasRow(), std::optional<bool>(true));
         find.bind(0, QStringLiteral("Z"));
         QCOMPARE(find.hasRow(), std::optional<bool>(false));
-        find.bind(0, QString());   // binds NULL
+        find.bind(0, QString()); // binds NULL
         QCOMPARE(find.hasRow(), std::optional<bool>(true));
     }
 
@@ -139,8 +139,8 @@ private Q_SLOTS:
         QTest::newRow("too few values") << "SELECT ? , ?" << QVariantList{1} << -1 << "Parameter count mismatch";
         QTest::newRow("two statements") << "SELECT 1; SELECT 2" << QVariantList() << 21
                                         << "Unable to execute multiple statements at a time";
-        QTest::newRow("constraint (extended code)") << "INSERT INTO Tables (ID) VALUES (1)" << QVariantList() << 1555
-                                                    << "UNIQUE constraint failed: Tables.ID";
+        QTest::newRow("constraint (extended code)")
+            << "INSERT INTO Tables (ID) VALUES (1)" << QVariantList() << 1555 << "UNIQUE constraint failed: Tables.ID";
     }
     void failures()
     {

@@ -10,11 +10,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("apostrophe") << "O'Brien" << "O''Brien";
-        QTest::newRow("none") << "Williams" << "Williams";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("only quotes") << "''" << "''''";
-        QTest::newRow("pipe untouched") << "a|b" << "a|b";
+        QTest::newRow("apostrophe") << "O'Brien"
+                                    << "O''Brien";
+        QTest::newRow("none") << "Williams"
+                              << "Williams";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("only quotes") << "''"
+                                     << "''''";
+        QTest::newRow("pipe untouched") << "a|b"
+                                        << "a|b";
     }
     void doubleQuote()
     {
@@ -27,12 +32,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("apostrophe") << "O'Brien" << "O' & chr(39) & 'Brien";
-        QTest::newRow("pipe") << "a|b" << "a' & chr(124) & 'b";
-        QTest::newRow("quote then pipe") << "'|" << "' & chr(39) & '' & chr(124) & '";
-        QTest::newRow("several quotes") << "a'b'c" << "a' & chr(39) & 'b' & chr(39) & 'c";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("plain") << "Gottlieb" << "Gottlieb";
+        QTest::newRow("apostrophe") << "O'Brien"
+                                    << "O' & chr(39) & 'Brien";
+        QTest::newRow("pipe") << "a|b"
+                              << "a' & chr(124) & 'b";
+        QTest::newRow("quote then pipe") << "'|"
+                                         << "' & chr(39) & '' & chr(124) & '";
+        QTest::newRow("several quotes") << "a'b'c"
+                                        << "a' & chr(39) & 'b' & chr(39) & 'c";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("plain") << "Gottlieb"
+                               << "Gottlieb";
     }
     void chrQuote()
     {

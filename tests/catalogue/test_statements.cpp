@@ -12,8 +12,8 @@ namespace {
 
 qint64 addTable(TestEnvironment& env, const QString& name, const QString& file)
 {
-    return env.insertTable({{QStringLiteral("DisplayName"), name}, {QStringLiteral("FileName"), file},
-                            {QStringLiteral("Favorite"), 0}});
+    return env.insertTable(
+        {{QStringLiteral("DisplayName"), name}, {QStringLiteral("FileName"), file}, {QStringLiteral("Favorite"), 0}});
 }
 
 } // namespace

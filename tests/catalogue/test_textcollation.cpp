@@ -26,20 +26,34 @@ private Q_SLOTS:
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
         QTest::addColumn<int>("expected");
-        QTest::newRow("ascii case") << "williams" << "Williams" << 0;
-        QTest::newRow("accented capitals") << "MÜLLER" << "müller" << 0;
-        QTest::newRow("accent beside its letter") << "Ätna" << "Zz" << -1;
-        QTest::newRow("accent after the plain letter") << "Atna" << "Ätna" << -1;
-        QTest::newRow("accent before the next letter") << "Ätna" << "Atnb" << -1;
-        QTest::newRow("sharp s as ss") << "Straße" << "Strasse" << 1;
-        QTest::newRow("sharp s beside ss") << "Straße" << "Strast" << -1;
-        QTest::newRow("greek case") << "ΑΘΗΝΑ" << "αθηνα" << 0;
-        QTest::newRow("cyrillic case") << "МОСКВА" << "москва" << 0;
-        QTest::newRow("prefix") << "Gorgar" << "Gorgar 2" << -1;
-        QTest::newRow("ascii order") << "Bally" << "ballz" << -1;
-        QTest::newRow("accent then ascii tail") << "Éa" << "eb" << -1;
-        QTest::newRow("empty") << "" << "a" << -1;
-        QTest::newRow("both empty") << "" << "" << 0;
+        QTest::newRow("ascii case") << "williams"
+                                    << "Williams" << 0;
+        QTest::newRow("accented capitals") << "MÜLLER"
+                                           << "müller" << 0;
+        QTest::newRow("accent beside its letter") << "Ätna"
+                                                  << "Zz" << -1;
+        QTest::newRow("accent after the plain letter") << "Atna"
+                                                       << "Ätna" << -1;
+        QTest::newRow("accent before the next letter") << "Ätna"
+                                                       << "Atnb" << -1;
+        QTest::newRow("sharp s as ss") << "Straße"
+                                       << "Strasse" << 1;
+        QTest::newRow("sharp s beside ss") << "Straße"
+                                           << "Strast" << -1;
+        QTest::newRow("greek case") << "ΑΘΗΝΑ"
+                                    << "αθηνα" << 0;
+        QTest::newRow("cyrillic case") << "МОСКВА"
+                                       << "москва" << 0;
+        QTest::newRow("prefix") << "Gorgar"
+                                << "Gorgar 2" << -1;
+        QTest::newRow("ascii order") << "Bally"
+                                     << "ballz" << -1;
+        QTest::newRow("accent then ascii tail") << "Éa"
+                                                << "eb" << -1;
+        QTest::newRow("empty") << ""
+                               << "a" << -1;
+        QTest::newRow("both empty") << ""
+                                    << "" << 0;
     }
     void compares()
     {
@@ -52,8 +66,8 @@ private Q_SLOTS:
 
     void invalidUtf8IsOrderedNotCrashed()
     {
-        const char bad[] = "\xC3";          // a lead byte at the end
-        const char worse[] = "a\x80\xFF";   // stray continuation and a byte never valid
+        const char bad[] = "\xC3"; // a lead byte at the end
+        const char worse[] = "a\x80\xFF"; // stray continuation and a byte never valid
         QVERIFY(compareCatalogueText(bad, 1, "a", 1) != 0);
         QCOMPARE(compareCatalogueText(worse, 3, worse, 3), 0);
         QVERIFY(compareCatalogueText(worse, 3, "a", 1) > 0);
@@ -93,12 +107,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("folder");
-        QTest::newRow("linux name with a backslash") << "/t/back\\slash.vpt" << "back\\slash.vpt" << "/t/";
-        QTest::newRow("windows path") << "C:\\Tables\\a.vpt" << "a.vpt" << "C:\\Tables\\";
-        QTest::newRow("windows path with slashes") << "C:/Tables\\x/a.vpt" << "a.vpt" << "C:/Tables\\x/";
-        QTest::newRow("windows, no drive") << "\\\\server\\t\\a.vpt" << "a.vpt" << "\\\\server\\t\\";
-        QTest::newRow("bare name") << "a.vpt" << "a.vpt" << "";
-        QTest::newRow("blank") << "  " << "" << "";
+        QTest::newRow("linux name with a backslash") << "/t/back\\slash.vpt"
+                                                     << "back\\slash.vpt"
+                                                     << "/t/";
+        QTest::newRow("windows path") << "C:\\Tables\\a.vpt"
+                                      << "a.vpt"
+                                      << "C:\\Tables\\";
+        QTest::newRow("windows path with slashes") << "C:/Tables\\x/a.vpt"
+                                                   << "a.vpt"
+                                                   << "C:/Tables\\x/";
+        QTest::newRow("windows, no drive") << "\\\\server\\t\\a.vpt"
+                                           << "a.vpt"
+                                           << "\\\\server\\t\\";
+        QTest::newRow("bare name") << "a.vpt"
+                                   << "a.vpt"
+                                   << "";
+        QTest::newRow("blank") << "  "
+                               << ""
+                               << "";
     }
     void pathParts()
     {

@@ -11,7 +11,7 @@ using namespace ludora;
 namespace {
 
 // Three columns of each kind --json knows, in the order a SELECT * gives them.
-const QStringList kColumns = {QStringLiteral("ID"), QStringLiteral("DisplayName"), QStringLiteral("PinMame"),
+const QStringList kColumns = {QStringLiteral("ID"),   QStringLiteral("DisplayName"), QStringLiteral("PinMame"),
                               QStringLiteral("Year"), QStringLiteral("TimesPlayed"), QStringLiteral("Favorite")};
 
 QString writeRows(const QList<QVariantList>& rows)
@@ -31,34 +31,39 @@ private Q_SLOTS:
     // indented form of the same rows, byte for byte.
     void writesWhatQJsonDocumentWrites_data()
     {
-        QTest::addColumn<QVariant>("text");       // a DisplayName as the catalogue gives it
+        QTest::addColumn<QVariant>("text"); // a DisplayName as the catalogue gives it
         QTest::addColumn<QJsonValue>("expected"); // as JSON
-        QTest::addColumn<QVariant>("yes");        // a PinMame value
+        QTest::addColumn<QVariant>("yes"); // a PinMame value
         QTest::addColumn<bool>("isYes");
-        QTest::addColumn<QVariant>("number");     // a TimesPlayed value
+        QTest::addColumn<QVariant>("number"); // a TimesPlayed value
         QTest::addColumn<QJsonValue>("count");
-        QTest::newRow("plain") << QVariant(QStringLiteral("Attack from Mars")) << QJsonValue(QStringLiteral("Attack from Mars"))
-                               << QVariant(qlonglong(1)) << true << QVariant(qlonglong(7)) << QJsonValue(qint64(7));
+        QTest::newRow("plain") << QVariant(QStringLiteral("Attack from Mars"))
+                               << QJsonValue(QStringLiteral("Attack from Mars")) << QVariant(qlonglong(1)) << true
+                               << QVariant(qlonglong(7)) << QJsonValue(qint64(7));
         QTest::newRow("quotes and backslashes")
-            << QVariant(QStringLiteral("The \"Getaway\" C:\\Tables\\ /x")) << QJsonValue(QStringLiteral("The \"Getaway\" C:\\Tables\\ /x"))
-            << QVariant(qlonglong(-1)) << true << QVariant(qlonglong(0)) << QJsonValue(qint64(0));
-        const QString controls = QStringLiteral("one\ntwo\r\nthree\tfour\bfive\fsix") + QChar(1) + QChar(0x1B) + QChar(0x1F);
-        QTest::newRow("control characters") << QVariant(controls) << QJsonValue(controls) << QVariant(QStringLiteral("True"))
-                                            << true << QVariant(qlonglong(-5)) << QJsonValue(qint64(-5));
+            << QVariant(QStringLiteral("The \"Getaway\" C:\\Tables\\ /x"))
+            << QJsonValue(QStringLiteral("The \"Getaway\" C:\\Tables\\ /x")) << QVariant(qlonglong(-1)) << true
+            << QVariant(qlonglong(0)) << QJsonValue(qint64(0));
+        const QString controls =
+            QStringLiteral("one\ntwo\r\nthree\tfour\bfive\fsix") + QChar(1) + QChar(0x1B) + QChar(0x1F);
+        QTest::newRow("control characters")
+            << QVariant(controls) << QJsonValue(controls) << QVariant(QStringLiteral("True")) << true
+            << QVariant(qlonglong(-5)) << QJsonValue(qint64(-5));
         const QString letters = QString::fromUtf8("\u00e9\u05e9\u202e\u2028\ufeff \U0001F3B1\U0001F1EF\U0001F1F5");
-        QTest::newRow("letters beyond ASCII") << QVariant(letters) << QJsonValue(letters) << QVariant(QStringLiteral("no"))
-                                              << false << QVariant(qlonglong(9223372036854775807LL))
-                                              << QJsonValue(qint64(9223372036854775807LL));
+        QTest::newRow("letters beyond ASCII")
+            << QVariant(letters) << QJsonValue(letters) << QVariant(QStringLiteral("no")) << false
+            << QVariant(qlonglong(9223372036854775807LL)) << QJsonValue(qint64(9223372036854775807LL));
         const QString halfPair = QStringLiteral("a") + QChar(0xD83C) + QStringLiteral("b") + QChar(0xDC00);
-        QTest::newRow("half a surrogate pair") << QVariant(halfPair) << QJsonValue(halfPair) << QVariant(qlonglong(0))
-                                               << false << QVariant(qlonglong(-9223372036854775807LL - 1))
-                                               << QJsonValue(qint64(-9223372036854775807LL - 1));
-        QTest::newRow("empty and null") << QVariant(QString(QLatin1String(""))) << QJsonValue(QString(QLatin1String("")))
+        QTest::newRow("half a surrogate pair")
+            << QVariant(halfPair) << QJsonValue(halfPair) << QVariant(qlonglong(0)) << false
+            << QVariant(qlonglong(-9223372036854775807LL - 1)) << QJsonValue(qint64(-9223372036854775807LL - 1));
+        QTest::newRow("empty and null") << QVariant(QString(QLatin1String("")))
+                                        << QJsonValue(QString(QLatin1String("")))
                                         << QVariant(QMetaType::fromType<QString>()) << false
                                         << QVariant(QMetaType::fromType<QString>()) << QJsonValue(QJsonValue::Null);
-        QTest::newRow("numbers in text columns") << QVariant(1.5e-7) << QJsonValue(QStringLiteral("1.5e-07"))
-                                                 << QVariant(2.5) << true << QVariant(QStringLiteral("12"))
-                                                 << QJsonValue(qint64(12));
+        QTest::newRow("numbers in text columns")
+            << QVariant(1.5e-7) << QJsonValue(QStringLiteral("1.5e-07")) << QVariant(2.5) << true
+            << QVariant(QStringLiteral("12")) << QJsonValue(qint64(12));
     }
 
     void writesWhatQJsonDocumentWrites()
@@ -69,14 +74,17 @@ private Q_SLOTS:
         QFETCH(bool, isYes);
         QFETCH(QVariant, number);
         QFETCH(QJsonValue, count);
-        const QString written =
-            writeRows({{qlonglong(3), text, yes, QStringLiteral("1997"), number, QVariant(QMetaType::fromType<QString>())},
-                       {qlonglong(4), QStringLiteral("Next"), qlonglong(0), QVariant(QMetaType::fromType<QString>()),
-                        qlonglong(1), qlonglong(1)}});
-        QJsonObject first{{QStringLiteral("ID"), 3}, {QStringLiteral("DisplayName"), expected},
-                          {QStringLiteral("PinMame"), isYes}, {QStringLiteral("Year"), QStringLiteral("1997")},
-                          {QStringLiteral("TimesPlayed"), count}, {QStringLiteral("Favorite"), false}};
-        QJsonObject second{{QStringLiteral("ID"), 4}, {QStringLiteral("DisplayName"), QStringLiteral("Next")},
+        const QString written = writeRows(
+            {{qlonglong(3), text, yes, QStringLiteral("1997"), number, QVariant(QMetaType::fromType<QString>())},
+             {qlonglong(4), QStringLiteral("Next"), qlonglong(0), QVariant(QMetaType::fromType<QString>()),
+              qlonglong(1), qlonglong(1)}});
+        QJsonObject first{{QStringLiteral("ID"), 3},
+                          {QStringLiteral("DisplayName"), expected},
+                          {QStringLiteral("PinMame"), isYes},
+                          {QStringLiteral("Year"), QStringLiteral("1997")},
+                          {QStringLiteral("TimesPlayed"), count},
+                          {QStringLiteral("Favorite"), false}};
+        QJsonObject second{{QStringLiteral("ID"), 4},          {QStringLiteral("DisplayName"), QStringLiteral("Next")},
                            {QStringLiteral("PinMame"), false}, {QStringLiteral("Year"), QJsonValue::Null},
                            {QStringLiteral("TimesPlayed"), 1}, {QStringLiteral("Favorite"), true}};
         QCOMPARE(written, QString::fromUtf8(QJsonDocument(QJsonArray{first, second}).toJson(QJsonDocument::Indented)));
@@ -95,8 +103,8 @@ private Q_SLOTS:
         for (char16_t u = 0x7F; u <= 0x9F; ++u)
             codes += QChar(u);
         codes += QStringLiteral("\u00a0end");
-        const QString written = writeRows({{qlonglong(1), codes, qlonglong(0), QStringLiteral("1990"), qlonglong(0),
-                                            qlonglong(0)}});
+        const QString written =
+            writeRows({{qlonglong(1), codes, qlonglong(0), QStringLiteral("1990"), qlonglong(0), qlonglong(0)}});
         for (char16_t u = 0x7F; u <= 0x9F; ++u)
             QVERIFY2(!written.contains(QChar(u)), qPrintable(QString::number(u, 16)));
         QVERIFY(written.contains(QStringLiteral("\\u009b")));

@@ -86,15 +86,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("width not a number") << "WIDTH" << "wide";
-        QTest::newRow("negative height") << "HEIGHT" << "-5";
-        QTest::newRow("tab of 9") << "LASTTAB" << "9";
-        QTest::newRow("tab not a number") << "LASTTAB" << "x";
-        QTest::newRow("sound word") << "SOUND" << "Maybe";
-        QTest::newRow("operator") << "OPERATOR" << "LIKE";
-        QTest::newRow("direction") << "DIRECTION" << "Sideways; DROP TABLE Tables";
-        QTest::newRow("window state") << "WINDOWSTATE" << "max";
-        QTest::newRow("last play") << "LASTPLAY" << "-3";
+        QTest::newRow("width not a number") << "WIDTH"
+                                            << "wide";
+        QTest::newRow("negative height") << "HEIGHT"
+                                         << "-5";
+        QTest::newRow("tab of 9") << "LASTTAB"
+                                  << "9";
+        QTest::newRow("tab not a number") << "LASTTAB"
+                                          << "x";
+        QTest::newRow("sound word") << "SOUND"
+                                    << "Maybe";
+        QTest::newRow("operator") << "OPERATOR"
+                                  << "LIKE";
+        QTest::newRow("direction") << "DIRECTION"
+                                   << "Sideways; DROP TABLE Tables";
+        QTest::newRow("window state") << "WINDOWSTATE"
+                                      << "max";
+        QTest::newRow("last play") << "LASTPLAY"
+                                   << "-3";
     }
     void badValuesFallBack()
     {
@@ -117,7 +126,7 @@ private Q_SLOTS:
     void booleanForms_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("expected");   // -1: not a boolean
+        QTest::addColumn<int>("expected"); // -1: not a boolean
         QTest::newRow("True") << "True" << 1;
         QTest::newRow("false lower") << "false" << 0;
         QTest::newRow("zero") << "0" << 0;

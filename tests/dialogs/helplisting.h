@@ -13,14 +13,14 @@ namespace ludora::test {
 // are checked against it, so neither drifts from the program.
 struct HelpCommand {
     QString name;
-    QString usage;          // "list [--filter KEY] ... [--json]"
-    QStringList options;    // "--filter", ..., "--json"
+    QString usage; // "list [--filter KEY] ... [--json]"
+    QStringList options; // "--filter", ..., "--json"
 };
 
 struct HelpListing {
-    QStringList globalOptions;   // "--data-dir", "--yes", "-y", "--help", "--version"
+    QStringList globalOptions; // "--data-dir", "--yes", "-y", "--help", "--version"
     QList<HelpCommand> commands;
-    QString error;               // why the listing could not be read
+    QString error; // why the listing could not be read
 };
 
 inline QStringList optionsIn(const QString& text)

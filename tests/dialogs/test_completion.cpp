@@ -41,8 +41,9 @@ while IFS= read -r COMP_LINE; do
 done
 )");
     QProcess p;
-    p.start(bash, {QStringLiteral("--norc"), QStringLiteral("--noprofile"), QStringLiteral("-c"), script,
-                   QStringLiteral("bash"), BashCompletion, CompletionScript});
+    p.start(bash,
+            {QStringLiteral("--norc"), QStringLiteral("--noprofile"), QStringLiteral("-c"), script,
+             QStringLiteral("bash"), BashCompletion, CompletionScript});
     p.write(lines.join(QLatin1Char('\n')).toUtf8() + '\n');
     p.closeWriteChannel();
     if (!p.waitForFinished(60000) || p.exitCode() != 0) {
@@ -134,7 +135,9 @@ private Q_SLOTS:
             if (c.name == QLatin1String("list"))
                 list = &c;
         QVERIFY(list);
-        QCOMPARE(list->options, (QStringList{QStringLiteral("--filter"), QStringLiteral("--op"), QStringLiteral("--value"), QStringLiteral("--order"), QStringLiteral("--desc"), QStringLiteral("--json")}));
+        QCOMPARE(list->options,
+                 (QStringList{QStringLiteral("--filter"), QStringLiteral("--op"), QStringLiteral("--value"),
+                              QStringLiteral("--order"), QStringLiteral("--desc"), QStringLiteral("--json")}));
         QCOMPARE(sorted(completeOne(QStringLiteral("ludora list --"))),
                  sorted(list->options + QStringList{QStringLiteral("--data-dir"), QStringLiteral("--yes")}));
     }
@@ -149,11 +152,10 @@ private Q_SLOTS:
         QStringList operators = operatorList();
         operators.removeAll(QString());
         QString error;
-        const QList<QStringList> answers = complete({QStringLiteral("ludora list --filter "),
-                                                     QStringLiteral("ludora list --op "),
-                                                     QStringLiteral("ludora list --json --order "),
-                                                     QStringLiteral("ludora list --filter=")},
-                                                    &error);
+        const QList<QStringList> answers =
+            complete({QStringLiteral("ludora list --filter "), QStringLiteral("ludora list --op "),
+                      QStringLiteral("ludora list --json --order "), QStringLiteral("ludora list --filter=")},
+                     &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(answers[0], keys);
         QCOMPARE(answers[1], operators);
@@ -165,18 +167,31 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QStringList>("offered");
-        QTest::newRow("command") << QStringLiteral("ludora re") << QStringList{QStringLiteral("refresh-dates"), QStringLiteral("reset-plays"), QStringLiteral("reset-paths")};
-        QTest::newRow("after --data-dir") << QStringLiteral("ludora --data-dir /nowhere li") << QStringList{QStringLiteral("list")};
-        QTest::newRow("option") << QStringLiteral("ludora list --d") << QStringList{QStringLiteral("--desc"), QStringLiteral("--data-dir")};
-        QTest::newRow("filter with a blank") << QStringLiteral("ludora list --filter VP") << QStringList{QStringLiteral("VP Only")};
-        QTest::newRow("filter begun quoted") << QStringLiteral("ludora list --filter 'VP") << QStringList{QStringLiteral("VP Only")};
+        QTest::newRow("command") << QStringLiteral("ludora re")
+                                 << QStringList{QStringLiteral("refresh-dates"), QStringLiteral("reset-plays"),
+                                                QStringLiteral("reset-paths")};
+        QTest::newRow("after --data-dir")
+            << QStringLiteral("ludora --data-dir /nowhere li") << QStringList{QStringLiteral("list")};
+        QTest::newRow("option") << QStringLiteral("ludora list --d")
+                                << QStringList{QStringLiteral("--desc"), QStringLiteral("--data-dir")};
+        QTest::newRow("filter with a blank")
+            << QStringLiteral("ludora list --filter VP") << QStringList{QStringLiteral("VP Only")};
+        QTest::newRow("filter begun quoted")
+            << QStringLiteral("ludora list --filter 'VP") << QStringList{QStringLiteral("VP Only")};
         QTest::newRow("filter value given") << "ludora list --filter Company --value " << QStringList{};
-        QTest::newRow("order field") << QStringLiteral("ludora list --order Date") << QStringList{QStringLiteral("Date Added")};
+        QTest::newRow("order field") << QStringLiteral("ludora list --order Date")
+                                     << QStringList{QStringLiteral("Date Added")};
         // Begun quoted: a bare < is the shell's redirection.
-        QTest::newRow("operator") << QStringLiteral("ludora list --op '<") << QStringList{QStringLiteral("<"), QStringLiteral("<>")};
-        QTest::newRow("path type") << QStringLiteral("ludora reset-paths ") << QStringList{QStringLiteral("Table"), QStringLiteral("Picture"), QStringLiteral("Flyer"), QStringLiteral("Rules")};
-        QTest::newRow("path type begun") << QStringLiteral("ludora reset-paths P") << QStringList{QStringLiteral("Picture")};
-        QTest::newRow("scale") << QStringLiteral("ludora jpeg-info shot.jpg --scale ") << QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("8")};
+        QTest::newRow("operator") << QStringLiteral("ludora list --op '<")
+                                  << QStringList{QStringLiteral("<"), QStringLiteral("<>")};
+        QTest::newRow("path type") << QStringLiteral("ludora reset-paths ")
+                                   << QStringList{QStringLiteral("Table"), QStringLiteral("Picture"),
+                                                  QStringLiteral("Flyer"), QStringLiteral("Rules")};
+        QTest::newRow("path type begun") << QStringLiteral("ludora reset-paths P")
+                                         << QStringList{QStringLiteral("Picture")};
+        QTest::newRow("scale") << QStringLiteral("ludora jpeg-info shot.jpg --scale ")
+                               << QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4"),
+                                              QStringLiteral("8")};
     }
     void completesWhatWasBegun()
     {

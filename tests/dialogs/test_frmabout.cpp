@@ -98,7 +98,7 @@ private Q_SLOTS:
         again.show();
         QCOMPARE(shownTexts(again), first);
         QCOMPARE(textColour(again.label1), frmAbout::linkColour());
-        QCOMPARE(first.size(), 10 + 1);   // ten controls and the caption
+        QCOMPARE(first.size(), 10 + 1); // ten controls and the caption
         LUDORA_VERIFY_PROMPTS(env.prompts);
     }
 

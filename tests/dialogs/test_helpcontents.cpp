@@ -22,9 +22,9 @@ QString startXvfb(QProcess& xvfb)
     const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (program.isEmpty())
         return {};
-    xvfb.start(program, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                         QStringLiteral("0"), QStringLiteral("800x600x24"), QStringLiteral("-nolisten"),
-                         QStringLiteral("tcp")});
+    xvfb.start(program,
+               {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                QStringLiteral("800x600x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     if (!xvfb.waitForStarted(5000))
         return {};
     QByteArray out;
@@ -73,7 +73,7 @@ private Q_SLOTS:
     {
         TestEnvironment env;
         const QString manual = env.writeFile(QStringLiteral("manual/index.html"), "<html></html>");
-        QDir().mkpath(env.path(QStringLiteral("ludora.chm")));   // a folder is not the help file
+        QDir().mkpath(env.path(QStringLiteral("ludora.chm"))); // a folder is not the help file
         showHelpContents(env.ctx, nullptr);
         QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(manual)});
     }
@@ -109,8 +109,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("how");
-        QTest::newRow("help file") << "ludora.chm" << "CHM viewer";
-        QTest::newRow("HTML manual") << "manual/index.html" << "web browser";
+        QTest::newRow("help file") << "ludora.chm"
+                                   << "CHM viewer";
+        QTest::newRow("HTML manual") << "manual/index.html"
+                                     << "web browser";
     }
     void aViewerThatFailsSaysWhereTheManualIs()
     {
@@ -154,7 +156,8 @@ private Q_SLOTS:
         environment.insert(QStringLiteral("DISPLAY"), display);
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         environment.insert(QStringLiteral("PATH"),
-                           env.path(QStringLiteral("bin")) + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
+                           env.path(QStringLiteral("bin")) + QLatin1Char(':')
+                               + environment.value(QStringLiteral("PATH")));
         environment.insert(QStringLiteral("RECORD"), record);
         environment.remove(QStringLiteral("BROWSER"));
         environment.remove(QStringLiteral("DEFAULT_BROWSER"));

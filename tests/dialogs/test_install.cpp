@@ -31,7 +31,7 @@ class TestInstall : public QObject {
     Q_OBJECT
 private:
     QTemporaryDir m_dest;
-    QString m_prefix;   // m_dest + /usr
+    QString m_prefix; // m_dest + /usr
 
     QString installed(const QString& relative) const { return m_prefix + QLatin1Char('/') + relative; }
 
@@ -102,7 +102,8 @@ private Q_SLOTS:
         QSettings entry(file, QSettings::IniFormat);
         entry.beginGroup(QStringLiteral("Desktop Entry"));
         QCOMPARE(entry.value(QStringLiteral("Exec")).toString(), QStringLiteral("ludora"));
-        QVERIFY(QFileInfo(installed(QStringLiteral("bin/") + entry.value(QStringLiteral("Exec")).toString())).isExecutable());
+        QVERIFY(QFileInfo(installed(QStringLiteral("bin/") + entry.value(QStringLiteral("Exec")).toString()))
+                    .isExecutable());
         QCOMPARE(entry.value(QStringLiteral("Icon")).toString(), QStringLiteral("ludora"));
     }
 
@@ -113,7 +114,8 @@ private Q_SLOTS:
         const QString file = installed(QStringLiteral("share/metainfo/io.github.ludora.Ludora.metainfo.xml"));
         const LudoraRun r = runProgram(tool, {QStringLiteral("validate"), QStringLiteral("--no-net"), file});
         QVERIFY2(r.exitCode == 0, qPrintable(output(r)));
-        QVERIFY2(!output(r).contains(QLatin1String("E: ")) && !output(r).contains(QLatin1String("W: ")), qPrintable(output(r)));
+        QVERIFY2(!output(r).contains(QLatin1String("E: ")) && !output(r).contains(QLatin1String("W: ")),
+                 qPrintable(output(r)));
 
         QFile xml(file);
         QVERIFY(xml.open(QIODevice::ReadOnly));
@@ -122,7 +124,8 @@ private Q_SLOTS:
         QVERIFY(text.contains(QLatin1String("<release version=\"" LUDORA_VERSION "\"")));
         QVERIFY(text.contains(QLatin1String("<content_rating type=\"oars-1.1\"")));
         // The screenshots are the manual's own pictures, at their real sizes.
-        const QRegularExpression shot(QStringLiteral("<image type=\"source\" width=\"(\\d+)\" height=\"(\\d+)\">https://[^<]+/([a-z-]+\\.png)</image>"));
+        const QRegularExpression shot(QStringLiteral(
+            "<image type=\"source\" width=\"(\\d+)\" height=\"(\\d+)\">https://[^<]+/([a-z-]+\\.png)</image>"));
         QStringList pictures;
         for (auto m = shot.globalMatch(text); m.hasNext();) {
             const auto match = m.next();
@@ -156,7 +159,8 @@ private Q_SLOTS:
 
         const LudoraRun installedRun = runProgram(installed(QStringLiteral("bin/ludora")), args, env);
         QVERIFY2(installedRun.exitCode == 0, qPrintable(output(installedRun)));
-        const QString expected = QFileInfo(installed(QStringLiteral("share/ludora/") + ludora::ManualIndexName)).canonicalFilePath();
+        const QString expected =
+            QFileInfo(installed(QStringLiteral("share/ludora/") + ludora::ManualIndexName)).canonicalFilePath();
         QVERIFY(!expected.isEmpty());
         QCOMPARE(QFileInfo(installedRun.out.trimmed()).canonicalFilePath(), expected);
         QVERIFY(!QFileInfo::exists(installed(QStringLiteral("bin/ludora.source-tree"))));
@@ -183,7 +187,7 @@ private Q_SLOTS:
         QVERIFY(gz.open(QIODevice::ReadOnly));
         const QByteArray header = gz.read(10);
         QCOMPARE(header.left(2), QByteArray("\x1f\x8b"));
-        QCOMPARE(header.at(3) & 0x08, 0);            // no file name
+        QCOMPARE(header.at(3) & 0x08, 0); // no file name
         QCOMPARE(header.mid(4, 4), QByteArray(4, '\0')); // no time stamp
         const LudoraRun page = runProgram(QStringLiteral("gzip"), {QStringLiteral("-dc"), gz.fileName()});
         QCOMPARE(page.exitCode, 0);
@@ -209,7 +213,7 @@ private Q_SLOTS:
             for (auto m = ref.globalMatch(html); m.hasNext();) {
                 const QString target = m.next().captured(1);
                 if (target.isEmpty() || target.contains(QLatin1Char(':')))
-                    continue;   // an anchor on the same page, or a web or mail address
+                    continue; // an anchor on the same page, or a web or mail address
                 const QString resolved = QFileInfo(page).absoluteDir().filePath(target);
                 QVERIFY2(QFileInfo(resolved).isFile(), qPrintable(page + QStringLiteral(": ") + target));
             }

@@ -29,8 +29,9 @@ Rendered render(const QString& page, const QStringList& format, int lineLength =
     }
     QProcess p;
     // -ww: every warning. Wide lines by default, so a usage line is never broken.
-    p.start(groff, QStringList{QStringLiteral("-man"), QStringLiteral("-ww"), QStringLiteral("-rLL=%1n").arg(lineLength)}
-                       + format + QStringList{page});
+    p.start(groff,
+            QStringList{QStringLiteral("-man"), QStringLiteral("-ww"), QStringLiteral("-rLL=%1n").arg(lineLength)}
+                + format + QStringList{page});
     if (!p.waitForFinished(60000))
         return r;
     r.text = QString::fromUtf8(p.readAllStandardOutput());
@@ -47,7 +48,7 @@ QStringList section(const QStringList& lines, const QString& heading)
     for (const QString& line : lines) {
         // Headings: "NAME" at the margin, "   list [--filter ...]" indented by three.
         const bool isHeading = (!line.isEmpty() && !line.startsWith(QLatin1Char(' ')))
-                               || (line.startsWith(QLatin1String("   ")) && !line.startsWith(QLatin1String("    ")));
+            || (line.startsWith(QLatin1String("   ")) && !line.startsWith(QLatin1String("    ")));
         if (isHeading) {
             if (inside)
                 break;
@@ -88,7 +89,7 @@ class TestManPage : public QObject {
     Q_OBJECT
 private:
     HelpListing m_help;
-    QStringList m_lines;   // the page as man shows it
+    QStringList m_lines; // the page as man shows it
 
 private Q_SLOTS:
     void initTestCase()
@@ -118,7 +119,7 @@ private Q_SLOTS:
         QVERIFY2(!entry.isEmpty(), qPrintable(QStringLiteral("no entry headed \"%1\"").arg(usage)));
         for (const QString& option : options) {
             if (option == QLatin1String("--yes"))
-                continue;   // the global option, explained under OPTIONS
+                continue; // the global option, explained under OPTIONS
             QVERIFY2(hasEntry(entry, option), qPrintable(usage + QStringLiteral(": ") + option));
         }
     }

@@ -16,17 +16,27 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("programDir");
         QTest::addColumn<QString>("share");
-        QTest::newRow("/usr/bin") << "/usr/bin" << "/usr/share/ludora";
-        QTest::newRow("a user's prefix") << "/home/me/.local/bin" << "/home/me/.local/share/ludora";
-        QTest::newRow("an unpacked package") << "/tmp/x/usr/bin/" << "/tmp/x/usr/share/ludora";
-        QTest::newRow("a helper in libexec") << "/opt/ludora/libexec" << "/opt/ludora/share/ludora";
-        QTest::newRow("a helper in libexec/ludora") << "/usr/libexec/ludora" << "/usr/share/ludora";
-        QTest::newRow("written untidily") << "/usr//bin/../bin" << "/usr/share/ludora";
+        QTest::newRow("/usr/bin") << "/usr/bin"
+                                  << "/usr/share/ludora";
+        QTest::newRow("a user's prefix") << "/home/me/.local/bin"
+                                         << "/home/me/.local/share/ludora";
+        QTest::newRow("an unpacked package") << "/tmp/x/usr/bin/"
+                                             << "/tmp/x/usr/share/ludora";
+        QTest::newRow("a helper in libexec") << "/opt/ludora/libexec"
+                                             << "/opt/ludora/share/ludora";
+        QTest::newRow("a helper in libexec/ludora") << "/usr/libexec/ludora"
+                                                    << "/usr/share/ludora";
+        QTest::newRow("written untidily") << "/usr//bin/../bin"
+                                          << "/usr/share/ludora";
         // Not a program folder of an install: no share folder.
-        QTest::newRow("a build tree") << "/work/ludora/build/src" << "";
-        QTest::newRow("a folder ending like bin") << "/usr/sbin" << "";
-        QTest::newRow("a folder named like bin") << "/usr/bin-old" << "";
-        QTest::newRow("nothing") << "" << "";
+        QTest::newRow("a build tree") << "/work/ludora/build/src"
+                                      << "";
+        QTest::newRow("a folder ending like bin") << "/usr/sbin"
+                                                  << "";
+        QTest::newRow("a folder named like bin") << "/usr/bin-old"
+                                                 << "";
+        QTest::newRow("nothing") << ""
+                                 << "";
     }
     void fromTheProgramsFolder()
     {

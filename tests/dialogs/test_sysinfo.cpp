@@ -48,18 +48,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
 
         using namespace KeyValueTypes;
-        QTest::newRow("length counts the terminating NUL") << Text << QByteArray("C:\\msinfo32.exe\0", 16)
-                                                           << QStringLiteral("C:\\msinfo32.exe");
-        QTest::newRow("length without a NUL") << Text << QByteArray("/usr/bin/hardinfo")
-                                              << QStringLiteral("/usr/bin/hardinfo");
+        QTest::newRow("length counts the terminating NUL")
+            << Text << QByteArray("C:\\msinfo32.exe\0", 16) << QStringLiteral("C:\\msinfo32.exe");
+        QTest::newRow("length without a NUL")
+            << Text << QByteArray("/usr/bin/hardinfo") << QStringLiteral("/usr/bin/hardinfo");
         QTest::newRow("only the last NUL goes") << Text << QByteArray("ab\0\0", 4) << QStringLiteral("ab") + QChar(0);
-        QTest::newRow("a NUL inside stays") << Text << QByteArray("a\0b", 3) << QStringLiteral("a") + QChar(0) + QLatin1Char('b');
+        QTest::newRow("a NUL inside stays")
+            << Text << QByteArray("a\0b", 3) << QStringLiteral("a") + QChar(0) + QLatin1Char('b');
         QTest::newRow("empty value") << Text << QByteArray() << QString();
         QTest::newRow("a lone NUL") << Text << QByteArray("\0", 1) << QString();
         QTest::newRow("blanks kept") << Text << QByteArray(" x \0", 4) << QStringLiteral(" x ");
         QTest::newRow("UTF-8 text") << Text << QByteArray("/opt/\xd0\xb8\xd0\xbd\xd1\x84\xd0\xbe\0", 14)
                                     << QString::fromUtf8("/opt/\xd0\xb8\xd0\xbd\xd1\x84\xd0\xbe");
-        QTest::newRow("text with references") << ExpandText << QByteArray("%HOME%/x\0", 9) << QStringLiteral("%HOME%/x");
+        QTest::newRow("text with references")
+            << ExpandText << QByteArray("%HOME%/x\0", 9) << QStringLiteral("%HOME%/x");
         QTest::newRow("a number") << Number << QByteArray("\x2a\x01\0\0", 4) << QStringLiteral("298");
         QTest::newRow("bytes") << Binary << QByteArray("\x01\xff", 2) << QStringLiteral("01ff");
         QTest::newRow("fills the buffer") << Text << QByteArray(1024, 'x') << QString(1024, QLatin1Char('x'));
@@ -106,29 +108,34 @@ private Q_SLOTS:
         MemoryKeyValueSource source;
         source.setText(KeyRoots::LocalMachine, MsInfoKey, MsInfoPathValue, QStringLiteral("/bin/x"));
         QString value;
-        QVERIFY(GetKeyValue(source, KeyRoots::LocalMachine,
-                            QStringLiteral("software\\microsoft\\SHARED TOOLS\\msinfo"), QStringLiteral("path"), value));
+        QVERIFY(GetKeyValue(source, KeyRoots::LocalMachine, QStringLiteral("software\\microsoft\\SHARED TOOLS\\msinfo"),
+                            QStringLiteral("path"), value));
         QCOMPARE(value, QStringLiteral("/bin/x"));
     }
 
     // The launcher's two look-ups, in order, with the file test only on the second.
     void startSysInfoOrder_data()
     {
-        QTest::addColumn<QString>("first");    // MSINFO / PATH; "-" absent, "@" an existing program
-        QTest::addColumn<QString>("second");   // Shared Tools Location / MSINFO
+        QTest::addColumn<QString>("first"); // MSINFO / PATH; "-" absent, "@" an existing program
+        QTest::addColumn<QString>("second"); // Shared Tools Location / MSINFO
         QTest::addColumn<bool>("startSucceeds");
-        QTest::addColumn<QString>("expectedTried");   // "" none
+        QTest::addColumn<QString>("expectedTried"); // "" none
         QTest::addColumn<bool>("expectedStarted");
 
-        QTest::newRow("first value, started as it stands") << "/nowhere/msinfo" << "@" << true << "/nowhere/msinfo"
-                                                           << true;
-        QTest::newRow("first value, start fails") << "/nowhere/msinfo" << "@" << false << "/nowhere/msinfo"
-                                                  << false;
-        QTest::newRow("second value with its file") << "-" << "@" << true << "@" << true;
-        QTest::newRow("second value, file missing") << "-" << "/nowhere/hardinfo" << true << "" << false;
-        QTest::newRow("second value names a folder") << "-" << "/tmp" << true << "" << false;
-        QTest::newRow("second value, start fails") << "-" << "@" << false << "@" << false;
-        QTest::newRow("neither") << "-" << "-" << true << "" << false;
+        QTest::newRow("first value, started as it stands") << "/nowhere/msinfo"
+                                                           << "@" << true << "/nowhere/msinfo" << true;
+        QTest::newRow("first value, start fails") << "/nowhere/msinfo"
+                                                  << "@" << false << "/nowhere/msinfo" << false;
+        QTest::newRow("second value with its file") << "-"
+                                                    << "@" << true << "@" << true;
+        QTest::newRow("second value, file missing") << "-"
+                                                    << "/nowhere/hardinfo" << true << "" << false;
+        QTest::newRow("second value names a folder") << "-"
+                                                     << "/tmp" << true << "" << false;
+        QTest::newRow("second value, start fails") << "-"
+                                                   << "@" << false << "@" << false;
+        QTest::newRow("neither") << "-"
+                                 << "-" << true << "" << false;
     }
     void startSysInfoOrder()
     {

@@ -42,9 +42,9 @@ void seed(CatalogueDatabase& db)
         {"Twilight Zone", "/tables/tz.vpt", "0000FFFF", "2023-12-31 00:00:00"},
     };
     for (const auto& r : rows)
-        check(db.execute(QStringLiteral("INSERT INTO Tables (DisplayName, FileName, CRC, DateAdded) VALUES (?, ?, ?, ?)"),
-                         {QString::fromUtf8(r[0]), QString::fromUtf8(r[1]), QString::fromUtf8(r[2]),
-                          QString::fromUtf8(r[3])}),
+        check(db.execute(
+                  QStringLiteral("INSERT INTO Tables (DisplayName, FileName, CRC, DateAdded) VALUES (?, ?, ?, ?)"),
+                  {QString::fromUtf8(r[0]), QString::fromUtf8(r[1]), QString::fromUtf8(r[2]), QString::fromUtf8(r[3])}),
               "row seeded");
 }
 

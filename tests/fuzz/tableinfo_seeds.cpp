@@ -29,30 +29,34 @@ int main(int argc, char** argv)
         return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
     };
     bool ok = true;
-    ok &= save("standard.vpt", TableFileWriter()
-                                   .info(QStringLiteral("TableName"), QStringLiteral("Firepower"))
-                                   .info(QStringLiteral("AuthorName"), QStringLiteral("Tom O'Neil"))
-                                   .info(QStringLiteral("TableVersion"), QStringLiteral("1.2"))
-                                   .info(QStringLiteral("ReleaseDate"), QStringLiteral("1980"))
-                                   .info(QStringLiteral("Custom One"), QStringLiteral("custom text"))
-                                   .stream(QStringLiteral("GameStg/GameData"), QByteArray(64, 'g'))
-                                   .bytes());
-    ok &= save("eightbit.vpt", TableFileWriter()
-                                   .info8Bit(QStringLiteral("TableName"), QString::fromUtf8("Caf\u00e9 \u20ac"))
-                                   .infoBytes(QStringLiteral("TableBlurb"), QByteArray("odd\0len", 7))
-                                   .storage(QStringLiteral("TableInfo/Sub"))
-                                   .bytes());
-    ok &= save("screenshot.vpt", TableFileWriter()
-                                     .info(QStringLiteral("TableName"), QStringLiteral("Shot"))
-                                     .screenshot(pictureFile("PNG", QSize(8, 6), Qt::darkGreen))
-                                     .bytes());
+    ok &= save("standard.vpt",
+               TableFileWriter()
+                   .info(QStringLiteral("TableName"), QStringLiteral("Firepower"))
+                   .info(QStringLiteral("AuthorName"), QStringLiteral("Tom O'Neil"))
+                   .info(QStringLiteral("TableVersion"), QStringLiteral("1.2"))
+                   .info(QStringLiteral("ReleaseDate"), QStringLiteral("1980"))
+                   .info(QStringLiteral("Custom One"), QStringLiteral("custom text"))
+                   .stream(QStringLiteral("GameStg/GameData"), QByteArray(64, 'g'))
+                   .bytes());
+    ok &= save("eightbit.vpt",
+               TableFileWriter()
+                   .info8Bit(QStringLiteral("TableName"), QString::fromUtf8("Caf\u00e9 \u20ac"))
+                   .infoBytes(QStringLiteral("TableBlurb"), QByteArray("odd\0len", 7))
+                   .storage(QStringLiteral("TableInfo/Sub"))
+                   .bytes());
+    ok &= save("screenshot.vpt",
+               TableFileWriter()
+                   .info(QStringLiteral("TableName"), QStringLiteral("Shot"))
+                   .screenshot(pictureFile("PNG", QSize(8, 6), Qt::darkGreen))
+                   .bytes());
     ok &= save("noinfo.vpt", TableFileWriter().stream(QStringLiteral("GameStg/Version"), "\x06\x00\x00\x00").bytes());
     ok &= save("notcompound.vpt", notACompoundFile());
-    for (const HostileTable kind : {HostileTable::DeepStorageChain, HostileTable::DeepSiblingChain,
-                                    HostileTable::WideDirectory, HostileTable::WideTableInfo,
-                                    HostileTable::DeepChainInTableInfo, HostileTable::SharedChain,
-                                    HostileTable::SiblingCycle}) {
-        const QByteArray name = "hostile-" + hostileTableName(kind).replace(QLatin1Char(' '), QLatin1Char('-')).toLatin1() + ".vpt";
+    for (const HostileTable kind :
+         {HostileTable::DeepStorageChain, HostileTable::DeepSiblingChain, HostileTable::WideDirectory,
+          HostileTable::WideTableInfo, HostileTable::DeepChainInTableInfo, HostileTable::SharedChain,
+          HostileTable::SiblingCycle}) {
+        const QByteArray name =
+            "hostile-" + hostileTableName(kind).replace(QLatin1Char(' '), QLatin1Char('-')).toLatin1() + ".vpt";
         ok &= save(name.constData(), hostileTable(kind, 50));
     }
     if (argc == 3) {

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const auto r = parseDatLine(line);
         if (!r) {
             if (line.count(QLatin1Char('\\')) >= kDatFieldCount - 1)
-                std::abort();   // seven fields were there
+                std::abort(); // seven fields were there
             continue;
         }
         const bool dollar = r->crcField.startsWith(QLatin1Char('$'));
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (r->pinMame != (r->marker == QLatin1String("VPinMame")))
             std::abort();
         if (r->company == QLatin1String("-") && r->marker != QLatin1String("-"))
-            std::abort();   // a dash always gives way to the marker
+            std::abort(); // a dash always gives way to the marker
         // The record's fields are the line's first seven, in order.
         const QChar bs = QLatin1Char('\\');
         const QString head = r->name + bs + r->version + bs + r->crcField + bs + r->author + bs + r->year + bs;
@@ -34,9 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const QString rest = line.mid(head.size());
         const QString asWritten = r->company + bs + r->marker;
         const QString withDash = QStringLiteral("-") + bs + r->marker;
-        const bool fits = (rest.startsWith(asWritten) && (rest.size() == asWritten.size() || rest[asWritten.size()] == bs))
-                          || (r->company == r->marker && rest.startsWith(withDash)
-                              && (rest.size() == withDash.size() || rest[withDash.size()] == bs));
+        const bool fits =
+            (rest.startsWith(asWritten) && (rest.size() == asWritten.size() || rest[asWritten.size()] == bs))
+            || (r->company == r->marker && rest.startsWith(withDash)
+                && (rest.size() == withDash.size() || rest[withDash.size()] == bs));
         if (!fits)
             std::abort();
     }

@@ -35,13 +35,13 @@ QString writeDat(TestEnvironment& env, const QByteArray& text)
 bool controlsEnabled(const frmImport& w)
 {
     return w.optImport[0]->isEnabled() && w.optImport[1]->isEnabled() && w.Combo1->isEnabled()
-           && w.cmdImport->isEnabled();
+        && w.cmdImport->isEnabled();
 }
 
 bool controlsDisabled(const frmImport& w)
 {
     return !w.optImport[0]->isEnabled() && !w.optImport[1]->isEnabled() && !w.Combo1->isEnabled()
-           && !w.cmdImport->isEnabled();
+        && !w.cmdImport->isEnabled();
 }
 
 } // namespace
@@ -69,7 +69,7 @@ private Q_SLOTS:
         QStringList items;
         for (int i = 0; i < w.Combo1->count(); ++i)
             items << w.Combo1->itemText(i);
-        QCOMPARE(items, (QStringList{QStringLiteral("12/24/2023"), QStringLiteral("1/11/2024")}));   // one entry per day
+        QCOMPARE(items, (QStringList{QStringLiteral("12/24/2023"), QStringLiteral("1/11/2024")})); // one entry per day
         QVERIFY(controlsEnabled(w));
         QVERIFY(!w.isBusy());
 
@@ -82,11 +82,13 @@ private Q_SLOTS:
     void importsAndDoneRebuildsTheTree()
     {
         TestEnvironment env;
-        const qint64 a = addTable(env, QStringLiteral("Firepower"), QStringLiteral("1A2B"), QStringLiteral("2024-01-10"));
+        const qint64 a =
+            addTable(env, QStringLiteral("Firepower"), QStringLiteral("1A2B"), QStringLiteral("2024-01-10"));
         const qint64 b = addTable(env, QStringLiteral("Gorgar"), QStringLiteral("99"), QStringLiteral("2024-01-10"));
-        const QString file = writeDat(env, "Firepower\\1\\$1a2b\\Sam\\1980\\Williams\\VPinMame\r\n"
-                                           "Gorgar\\1\\77\\Bob\\1979\\-\\EM\r\n"
-                                           "Nothing\\1\\55\\X\\1979\\-\\EM\r\n");
+        const QString file = writeDat(env,
+                                      "Firepower\\1\\$1a2b\\Sam\\1980\\Williams\\VPinMame\r\n"
+                                      "Gorgar\\1\\77\\Bob\\1979\\-\\EM\r\n"
+                                      "Nothing\\1\\55\\X\\1979\\-\\EM\r\n");
         FakeMainWindow main;
         frmImport w(env.ctx, &main, main.mainWidget());
         w.show();
@@ -99,7 +101,8 @@ private Q_SLOTS:
         QCOMPARE(chooser.kind, ScriptedPrompts::Kind::OpenFile);
         QCOMPARE(chooser.title, QStringLiteral("Locate DAT File"));
         QCOMPARE(chooser.text, env.path(QStringLiteral("vpLauncher.dat")));
-        QVERIFY2(chooser.filter.startsWith(QLatin1String("VPlauncher.DAT (VPlauncher.dat")), qPrintable(chooser.filter));
+        QVERIFY2(chooser.filter.startsWith(QLatin1String("VPlauncher.DAT (VPlauncher.dat")),
+                 qPrintable(chooser.filter));
 
         QCOMPARE(author(env, a), QStringLiteral("Sam"));
         QCOMPARE(author(env, b), QStringLiteral("Bob"));
@@ -121,7 +124,8 @@ private Q_SLOTS:
     void nothingMatchedKeepsStart()
     {
         TestEnvironment env;
-        const qint64 a = addTable(env, QStringLiteral("Firepower"), QStringLiteral("1A2B"), QStringLiteral("2024-01-10"));
+        const qint64 a =
+            addTable(env, QStringLiteral("Firepower"), QStringLiteral("1A2B"), QStringLiteral("2024-01-10"));
         const QString file = writeDat(env, "Other\\1\\$001A2B\\Sam\\1980\\Williams\\VPinMame\n\nshort\\line\n");
         FakeMainWindow main;
         frmImport w(env.ctx, &main, main.mainWidget());
@@ -158,9 +162,12 @@ private Q_SLOTS:
     {
         QFETCH(QString, typed);
         TestEnvironment env;
-        const qint64 sameDay = addTable(env, QStringLiteral("A"), QStringLiteral("AA"), QStringLiteral("2024-01-10 21:00:00"));
-        const qint64 dayStart = addTable(env, QStringLiteral("B"), QStringLiteral("AA"), QStringLiteral("2024-01-10 00:00:00"));
-        const qint64 later = addTable(env, QStringLiteral("C"), QStringLiteral("AA"), QStringLiteral("2024-01-11 00:00:00"));
+        const qint64 sameDay =
+            addTable(env, QStringLiteral("A"), QStringLiteral("AA"), QStringLiteral("2024-01-10 21:00:00"));
+        const qint64 dayStart =
+            addTable(env, QStringLiteral("B"), QStringLiteral("AA"), QStringLiteral("2024-01-10 00:00:00"));
+        const qint64 later =
+            addTable(env, QStringLiteral("C"), QStringLiteral("AA"), QStringLiteral("2024-01-11 00:00:00"));
         const QString file = writeDat(env, "x\\1\\AA\\New\\1980\\Williams\\VPinMame\n");
         FakeMainWindow main;
         frmImport w(env.ctx, &main, main.mainWidget());
@@ -193,7 +200,7 @@ private Q_SLOTS:
         w.Combo1->setEditText(typed);
         env.prompts.answerMessage(PromptAnswer::Ok);
         w.cmdImport_Click();
-        LUDORA_VERIFY_PROMPTS(env.prompts);   // no file chooser came
+        LUDORA_VERIFY_PROMPTS(env.prompts); // no file chooser came
         QCOMPARE(env.prompts.count(), 1);
         const ScriptedPrompts::Call& m = env.prompts.last();
         QCOMPARE(m.text, QStringLiteral("Please enter a valid date"));
@@ -249,7 +256,7 @@ private Q_SLOTS:
         const ScriptedPrompts::Call& m = env.prompts.last();
         QCOMPARE(m.kind, ScriptedPrompts::Kind::Message);
         QVERIFY2(m.text.startsWith(QLatin1String("The catalogue was not changed.\r")), qPrintable(m.text));
-        QVERIFY(m.text.size() > 32);   // with the engine's description
+        QVERIFY(m.text.size() > 32); // with the engine's description
         QCOMPARE(m.icon, PromptIcon::Critical);
         QCOMPARE(author(env, a), QStringLiteral("old"));
         QVERIFY(controlsEnabled(w));
@@ -273,9 +280,9 @@ private Q_SLOTS:
             QVERIFY(w.isBusy());
             QVERIFY(controlsDisabled(w));
             QVERIFY(!w.close());
-            w.reject();   // Escape
+            w.reject(); // Escape
             QVERIFY(w.isVisible());
-            w.cmdImport_Click();   // a second run cannot start inside the first
+            w.cmdImport_Click(); // a second run cannot start inside the first
         });
         env.prompts.answerFile(file);
         w.cmdImport_Click();

@@ -10,12 +10,12 @@ using namespace ludora::test;
 
 namespace {
 
-
 // Every row as text, to compare the whole catalogue before and after.
 QStringList dump(const TestEnvironment& env)
 {
     QStringList rows;
-    const auto set = env.db->query(QStringLiteral("SELECT %1 FROM Tables ORDER BY ID").arg(listedColumns().join(QStringLiteral(", "))));
+    const auto set = env.db->query(
+        QStringLiteral("SELECT %1 FROM Tables ORDER BY ID").arg(listedColumns().join(QStringLiteral(", "))));
     for (int r = 0; set && r < set->rowCount(); ++r) {
         QStringList values;
         for (int c = 0; c < set->columnCount(); ++c)
@@ -54,16 +54,21 @@ private Q_SLOTS:
     void changesExactlyTheRowsTheRulesPick_data()
     {
         QTest::addColumn<QStringList>("extra");
-        QTest::addColumn<QStringList>("changed");   // "ID|DisplayName|..." of the expected rows after the run
+        QTest::addColumn<QStringList>("changed"); // "ID|DisplayName|..." of the expected rows after the run
         QTest::addColumn<QString>("counts");
         const QStringList all{
-            QStringLiteral("1|Firepower|/pins/Firepower.vpt|1.2|Tom O'Neil|Williams|1980|<null>|<null>|keep me|1|0|<null>|<null>|<null>|4|<null>|2024-01-10 00:00:00|1A2B3C"),
-            QStringLiteral("2|Gorgar|/pins/Gorgar.vpt|2.0|Sam|VPinMame|1979|<null>|<null>|keep me|1|0|<null>|<null>|<null>|4|<null>|2024-02-20 08:00:00|FF00AA"),
-            QStringLiteral("3|Black Knight|/pins/Black Knight.vpt|2.0|Sam|VPinMame|1979|<null>|<null>|keep me|1|0|<null>|<null>|<null>|4|<null>|2024-02-21 00:00:00|FF00AA"),
-            QStringLiteral("4|Xenon|/pins/Xenon.vpt|1.0|Ann|Bally|1980|<null>|<null>|keep me|0|0|<null>|<null>|<null>|4|<null>|2024-02-21 00:00:00|B00B"),
+            QStringLiteral("1|Firepower|/pins/Firepower.vpt|1.2|Tom O'Neil|Williams|1980|<null>|<null>|keep "
+                           "me|1|0|<null>|<null>|<null>|4|<null>|2024-01-10 00:00:00|1A2B3C"),
+            QStringLiteral("2|Gorgar|/pins/Gorgar.vpt|2.0|Sam|VPinMame|1979|<null>|<null>|keep "
+                           "me|1|0|<null>|<null>|<null>|4|<null>|2024-02-20 08:00:00|FF00AA"),
+            QStringLiteral("3|Black Knight|/pins/Black Knight.vpt|2.0|Sam|VPinMame|1979|<null>|<null>|keep "
+                           "me|1|0|<null>|<null>|<null>|4|<null>|2024-02-21 00:00:00|FF00AA"),
+            QStringLiteral("4|Xenon|/pins/Xenon.vpt|1.0|Ann|Bally|1980|<null>|<null>|keep "
+                           "me|0|0|<null>|<null>|<null>|4|<null>|2024-02-21 00:00:00|B00B"),
         };
         QTest::newRow("all files") << QStringList{} << all << "3 updated, 2 skipped";
-        QTest::newRow("added after") << QStringList{QStringLiteral("--after"), QStringLiteral("2024-02-20")} << all.mid(2) << QStringLiteral("2 updated, 2 skipped");
+        QTest::newRow("added after") << QStringList{QStringLiteral("--after"), QStringLiteral("2024-02-20")}
+                                     << all.mid(2) << QStringLiteral("2 updated, 2 skipped");
     }
     void changesExactlyTheRowsTheRulesPick()
     {
@@ -92,12 +97,20 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no file") << QStringList{QStringLiteral("import-dat")} << 2 << QStringLiteral("usage: ludora import-dat");
-        QTest::newRow("two files") << QStringList{QStringLiteral("import-dat"), QStringLiteral("a.dat"), QStringLiteral("b.dat")} << 2 << QStringLiteral("usage: ludora import-dat");
-        QTest::newRow("unknown option") << QStringList{QStringLiteral("import-dat"), QStringLiteral("--before"), QStringLiteral("x")} << 2 << QStringLiteral("usage");
-        QTest::newRow("bad date") << QStringList{QStringLiteral("import-dat"), QStringLiteral("@dat"), QStringLiteral("--after"), QStringLiteral("2024-02-30")} << 2
-                                  << QStringLiteral("not a valid date: '2024-02-30'");
-        QTest::newRow("date missing") << QStringList{QStringLiteral("import-dat"), QStringLiteral("@dat"), QStringLiteral("--after")} << 2 << QStringLiteral("--after needs a value");
+        QTest::newRow("no file") << QStringList{QStringLiteral("import-dat")} << 2
+                                 << QStringLiteral("usage: ludora import-dat");
+        QTest::newRow("two files") << QStringList{QStringLiteral("import-dat"), QStringLiteral("a.dat"),
+                                                  QStringLiteral("b.dat")}
+                                   << 2 << QStringLiteral("usage: ludora import-dat");
+        QTest::newRow("unknown option") << QStringList{QStringLiteral("import-dat"), QStringLiteral("--before"),
+                                                       QStringLiteral("x")}
+                                        << 2 << QStringLiteral("usage");
+        QTest::newRow("bad date") << QStringList{QStringLiteral("import-dat"), QStringLiteral("@dat"),
+                                                 QStringLiteral("--after"), QStringLiteral("2024-02-30")}
+                                  << 2 << QStringLiteral("not a valid date: '2024-02-30'");
+        QTest::newRow("date missing") << QStringList{QStringLiteral("import-dat"), QStringLiteral("@dat"),
+                                                     QStringLiteral("--after")}
+                                      << 2 << QStringLiteral("--after needs a value");
         QTest::newRow("missing file") << QStringList{QStringLiteral("import-dat"), QStringLiteral("@missing")} << 1
                                       << QStringLiteral("The selected File is not a valid VPLauncher.dat file");
     }

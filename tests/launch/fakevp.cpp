@@ -51,8 +51,7 @@ void holdOn(const std::string& fifo)
     if (fd < 0)
         return;
     char buf[64];
-    while (read(fd, buf, sizeof buf) > 0) {
-    }
+    while (read(fd, buf, sizeof buf) > 0) { }
     close(fd);
 }
 
@@ -88,8 +87,7 @@ xcb_window_t showWindow(xcb_connection_t* c, xcb_screen_t* s, const std::string&
     }
     if (options.takesDelete) {
         const xcb_atom_t deleteWindow = atom(c, "WM_DELETE_WINDOW");
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom(c, "WM_PROTOCOLS"), XCB_ATOM_ATOM, 32, 1,
-                            &deleteWindow);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom(c, "WM_PROTOCOLS"), XCB_ATOM_ATOM, 32, 1, &deleteWindow);
     }
     xcb_map_window(c, w);
     return w;
@@ -122,8 +120,7 @@ bool playOnX11(const std::string& table, const std::string& fifo, bool oneWindow
     if (oneWindow) {
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, editor, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                             uint32_t(plain.size()), plain.data());
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, editor, netWmName, utf8, 8, uint32_t(plain.size()),
-                            plain.data());
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, editor, netWmName, utf8, 8, uint32_t(plain.size()), plain.data());
     } else {
         xcb_destroy_window(c, player);
     }
@@ -136,8 +133,8 @@ bool playOnX11(const std::string& table, const std::string& fifo, bool oneWindow
         if ((ev->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
             const auto* m = reinterpret_cast<xcb_client_message_event_t*>(ev);
             closed = m->window == editor
-                     && (m->type == closeWindow
-                         || (options.takesDelete && m->type == protocols && m->data.data32[0] == deleteWindow));
+                && (m->type == closeWindow
+                    || (options.takesDelete && m->type == protocols && m->data.data32[0] == deleteWindow));
         }
         free(ev);
     }
@@ -178,7 +175,7 @@ int main(int argc, char** argv)
             holdOn(base + ".hold");
         } else if (word == "wrap") {
             if (fork() > 0)
-                return status;   // the child goes on with the table, as a wrapper's simulator would
+                return status; // the child goes on with the table, as a wrapper's simulator would
         } else if (word == "x11" || word == "x11one") {
             WindowOptions options;
             std::string option;

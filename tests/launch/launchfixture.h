@@ -62,7 +62,7 @@ inline void releaseWhenHeld(const QString& folder, const QString& baseName)
 {
     const QByteArray p = (folder + QLatin1Char('/') + baseName + QStringLiteral(".hold")).toLocal8Bit();
     for (int i = 0; i < 1500; ++i) {
-        const int fd = ::open(p.constData(), O_WRONLY | O_NONBLOCK);   // fails until the stand-in reads
+        const int fd = ::open(p.constData(), O_WRONLY | O_NONBLOCK); // fails until the stand-in reads
         if (fd >= 0) {
             ::close(fd);
             return;
@@ -82,6 +82,5 @@ inline QStringList readLog(const QString& folder, const QString& baseName)
         lines.removeLast();
     return lines;
 }
-
 
 } // namespace ludora::test

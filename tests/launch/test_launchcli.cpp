@@ -37,11 +37,14 @@ private Q_SLOTS:
         TestEnvironment env;
         const QString logs = env.path(QStringLiteral("logs"));
         useLogFolder(logs);
-        const QString table = writeTable(env.path(QStringLiteral("My Tables/Eight Ball.vpt")),
-                                         {QStringLiteral("exit %1").arg(status)});
-        const qint64 id = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Eight Ball")}, {QStringLiteral("FileName"), table}, {QStringLiteral("TimesPlayed"), 1}});
+        const QString table =
+            writeTable(env.path(QStringLiteral("My Tables/Eight Ball.vpt")), {QStringLiteral("exit %1").arg(status)});
+        const qint64 id = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Eight Ball")},
+                                           {QStringLiteral("FileName"), table},
+                                           {QStringLiteral("TimesPlayed"), 1}});
 
-        const LudoraRun r = runLudora(env, {QStringLiteral("play"), QString::number(id), QStringLiteral("--simulator"), fakeSimulator()});
+        const LudoraRun r = runLudora(
+            env, {QStringLiteral("play"), QString::number(id), QStringLiteral("--simulator"), fakeSimulator()});
         QCOMPARE(r.exitCode, status);
         QCOMPARE(readLog(logs, QStringLiteral("Eight Ball")).mid(1), (QStringList{QStringLiteral("-play"), table}));
         QCOMPARE(env.column(id, QStringLiteral("TimesPlayed")).toInt(), 2);
@@ -50,13 +53,13 @@ private Q_SLOTS:
 
     void failures_data()
     {
-        QTest::addColumn<QString>("simulator");    // "*": the stand-in
+        QTest::addColumn<QString>("simulator"); // "*": the stand-in
         QTest::addColumn<bool>("fileThere");
         QTest::addColumn<bool>("counted");
         QTest::addColumn<QString>("message");
         QTest::newRow("no simulator set") << "" << true << true << "Please Set the location of the VP executable";
-        QTest::newRow("simulator folder missing") << "/no/such/folder/vpx" << true << true
-                                                  << "The Visual Pinball Executable Could not Be Found!!";
+        QTest::newRow("simulator folder missing")
+            << "/no/such/folder/vpx" << true << true << "The Visual Pinball Executable Could not Be Found!!";
         QTest::newRow("table file missing") << "*" << false << false << "the table's file is missing";
     }
     void failures()
@@ -73,7 +76,9 @@ private Q_SLOTS:
         const QString table = env.path(QStringLiteral("t/Gorgar.vpt"));
         if (fileThere)
             writeTable(table, {});
-        const qint64 id = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Gorgar")}, {QStringLiteral("FileName"), table}, {QStringLiteral("TimesPlayed"), 5}});
+        const qint64 id = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Gorgar")},
+                                           {QStringLiteral("FileName"), table},
+                                           {QStringLiteral("TimesPlayed"), 5}});
 
         args[1] = QString::number(id);
         const LudoraRun r = runLudora(env, args);
@@ -89,7 +94,8 @@ private Q_SLOTS:
         QTest::newRow("no ID") << QStringList{QStringLiteral("play")} << 2;
         QTest::newRow("not a number") << QStringList{QStringLiteral("play"), QStringLiteral("seven")} << 2;
         QTest::newRow("two IDs") << QStringList{QStringLiteral("play"), QStringLiteral("1"), QStringLiteral("2")} << 2;
-        QTest::newRow("simulator option without a path") << QStringList{QStringLiteral("play"), QStringLiteral("1"), QStringLiteral("--simulator")} << 2;
+        QTest::newRow("simulator option without a path")
+            << QStringList{QStringLiteral("play"), QStringLiteral("1"), QStringLiteral("--simulator")} << 2;
         QTest::newRow("no such table") << QStringList{QStringLiteral("play"), QStringLiteral("999")} << 1;
     }
     void usage()
@@ -97,7 +103,8 @@ private Q_SLOTS:
         QFETCH(QStringList, args);
         QFETCH(int, exitCode);
         TestEnvironment env;
-        const qint64 id = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("A")}, {QStringLiteral("TimesPlayed"), 0}});
+        const qint64 id =
+            env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("A")}, {QStringLiteral("TimesPlayed"), 0}});
         const LudoraRun r = runLudora(env, args);
         QCOMPARE(r.exitCode, exitCode);
         QCOMPARE(env.column(id, QStringLiteral("TimesPlayed")).toInt(), 0);
@@ -113,13 +120,17 @@ private Q_SLOTS:
         TestEnvironment env;
         const QString logs = env.path(QStringLiteral("logs"));
         useLogFolder(logs);
-        const QString table = writeTable(env.path(QStringLiteral("t/Xenon.vpt")), {QStringLiteral("x11"), QStringLiteral("exit 4")});
-        const qint64 id = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Xenon")}, {QStringLiteral("FileName"), table}});
+        const QString table =
+            writeTable(env.path(QStringLiteral("t/Xenon.vpt")), {QStringLiteral("x11"), QStringLiteral("exit 4")});
+        const qint64 id = env.insertTable(
+            {{QStringLiteral("DisplayName"), QStringLiteral("Xenon")}, {QStringLiteral("FileName"), table}});
         // The stand-in is held until its FIFO is opened: a thread of ours lets it go
         // while the command waits.
         QVERIFY(makeHold(logs, QStringLiteral("Xenon")));
         std::thread releaser([&] { releaseWhenHeld(logs, QStringLiteral("Xenon")); });
-        const LudoraRun r = runLudora(env, {QStringLiteral("play"), QString::number(id), QStringLiteral("--simulator"), fakeSimulator()}, display);
+        const LudoraRun r = runLudora(
+            env, {QStringLiteral("play"), QString::number(id), QStringLiteral("--simulator"), fakeSimulator()},
+            display);
         releaser.join();
         QCOMPARE(r.exitCode, 4);
         QCOMPARE(readLog(logs, QStringLiteral("Xenon")).last(), QStringLiteral("closed"));

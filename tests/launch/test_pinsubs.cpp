@@ -19,16 +19,34 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QString>("folder");
-        QTest::newRow("windows path") << "C:\\Tables\\Firepower.vpt" << "Firepower.vpt" << "C:\\Tables\\";
-        QTest::newRow("linux path") << "/home/pin/tables/Gorgar.vpt" << "Gorgar.vpt" << "/home/pin/tables/";
-        QTest::newRow("mixed separators") << "/mnt/win\\old/x.vpt" << "x.vpt" << "/mnt/win\\old/";
-        QTest::newRow("no separator") << "Firepower.vpt" << "Firepower.vpt" << "";
-        QTest::newRow("ends with separator") << "C:\\Tables\\" << "" << "C:\\Tables\\";
-        QTest::newRow("blank") << "   " << "" << "";
-        QTest::newRow("empty") << "" << "" << "";
-        QTest::newRow("blanks kept inside") << "/t/My Table 2.vpt" << "My Table 2.vpt" << "/t/";
+        QTest::newRow("windows path") << "C:\\Tables\\Firepower.vpt"
+                                      << "Firepower.vpt"
+                                      << "C:\\Tables\\";
+        QTest::newRow("linux path") << "/home/pin/tables/Gorgar.vpt"
+                                    << "Gorgar.vpt"
+                                    << "/home/pin/tables/";
+        QTest::newRow("mixed separators") << "/mnt/win\\old/x.vpt"
+                                          << "x.vpt"
+                                          << "/mnt/win\\old/";
+        QTest::newRow("no separator") << "Firepower.vpt"
+                                      << "Firepower.vpt"
+                                      << "";
+        QTest::newRow("ends with separator") << "C:\\Tables\\"
+                                             << ""
+                                             << "C:\\Tables\\";
+        QTest::newRow("blank") << "   "
+                               << ""
+                               << "";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "";
+        QTest::newRow("blanks kept inside") << "/t/My Table 2.vpt"
+                                            << "My Table 2.vpt"
+                                            << "/t/";
         // A Linux name may hold a backslash: a path with "/" splits only at "/".
-        QTest::newRow("backslash in a linux name") << "/t/back\\slash.vpt" << "back\\slash.vpt" << "/t/";
+        QTest::newRow("backslash in a linux name") << "/t/back\\slash.vpt"
+                                                   << "back\\slash.vpt"
+                                                   << "/t/";
     }
     void pathParts()
     {
@@ -43,12 +61,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QString>("baseName");
-        QTest::newRow("table") << "/t/Space Shuttle.vpt" << "Space Shuttle";
-        QTest::newRow("windows") << "C:\\VP\\Tables\\Gorgar.vpt" << "Gorgar";
+        QTest::newRow("table") << "/t/Space Shuttle.vpt"
+                               << "Space Shuttle";
+        QTest::newRow("windows") << "C:\\VP\\Tables\\Gorgar.vpt"
+                                 << "Gorgar";
         // The last four characters go whatever they are; a dot in the folder does not matter.
-        QTest::newRow("dotted folder") << "/t/v1.2/Flash.vpx" << "Flash";
-        QTest::newRow("backslash in a linux name") << "/t/back\\slash.vpt" << "back\\slash";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("dotted folder") << "/t/v1.2/Flash.vpx"
+                                       << "Flash";
+        QTest::newRow("backslash in a linux name") << "/t/back\\slash.vpt"
+                                                   << "back\\slash";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void baseNameAndTitles()
     {
@@ -66,31 +89,47 @@ private Q_SLOTS:
         QTest::addColumn<QString>("table");
         QTest::addColumn<QStringList>("arguments");
         const QString table = QStringLiteral("/home/pin/My Tables/Black Knight 2000.vpt");
-        QTest::newRow("linux build") << QStringLiteral("/opt/vpx/VPinballX_GL") << QStringLiteral("") << table << QStringList{QStringLiteral("-play"), table};
-        QTest::newRow("windows build") << "/opt/vp/VPinball.exe" << "" << table
+        QTest::newRow("linux build") << QStringLiteral("/opt/vpx/VPinballX_GL") << QStringLiteral("") << table
+                                     << QStringList{QStringLiteral("-play"), table};
+        QTest::newRow("windows build") << "/opt/vp/VPinball.exe"
+                                       << "" << table
                                        << QStringList{QStringLiteral("/Play"), QStringLiteral("-") + table};
-        QTest::newRow("windows build, upper case") << "/opt/vp/VPINBALL.EXE" << "" << table
-                                                   << QStringList{QStringLiteral("/Play"), QStringLiteral("-") + table};
-        QTest::newRow("exe only at the end") << "/opt/vp.exe.d/vpinball" << "" << table
-                                             << QStringList{QStringLiteral("-play"), table};
-        QTest::newRow("blank template is no template") << "/opt/vp/VPinball.exe" << "   " << table
-                                                       << QStringList{QStringLiteral("/Play"), QStringLiteral("-") + table};
-        QTest::newRow("standalone template") << "/opt/vpx/VPinballX_GL" << "-play %TABLE%" << table
-                                             << QStringList{QStringLiteral("-play"), table};
-        QTest::newRow("wine template") << QStringLiteral("wine") << QStringLiteral("C:\\VPinball\\VPinballX.exe -play %WINTABLE%") << table
-                                       << QStringList{QStringLiteral("C:\\VPinball\\VPinballX.exe"), QStringLiteral("-play"),
-                                                      QStringLiteral("Z:\\home\\pin\\My Tables\\Black Knight 2000.vpt")};
+        QTest::newRow("windows build, upper case")
+            << "/opt/vp/VPINBALL.EXE"
+            << "" << table << QStringList{QStringLiteral("/Play"), QStringLiteral("-") + table};
+        QTest::newRow("exe only at the end") << "/opt/vp.exe.d/vpinball"
+                                             << "" << table << QStringList{QStringLiteral("-play"), table};
+        QTest::newRow("blank template is no template")
+            << "/opt/vp/VPinball.exe"
+            << "   " << table << QStringList{QStringLiteral("/Play"), QStringLiteral("-") + table};
+        QTest::newRow("standalone template") << "/opt/vpx/VPinballX_GL"
+                                             << "-play %TABLE%" << table << QStringList{QStringLiteral("-play"), table};
+        QTest::newRow("wine template") << QStringLiteral("wine")
+                                       << QStringLiteral("C:\\VPinball\\VPinballX.exe -play %WINTABLE%") << table
+                                       << QStringList{
+                                              QStringLiteral("C:\\VPinball\\VPinballX.exe"), QStringLiteral("-play"),
+                                              QStringLiteral("Z:\\home\\pin\\My Tables\\Black Knight 2000.vpt")};
         QTest::newRow("quoted part with blanks")
-            << "wine" << "\"C:\\Program Files\\VPinball\\VPinballX.exe\"  -play %WINTABLE%" << "/t/a.vpt"
-            << QStringList{QStringLiteral("C:\\Program Files\\VPinball\\VPinballX.exe"), QStringLiteral("-play"), QStringLiteral("Z:\\t\\a.vpt")};
-        QTest::newRow("marker inside a part") << "/opt/vpx/vp" << "--table=%TABLE% -Exit" << table
-                                              << QStringList{QStringLiteral("--table=") + table, QStringLiteral("-Exit")};
-        QTest::newRow("both markers") << "/opt/vpx/vp" << "%TABLE% %WINTABLE%" << "/t/b.vpt"
+            << "wine"
+            << "\"C:\\Program Files\\VPinball\\VPinballX.exe\"  -play %WINTABLE%"
+            << "/t/a.vpt"
+            << QStringList{QStringLiteral("C:\\Program Files\\VPinball\\VPinballX.exe"), QStringLiteral("-play"),
+                           QStringLiteral("Z:\\t\\a.vpt")};
+        QTest::newRow("marker inside a part")
+            << "/opt/vpx/vp"
+            << "--table=%TABLE% -Exit" << table
+            << QStringList{QStringLiteral("--table=") + table, QStringLiteral("-Exit")};
+        QTest::newRow("both markers") << "/opt/vpx/vp"
+                                      << "%TABLE% %WINTABLE%"
+                                      << "/t/b.vpt"
                                       << QStringList{QStringLiteral("/t/b.vpt"), QStringLiteral("Z:\\t\\b.vpt")};
         QTest::newRow("path holding a marker is not substituted again")
-            << QStringLiteral("/opt/vpx/vp") << QStringLiteral("-play %TABLE%") << QStringLiteral("/t/%WINTABLE%.vpt") << QStringList{QStringLiteral("-play"), QStringLiteral("/t/%WINTABLE%.vpt")};
-        QTest::newRow("windows path stays for wine") << "wine" << "x.exe %WINTABLE%" << "C:\\Tables\\c.vpt"
-                                                     << QStringList{QStringLiteral("x.exe"), QStringLiteral("C:\\Tables\\c.vpt")};
+            << QStringLiteral("/opt/vpx/vp") << QStringLiteral("-play %TABLE%") << QStringLiteral("/t/%WINTABLE%.vpt")
+            << QStringList{QStringLiteral("-play"), QStringLiteral("/t/%WINTABLE%.vpt")};
+        QTest::newRow("windows path stays for wine")
+            << "wine"
+            << "x.exe %WINTABLE%"
+            << "C:\\Tables\\c.vpt" << QStringList{QStringLiteral("x.exe"), QStringLiteral("C:\\Tables\\c.vpt")};
     }
     void arguments()
     {
@@ -111,10 +150,11 @@ private Q_SLOTS:
         const LaunchPlan plan = planLaunch(env.ctx, QStringLiteral("/t/x/Gorgar.vpt"));
         QCOMPARE(plan.command.program, QStringLiteral("wine"));
         QCOMPARE(plan.command.arguments,
-                 (QStringList{QStringLiteral("C:\\vp\\VPinballX.exe"), QStringLiteral("-play"), QStringLiteral("Z:\\t\\x\\Gorgar.vpt")}));
+                 (QStringList{QStringLiteral("C:\\vp\\VPinballX.exe"), QStringLiteral("-play"),
+                              QStringLiteral("Z:\\t\\x\\Gorgar.vpt")}));
         QCOMPARE(plan.baseName, QStringLiteral("Gorgar"));
         QCOMPARE(plan.workingDirectory, QStringLiteral("/t/x/"));
-        QVERIFY(plan.simulatorFolder.isEmpty());   // found through PATH
+        QVERIFY(plan.simulatorFolder.isEmpty()); // found through PATH
 
         env.ctx.simulatorPath = QStringLiteral("/opt/vpx/VPinballX_GL");
         QCOMPARE(planLaunch(env.ctx, QStringLiteral("/t/a.vpt")).simulatorFolder, QStringLiteral("/opt/vpx/"));
@@ -126,13 +166,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("simulator");
         QTest::addColumn<QString>("fileName");
-        QTest::addColumn<QStringList>("arguments");   // %1: the current folder
-        QTest::newRow("windows build") << QStringLiteral("/opt/vp/VPinball.exe") << QStringLiteral("-x.vpt") << QStringList{QStringLiteral("/Play"), QStringLiteral("-%1/-x.vpt")};
-        QTest::newRow("linux build") << QStringLiteral("/opt/vpx/VPinballX_GL") << QStringLiteral("-x.vpt") << QStringList{QStringLiteral("-play"), QStringLiteral("%1/-x.vpt")};
-        QTest::newRow("relative folder") << QStringLiteral("/opt/vpx/VPinballX_GL") << QStringLiteral("t/-x.vpt") << QStringList{QStringLiteral("-play"), QStringLiteral("%1/t/-x.vpt")};
-        QTest::newRow("absolute stays") << QStringLiteral("/opt/vpx/VPinballX_GL") << QStringLiteral("/t/-x.vpt") << QStringList{QStringLiteral("-play"), QStringLiteral("/t/-x.vpt")};
-        QTest::newRow("windows path stays") << "/opt/vp/VPinball.exe" << "C:\\t\\x.vpt"
-                                            << QStringList{QStringLiteral("/Play"), QStringLiteral("-C:\\t\\x.vpt")};
+        QTest::addColumn<QStringList>("arguments"); // %1: the current folder
+        QTest::newRow("windows build") << QStringLiteral("/opt/vp/VPinball.exe") << QStringLiteral("-x.vpt")
+                                       << QStringList{QStringLiteral("/Play"), QStringLiteral("-%1/-x.vpt")};
+        QTest::newRow("linux build") << QStringLiteral("/opt/vpx/VPinballX_GL") << QStringLiteral("-x.vpt")
+                                     << QStringList{QStringLiteral("-play"), QStringLiteral("%1/-x.vpt")};
+        QTest::newRow("relative folder") << QStringLiteral("/opt/vpx/VPinballX_GL") << QStringLiteral("t/-x.vpt")
+                                         << QStringList{QStringLiteral("-play"), QStringLiteral("%1/t/-x.vpt")};
+        QTest::newRow("absolute stays") << QStringLiteral("/opt/vpx/VPinballX_GL") << QStringLiteral("/t/-x.vpt")
+                                        << QStringList{QStringLiteral("-play"), QStringLiteral("/t/-x.vpt")};
+        QTest::newRow("windows path stays")
+            << "/opt/vp/VPinball.exe"
+            << "C:\\t\\x.vpt" << QStringList{QStringLiteral("/Play"), QStringLiteral("-C:\\t\\x.vpt")};
     }
     void relativeTableGoesAsAnAbsolutePath()
     {
@@ -161,8 +206,10 @@ private Q_SLOTS:
         QFETCH(QVariant, before);
         QFETCH(QVariant, after);
         TestEnvironment env;
-        const qint64 id = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("A")}, {QStringLiteral("TimesPlayed"), before}});
-        const qint64 other = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("B")}, {QStringLiteral("TimesPlayed"), 7},
+        const qint64 id = env.insertTable(
+            {{QStringLiteral("DisplayName"), QStringLiteral("A")}, {QStringLiteral("TimesPlayed"), before}});
+        const qint64 other = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("B")},
+                                              {QStringLiteral("TimesPlayed"), 7},
                                               {QStringLiteral("LastPlayed"), QStringLiteral("2020-01-01 10:00:00")}});
         QVERIFY(CountPlay(env.ctx, id));
         const QVariant played = env.column(id, QStringLiteral("TimesPlayed"));

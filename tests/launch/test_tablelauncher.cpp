@@ -41,7 +41,9 @@ struct Fixture {
     qint64 addTable(const QString& path, const QString& name, const QStringList& script, QVariant played = 3)
     {
         writeTable(path, script);
-        return env.insertTable({{QStringLiteral("DisplayName"), name}, {QStringLiteral("FileName"), path}, {QStringLiteral("TimesPlayed"), played}});
+        return env.insertTable({{QStringLiteral("DisplayName"), name},
+                                {QStringLiteral("FileName"), path},
+                                {QStringLiteral("TimesPlayed"), played}});
     }
 
     bool waitForEnd(QSignalSpy& ended, int count = 1)
@@ -92,13 +94,19 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("simulatorName");
         QTest::addColumn<QString>("argTemplate");
-        QTest::addColumn<QStringList>("expected");   // %T: the table's path, %W: as Wine sees it
-        QTest::newRow("linux build") << QStringLiteral("VPinballX_GL") << QStringLiteral("") << QStringList{QStringLiteral("-play"), QStringLiteral("%T")};
-        QTest::newRow("windows build") << QStringLiteral("VPinball.exe") << QStringLiteral("") << QStringList{QStringLiteral("/Play"), QStringLiteral("-%T")};
-        QTest::newRow("template") << "VPinballX_GL" << "-Minimized -play %TABLE%"
-                                  << QStringList{QStringLiteral("-Minimized"), QStringLiteral("-play"), QStringLiteral("%T")};
-        QTest::newRow("wine template") << "wine" << "C:\\VP\\VPinballX.exe -play %WINTABLE%"
-                                       << QStringList{QStringLiteral("C:\\VP\\VPinballX.exe"), QStringLiteral("-play"), QStringLiteral("%W")};
+        QTest::addColumn<QStringList>("expected"); // %T: the table's path, %W: as Wine sees it
+        QTest::newRow("linux build") << QStringLiteral("VPinballX_GL") << QStringLiteral("")
+                                     << QStringList{QStringLiteral("-play"), QStringLiteral("%T")};
+        QTest::newRow("windows build") << QStringLiteral("VPinball.exe") << QStringLiteral("")
+                                       << QStringList{QStringLiteral("/Play"), QStringLiteral("-%T")};
+        QTest::newRow("template") << "VPinballX_GL"
+                                  << "-Minimized -play %TABLE%"
+                                  << QStringList{QStringLiteral("-Minimized"), QStringLiteral("-play"),
+                                                 QStringLiteral("%T")};
+        QTest::newRow("wine template") << "wine"
+                                       << "C:\\VP\\VPinballX.exe -play %WINTABLE%"
+                                       << QStringList{QStringLiteral("C:\\VP\\VPinballX.exe"), QStringLiteral("-play"),
+                                                      QStringLiteral("%W")};
     }
     void startsTheSimulatorWithItsArguments()
     {
@@ -162,17 +170,22 @@ private Q_SLOTS:
 
     void failuresAreShownAndThePlayStaysCounted_data()
     {
-        QTest::addColumn<QString>("simulator");    // relative to the sandbox; "*" the stand-in
+        QTest::addColumn<QString>("simulator"); // relative to the sandbox; "*" the stand-in
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("soundBeforeFailure");
-        QTest::newRow("table folder missing") << "*" << "gone/Gorgar.vpt"
+        QTest::newRow("table folder missing") << "*"
+                                              << "gone/Gorgar.vpt"
                                               << "The Visual Pinball Executable Could not Be Found!!" << false;
-        QTest::newRow("simulator folder missing") << "no such folder/VPinballX_GL" << "t/Gorgar.vpt"
+        QTest::newRow("simulator folder missing") << "no such folder/VPinballX_GL"
+                                                  << "t/Gorgar.vpt"
                                                   << "The Visual Pinball Executable Could not Be Found!!" << true;
-        QTest::newRow("executable missing") << "sim/VPinballX_GL" << "t/Gorgar.vpt"
+        QTest::newRow("executable missing") << "sim/VPinballX_GL"
+                                            << "t/Gorgar.vpt"
                                             << "No such file or directory" << true;
-        QTest::newRow("not executable") << "sim/readme.txt" << "t/Gorgar.vpt" << "Permission denied" << true;
+        QTest::newRow("not executable") << "sim/readme.txt"
+                                        << "t/Gorgar.vpt"
+                                        << "Permission denied" << true;
     }
     void failuresAreShownAndThePlayStaysCounted()
     {
@@ -188,7 +201,9 @@ private Q_SLOTS:
         f.env.ctx.simulatorPath = simulator == QLatin1String("*") ? fakeSimulator() : f.env.path(simulator);
         const QString tablePath = f.env.path(table);
         writeTable(f.env.path(QStringLiteral("t/Gorgar.vpt")), {});
-        const qint64 id = f.env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Gorgar")}, {QStringLiteral("FileName"), tablePath}, {QStringLiteral("TimesPlayed"), 9}});
+        const qint64 id = f.env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Gorgar")},
+                                             {QStringLiteral("FileName"), tablePath},
+                                             {QStringLiteral("TimesPlayed"), 9}});
         f.env.prompts.answerMessage(PromptAnswer::Ok);
 
         QVERIFY(!f.launcher.PlayTable(tablePath, QStringLiteral("Gorgar"), id));
@@ -213,7 +228,7 @@ private Q_SLOTS:
         QVERIFY(f.env.db->execute(QStringLiteral("DROP TABLE Tables")));
         QVERIFY(!f.launcher.PlayTable(table, QStringLiteral("Gorgar"), 1));
         QVERIFY(readLog(f.logs, QStringLiteral("Gorgar")).isEmpty());
-        QCOMPARE(f.env.prompts.count(), 0);   // the caller drops it silently
+        QCOMPARE(f.env.prompts.count(), 0); // the caller drops it silently
     }
 
     void minimizesWhilePlayedAndRestores_data()
@@ -279,7 +294,7 @@ private Q_SLOTS:
         QVERIFY(f.waitForEnd(ended));
         QCOMPARE(ended.last().first().toLongLong(), id2);
         QCOMPARE(f.launcher.waitingCount(), 1);
-        QVERIFY(f.launcher.runs().first()->isRunning());   // the first table is still played
+        QVERIFY(f.launcher.runs().first()->isRunning()); // the first table is still played
         QVERIFY(f.main.mainWidget()->windowState() & Qt::WindowMinimized);
 
         release(f.logs, QStringLiteral("First"));
@@ -306,7 +321,7 @@ private Q_SLOTS:
         const auto pid = pid_t(launcher->runs().first()->processId());
         QVERIFY(pid > 0);
         delete launcher;
-        QCOMPARE(::kill(pid, 0), 0);   // still playing
+        QCOMPARE(::kill(pid, 0), 0); // still playing
         release(f.logs, QStringLiteral("Long Game"));
         // It ends when the player is done, and is not left behind as a zombie.
         QTRY_VERIFY_WITH_TIMEOUT(::kill(pid, 0) != 0, 20000);
@@ -337,7 +352,7 @@ private Q_SLOTS:
             QCOMPARE(f.sounds.played, QStringList{f.env.path(QStringLiteral("Pinball.wav"))});
         else if (!soundOn)
             QVERIFY(f.sounds.played.isEmpty());
-        else   // only an installed copy may play in its place
+        else // only an installed copy may play in its place
             QVERIFY(!f.sounds.played.contains(f.env.path(QStringLiteral("Pinball.wav"))));
     }
 

@@ -39,8 +39,8 @@ public:
         xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                             uint32_t(title.size()), title.constData());
         const uint32_t pid = uint32_t(getpid());
-        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_window, internAtom(m_c, "_NET_WM_PID"), XCB_ATOM_CARDINAL,
-                            32, 1, &pid);
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_window, internAtom(m_c, "_NET_WM_PID"), XCB_ATOM_CARDINAL, 32,
+                            1, &pid);
         m_protocols = internAtom(m_c, "WM_PROTOCOLS");
         const xcb_atom_t deleteWindow = internAtom(m_c, "WM_DELETE_WINDOW");
         xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_window, m_protocols, XCB_ATOM_ATOM, 32, 1, &deleteWindow);
@@ -94,7 +94,8 @@ private Q_SLOTS:
 
     void unreachableDisplayIsNoWatch()
     {
-        X11TitleWatch watch(QStringLiteral(":4711"), busyWindowTitle(QStringLiteral("A")), tableWindowTitle(QStringLiteral("A")));
+        X11TitleWatch watch(QStringLiteral(":4711"), busyWindowTitle(QStringLiteral("A")),
+                            tableWindowTitle(QStringLiteral("A")));
         QVERIFY(!watch.isConnected());
         SimulatorRun run;
         QVERIFY(!run.watchTitles(QStringLiteral(":4711"), QStringLiteral("A")));
@@ -118,9 +119,10 @@ private Q_SLOTS:
         env.ctx.minimizeOnPlay = true;
         TableLauncher launcher(env.ctx, main);
         launcher.setWatchedDisplay(m_display);
-        const QString table = writeTable(env.path(QStringLiteral("t/Space Station.vpt")),
-                                         {mode, QStringLiteral("exit 3")});
-        const qint64 id = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Space Station")}, {QStringLiteral("FileName"), table}});
+        const QString table =
+            writeTable(env.path(QStringLiteral("t/Space Station.vpt")), {mode, QStringLiteral("exit 3")});
+        const qint64 id = env.insertTable(
+            {{QStringLiteral("DisplayName"), QStringLiteral("Space Station")}, {QStringLiteral("FileName"), table}});
         QVERIFY(makeHold(logs, QStringLiteral("Space Station")));
 
         // A second watch of our own shows when the table is on screen.
@@ -173,10 +175,10 @@ private Q_SLOTS:
         // table, asks the editor's window to close, and the stand-in ends.
         QSignalSpy waitEnded(&run, &SimulatorRun::waitEnded);
         QSignalSpy gone(&observer, &X11TitleWatch::finished);
-        QVERIFY(gone.wait(20000));   // the played table's window went away
+        QVERIFY(gone.wait(20000)); // the played table's window went away
         QCOMPARE(gone.first().first().toBool(), true);
         QVERIFY(waitEnded.count() > 0 || waitEnded.wait(20000));
-        QVERIFY(!run.closeRequested());   // the run's end came from the process, not its watch
+        QVERIFY(!run.closeRequested()); // the run's end came from the process, not its watch
         QVERIFY(run.hasEnded());
     }
 
@@ -199,7 +201,7 @@ private Q_SLOTS:
         QVERIFY(makeHold(logs, QStringLiteral("Kiosk")));
         SimulatorRun run;
         QVERIFY(run.watchTitles(m_display, QStringLiteral("Kiosk")));
-        QSignalSpy appeared(&run, &SimulatorRun::tableShown);   // the run's own watch saw the table
+        QSignalSpy appeared(&run, &SimulatorRun::tableShown); // the run's own watch saw the table
         QSignalSpy waitEnded(&run, &SimulatorRun::waitEnded);
         QString error;
         QVERIFY(run.start(simulatorCommand(fakeSimulator(), table, {}), QString(), &error));
@@ -223,7 +225,7 @@ private Q_SLOTS:
         QVERIFY(makeHold(logs, QStringLiteral("Decoy")));
         SimulatorRun run;
         QVERIFY(run.watchTitles(m_display, QStringLiteral("Decoy")));
-        QSignalSpy appeared(&run, &SimulatorRun::tableShown);   // the run's own watch saw the table
+        QSignalSpy appeared(&run, &SimulatorRun::tableShown); // the run's own watch saw the table
         QSignalSpy waitEnded(&run, &SimulatorRun::waitEnded);
         QString error;
         QVERIFY(run.start(simulatorCommand(fakeSimulator(), table, {}), QString(), &error));
@@ -248,12 +250,12 @@ private Q_SLOTS:
         QVERIFY(makeHold(logs, QStringLiteral("Wrapped")));
         SimulatorRun run;
         QVERIFY(run.watchTitles(m_display, QStringLiteral("Wrapped")));
-        QSignalSpy appeared(&run, &SimulatorRun::tableShown);   // the run's own watch saw the table
+        QSignalSpy appeared(&run, &SimulatorRun::tableShown); // the run's own watch saw the table
         QSignalSpy processEnded(&run, &SimulatorRun::processEnded);
         QSignalSpy waitEnded(&run, &SimulatorRun::waitEnded);
         QString error;
         QVERIFY(run.start(simulatorCommand(fakeSimulator(), table, {}), QString(), &error));
-        QVERIFY(processEnded.count() > 0 || processEnded.wait(20000));   // the wrapper is gone
+        QVERIFY(processEnded.count() > 0 || processEnded.wait(20000)); // the wrapper is gone
         QVERIFY(appeared.count() > 0 || appeared.wait(20000));
         QVERIFY(run.isWaiting());
         QCOMPARE(waitEnded.count(), 0);

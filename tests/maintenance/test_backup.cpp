@@ -66,7 +66,7 @@ public:
         m_process.setStandardOutputFile(QProcess::nullDevice());
         m_process.setChildProcessModifier([native] {
             const int fd = ::open(native.constData(), O_RDWR);
-            struct flock lock {};
+            struct flock lock { };
             lock.l_type = F_WRLCK;
             lock.l_whence = SEEK_SET;
             lock.l_start = 0x40000000;
@@ -107,8 +107,9 @@ private Q_SLOTS:
         const QString bu = env.path(QStringLiteral("pinball.BU"));
         QCOMPARE(env.prompts.count(), 1);
         const auto& done = env.prompts.last();
-        QCOMPARE(done.text, QStringLiteral("Database copied to:") + env.root() + QStringLiteral("/pinball.BU\r\nRename to ")
-                                + env.root() + QStringLiteral("/pinball.mdb WHILE LUDORA IS NOT RUNNING to restore."));
+        QCOMPARE(done.text,
+                 QStringLiteral("Database copied to:") + env.root() + QStringLiteral("/pinball.BU\r\nRename to ")
+                     + env.root() + QStringLiteral("/pinball.mdb WHILE LUDORA IS NOT RUNNING to restore."));
         QCOMPARE(done.title, main.caption());
         QCOMPARE(done.icon, PromptIcon::Information);
         QCOMPARE(done.buttons, PromptButtons::Ok);
@@ -215,13 +216,16 @@ private Q_SLOTS:
         // A FIFO of our name is swept, without waiting for a writer.
         const QString fifo = env.path(QStringLiteral("pinball.BU.22222222222222222222222222222222.tmp"));
         QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-        const QString busy = env.writeFile(QStringLiteral("pinball.BU.11111111111111111111111111111111.tmp"), "being written");
-        const QString busyJournal = env.writeFile(QStringLiteral("pinball.BU.11111111111111111111111111111111.tmp-journal"), "x");
+        const QString busy =
+            env.writeFile(QStringLiteral("pinball.BU.11111111111111111111111111111111.tmp"), "being written");
+        const QString busyJournal =
+            env.writeFile(QStringLiteral("pinball.BU.11111111111111111111111111111111.tmp-journal"), "x");
         LockHolder holder(busy);
         QVERIFY(holder.ok());
 
         DbError error;
-        QVERIFY2(backupCatalogue(*env.db, env.path(QStringLiteral("pinball.BU")), &error), qPrintable(error.description));
+        QVERIFY2(backupCatalogue(*env.db, env.path(QStringLiteral("pinball.BU")), &error),
+                 qPrintable(error.description));
         for (const QString& path : stale + QStringList{fifo})
             QVERIFY2(!QFileInfo::exists(path) && !QFileInfo(path).isSymLink(), qPrintable(path));
         for (const QString& path : others + QStringList{busy, busyJournal})
@@ -302,7 +306,7 @@ private Q_SLOTS:
         const QStringList names = namesIn(bu, &ok);
         QVERIFY(ok);
         QVERIFY2(names.size() >= before * 5, qPrintable(QString::number(names.size())));
-        QCOMPARE(names.size() % 5, 0);   // whole transactions only
+        QCOMPARE(names.size() % 5, 0); // whole transactions only
         for (int i = 0; i < names.size(); ++i)
             QCOMPARE(names[i], QString::number(i / 5 + 1));
     }

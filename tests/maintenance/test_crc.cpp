@@ -63,8 +63,7 @@ private Q_SLOTS:
         QTest::newRow("crc16 digits") << 0 << QByteArray("123456789") << 0x31C3u;
         QTest::newRow("crc32 one byte") << 1 << QByteArray("a") << 0xE8B7BE43u;
         QTest::newRow("crc16 one byte") << 0 << QByteArray("A") << 0x58E5u;
-        QTest::newRow("crc32 fox") << 1 << QByteArray("The quick brown fox jumps over the lazy dog")
-                                   << 0x414FA339u;
+        QTest::newRow("crc32 fox") << 1 << QByteArray("The quick brown fox jumps over the lazy dog") << 0x414FA339u;
         QTest::newRow("crc16 zero bytes") << 0 << QByteArray(4, '\0') << 0x0000u;
         QTest::newRow("crc32 zero bytes") << 1 << QByteArray(4, '\0') << 0x2144DF1Cu;
     }
@@ -117,7 +116,7 @@ private Q_SLOTS:
     {
         clsCRC crc;
         QCOMPARE(crc.Algorithm(), qint16(-1));
-        QCOMPARE(crc.Value(), 0);   // the complement of 0xFFFFFFFF
+        QCOMPARE(crc.Value(), 0); // the complement of 0xFFFFFFFF
         crc.setAlgorithm(CrcAlgorithm::CRC16);
         QCOMPARE(crc.Algorithm(), qint16(0));
         QCOMPARE(crc.Value(), 0);
@@ -132,14 +131,14 @@ private Q_SLOTS:
         clsCRC crc;
         crc.AddBytes("123456789");
         QVERIFY(crc.Value() != 0);
-        crc.setAlgorithm(CrcAlgorithm::CRC32);   // the same algorithm again
+        crc.setAlgorithm(CrcAlgorithm::CRC32); // the same algorithm again
         QCOMPARE(crc.Value(), 0);
 
         crc.setAlgorithm(CrcAlgorithm::CRC16);
         crc.AddBytes("123456789");
         crc.setAlgorithm(CrcAlgorithm::CRC32);
         crc.AddBytes("x");
-        crc.setAlgorithm(CrcAlgorithm::CRC16);   // the CRC-16 register went too
+        crc.setAlgorithm(CrcAlgorithm::CRC16); // the CRC-16 register went too
         QCOMPARE(crc.Value(), 0);
         QCOMPARE(quint32(crc.AddBytes("123456789")), 0x31C3u);
     }
@@ -155,7 +154,7 @@ private Q_SLOTS:
 
         crc.setAlgorithm(CrcAlgorithm::CRC16);
         crc.setValue(0x1ABCD);
-        QCOMPARE(crc.Value(), 0xABCD);   // only the low 16 bits count
+        QCOMPARE(crc.Value(), 0xABCD); // only the low 16 bits count
         crc.Clear();
         QCOMPARE(crc.Value(), 0);
     }
@@ -175,14 +174,13 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("text");
-        QTest::newRow("digits") << QByteArray("123456789") << int(CrcFileResult::Kind::Value)
-                                << "CBF43926";
+        QTest::newRow("digits") << QByteArray("123456789") << int(CrcFileResult::Kind::Value) << "CBF43926";
         QTest::newRow("empty") << QByteArray() << int(CrcFileResult::Kind::NoValue) << "0";
         // Contents whose CRC-32 begins with zero digits: they are dropped.
-        QTest::newRow("two leading zero digits") << QByteArray("table 110")
-                                                 << int(CrcFileResult::Kind::Value) << "D55B05";
-        QTest::newRow("four leading zero digits") << QByteArray("table 57006")
-                                                  << int(CrcFileResult::Kind::Value) << "3465";
+        QTest::newRow("two leading zero digits")
+            << QByteArray("table 110") << int(CrcFileResult::Kind::Value) << "D55B05";
+        QTest::newRow("four leading zero digits")
+            << QByteArray("table 57006") << int(CrcFileResult::Kind::Value) << "3465";
     }
     void calculateFile()
     {
@@ -192,7 +190,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = writeBytes(dir, QStringLiteral("t.vpt"), content);
         clsCRC crc;
-        crc.AddBytes("left over");   // every file starts from a cleared register
+        crc.AddBytes("left over"); // every file starts from a cleared register
         const CrcFileResult r = crc.CalculateFile(path);
         QCOMPARE(int(r.kind), kind);
         QCOMPARE(CatalogueCrcText(r), text);
@@ -287,7 +285,7 @@ private Q_SLOTS:
         const quint32 expected = referenceCrc32(bytes);
         clsCRC crc;
         QCOMPARE(quint32(crc.CalculateFile(path).value), expected);
-        QCOMPARE(quint32(crc.CalculateFile(path).value), expected);   // the object serves again
+        QCOMPARE(quint32(crc.CalculateFile(path).value), expected); // the object serves again
     }
 
     // The number of threads follows the CPUs the process may use, not the
@@ -349,7 +347,7 @@ private Q_SLOTS:
         QCOMPARE(::ftruncate(fd, 4096), 0);
         quint32 cut = 0x1234u;
         QVERIFY(!checksum(&cut));
-        QCOMPARE(cut, 0x1234u);   // left as it was
+        QCOMPARE(cut, 0x1234u); // left as it was
         // The next read of the same thread works again.
         QCOMPARE(::ftruncate(fd, size), 0);
         QCOMPARE(::pwrite(fd, bytes.constData(), size_t(size), 0), ssize_t(size));

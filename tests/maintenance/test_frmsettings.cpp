@@ -20,7 +20,7 @@ using namespace ludora::test;
 
 namespace {
 const QString kInvalid = QStringLiteral("Please select a valid Executable");
-}
+} // namespace
 
 class TestFrmSettings : public QObject {
     Q_OBJECT
@@ -78,8 +78,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("argumentTemplate");
         QTest::addColumn<QString>("why");
-        QTest::newRow("no table") << "-play" << "does not name the table";
-        QTest::newRow("unbalanced quote") << "\"C:\\VP\\x.exe -play %WINTABLE%" << "never closes";
+        QTest::newRow("no table") << "-play"
+                                  << "does not name the table";
+        QTest::newRow("unbalanced quote") << "\"C:\\VP\\x.exe -play %WINTABLE%"
+                                          << "never closes";
     }
     void okRefusesATemplateThatCannotPlay()
     {
@@ -177,10 +179,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("args");
         QTest::addColumn<bool>("setsProgram");
-        QTest::newRow("standalone") << "Visual Pinball X standalone" << "-play %TABLE%" << false;
+        QTest::newRow("standalone") << "Visual Pinball X standalone"
+                                    << "-play %TABLE%" << false;
         QTest::newRow("wine") << "Visual Pinball X under Wine"
                               << "\"C:\\Program Files\\Visual Pinball\\VPinballX.exe\" -play %WINTABLE%" << true;
-        QTest::newRow("default") << "Default (from the program's name)" << "" << false;
+        QTest::newRow("default") << "Default (from the program's name)"
+                                 << "" << false;
     }
     void presets()
     {
@@ -215,7 +219,7 @@ private Q_SLOTS:
         QVERIFY(open[0]->isVisible());
         QVERIFY(!open[0]->isModal());
         open[0]->CancelButton_Click();
-        QTRY_VERIFY(owner.findChildren<frmSettings*>().isEmpty());   // deleted on close
+        QTRY_VERIFY(owner.findChildren<frmSettings*>().isEmpty()); // deleted on close
     }
 
     // The menu's opening waits for the window; OK there takes effect at once.

@@ -48,9 +48,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("existing");
         QTest::addColumn<QString>("newPath");
-        QTest::newRow("no existing") << "" << "/new";
-        QTest::newRow("blank new") << "/old" << "   ";
-        QTest::newRow("both empty") << "" << "";
+        QTest::newRow("no existing") << ""
+                                     << "/new";
+        QTest::newRow("blank new") << "/old"
+                                   << "   ";
+        QTest::newRow("both empty") << ""
+                                    << "";
     }
     void bothPathsRequired()
     {
@@ -79,8 +82,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("existing");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("match") << "C:\\Tables" << "/home/pin/tables/a.vpt";
-        QTest::newRow("no match") << "C:\\Elsewhere" << "C:\\Tables\\a.vpt";
+        QTest::newRow("match") << "C:\\Tables"
+                               << "/home/pin/tables/a.vpt";
+        QTest::newRow("no match") << "C:\\Elsewhere"
+                                  << "C:\\Tables\\a.vpt";
     }
     void pathsChanged()
     {
@@ -138,8 +143,9 @@ private Q_SLOTS:
         TestEnvironment env;
         const qint64 a = env.insertTable({{QStringLiteral("FileName"), QStringLiteral("/old/a.vpt")}});
         env.insertTable({{QStringLiteral("FileName"), QStringLiteral("/old/b.vpt")}});
-        QVERIFY(env.db->execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Tables WHEN OLD.FileName = '/old/b.vpt' "
-                                               "BEGIN SELECT RAISE(ABORT, 'catalogue is read-only'); END")));
+        QVERIFY(env.db->execute(
+            QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Tables WHEN OLD.FileName = '/old/b.vpt' "
+                           "BEGIN SELECT RAISE(ABORT, 'catalogue is read-only'); END")));
         FakeMainWindow main;
         frmUtility w(env.ctx, &main, main.mainWidget());
         w.txtExisting->setText(QStringLiteral("/old"));
@@ -170,7 +176,7 @@ private Q_SLOTS:
             w->txtNew->setText(QStringLiteral("/new"));
             w->CancelButton_Click();
         });
-        resetPathsCommand(env.ctx, main);   // returns once the window closed
+        resetPathsCommand(env.ctx, main); // returns once the window closed
         QVERIFY(sawModal);
         QCOMPARE(env.column(id, QStringLiteral("FileName")).toString(), QStringLiteral("/old/a.vpt"));
         QCOMPARE(env.prompts.count(), 0);

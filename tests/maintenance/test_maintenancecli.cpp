@@ -14,7 +14,6 @@ using namespace ludora::test;
 
 namespace {
 
-
 // What the program wrote into the settings file, read the way a later run reads it.
 QString storedValue(const TestEnvironment& env, const QString& key)
 {
@@ -89,18 +88,20 @@ private Q_SLOTS:
         TestEnvironment env;
         const qint64 id = env.insertTable({{QStringLiteral("FileName"), QStringLiteral("C:\\Tables\\a b.vpt")},
                                            {QStringLiteral("ImageFile"), QStringLiteral("C:\\Tables\\a b.jpg")}});
-        LudoraRun r = runLudora(env, {QStringLiteral("reset-paths"), QStringLiteral("table"), QStringLiteral("C:\\Tables"),
-                             QStringLiteral("/home/pin/tables")});
+        LudoraRun r = runLudora(env,
+                                {QStringLiteral("reset-paths"), QStringLiteral("table"), QStringLiteral("C:\\Tables"),
+                                 QStringLiteral("/home/pin/tables")});
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out.trimmed(), QStringLiteral("1"));
         QCOMPARE(env.column(id, QStringLiteral("FileName")).toString(), QStringLiteral("/home/pin/tables/a b.vpt"));
         QCOMPARE(env.column(id, QStringLiteral("ImageFile")).toString(), QStringLiteral("C:\\Tables\\a b.jpg"));
 
-        r = runLudora(env, {QStringLiteral("reset-paths"), QStringLiteral("Screenshots"), QStringLiteral("/a"),
-                         QStringLiteral("/b")});
+        r = runLudora(
+            env,
+            {QStringLiteral("reset-paths"), QStringLiteral("Screenshots"), QStringLiteral("/a"), QStringLiteral("/b")});
         QCOMPARE(r.exitCode, 2);
-        r = runLudora(env, {QStringLiteral("reset-paths"), QStringLiteral("Picture"), QStringLiteral(" "),
-                         QStringLiteral("/b")});
+        r = runLudora(
+            env, {QStringLiteral("reset-paths"), QStringLiteral("Picture"), QStringLiteral(" "), QStringLiteral("/b")});
         QCOMPARE(r.exitCode, 2);
         QVERIFY(r.err.contains(QLatin1String("Both EXISTING and NEW paths are required!")));
         r = runLudora(env, {QStringLiteral("reset-paths"), QStringLiteral("Picture")});
@@ -113,9 +114,9 @@ private Q_SLOTS:
         TestEnvironment env;
         const qint64 id = env.insertTable({{QStringLiteral("FileName"), QStringLiteral("/old/a.vpt")}});
         QDir().mkpath(env.path(QStringLiteral("work")));
-        const LudoraRun r = runFrom(env.path(QStringLiteral("work")), env,
-                                    {QStringLiteral("reset-paths"), QStringLiteral("Table"), QStringLiteral("/old"),
-                                     QStringLiteral("lt")});
+        const LudoraRun r = runFrom(
+            env.path(QStringLiteral("work")), env,
+            {QStringLiteral("reset-paths"), QStringLiteral("Table"), QStringLiteral("/old"), QStringLiteral("lt")});
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(env.column(id, QStringLiteral("FileName")).toString(), env.path(QStringLiteral("work/lt/a.vpt")));
     }
@@ -123,11 +124,15 @@ private Q_SLOTS:
     void setSimulatorStoresAnAbsolutePath_data()
     {
         QTest::addColumn<QString>("given");
-        QTest::addColumn<QString>("stored");   // relative to the test's folder
-        QTest::newRow("dot slash") << "./fakevp" << "work/fakevp";
-        QTest::newRow("parent folder") << "../bin/vpx" << "bin/vpx";
-        QTest::newRow("bare name found in PATH") << "vpx" << "bin/vpx";
-        QTest::newRow("bare name in the current folder") << "fakevp" << "work/fakevp";
+        QTest::addColumn<QString>("stored"); // relative to the test's folder
+        QTest::newRow("dot slash") << "./fakevp"
+                                   << "work/fakevp";
+        QTest::newRow("parent folder") << "../bin/vpx"
+                                       << "bin/vpx";
+        QTest::newRow("bare name found in PATH") << "vpx"
+                                                 << "bin/vpx";
+        QTest::newRow("bare name in the current folder") << "fakevp"
+                                                         << "work/fakevp";
     }
     void setSimulatorStoresAnAbsolutePath()
     {
@@ -148,8 +153,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("argumentTemplate");
         QTest::addColumn<QString>("why");
-        QTest::newRow("no table") << "-play" << "does not name the table";
-        QTest::newRow("unbalanced quote") << "\"C:\\VP\\VPinballX.exe -play %WINTABLE%" << "never closes";
+        QTest::newRow("no table") << "-play"
+                                  << "does not name the table";
+        QTest::newRow("unbalanced quote") << "\"C:\\VP\\VPinballX.exe -play %WINTABLE%"
+                                          << "never closes";
     }
     void setSimulatorRefusesATemplateThatCannotPlay()
     {
@@ -183,7 +190,8 @@ private Q_SLOTS:
     {
         TestEnvironment env;
         const QString exe = env.writeFile(QStringLiteral("vp/VPinballX_GL"), "elf");
-        LudoraRun r = runLudora(env, {QStringLiteral("set-simulator"), exe, QStringLiteral("--args"), QStringLiteral("-play %TABLE%")});
+        LudoraRun r = runLudora(
+            env, {QStringLiteral("set-simulator"), exe, QStringLiteral("--args"), QStringLiteral("-play %TABLE%")});
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(storedValue(env, SettingKeys::VpExe), exe);
         QCOMPARE(storedValue(env, SettingKeys::VpArgs), QStringLiteral("-play %TABLE%"));

@@ -19,13 +19,13 @@ using namespace ludora::test;
 
 namespace {
 
-const QString kPurgeQuestion = QStringLiteral(
-    "This function will remove all tables that cannot befound from the database\r"
-    "Use the RESET PATHS function If you have simply moved your files to a new location\r"
-    "Are you sure you want to continue?");
-const QString kResetTimesQuestion = QStringLiteral(
-    "This function sets the number of times played for all tables back to 0\r"
-    "Are you sure you want to continue?");
+const QString kPurgeQuestion =
+    QStringLiteral("This function will remove all tables that cannot befound from the database\r"
+                   "Use the RESET PATHS function If you have simply moved your files to a new location\r"
+                   "Are you sure you want to continue?");
+const QString kResetTimesQuestion =
+    QStringLiteral("This function sets the number of times played for all tables back to 0\r"
+                   "Are you sure you want to continue?");
 
 void setModified(const QString& path, const QDateTime& when)
 {
@@ -77,7 +77,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::addColumn<int>("icon");
         QTest::newRow("purge") << 0 << kPurgeQuestion << "Warning" << int(PromptIcon::Warning);
-        QTest::newRow("file dates") << 1 << "Update all file dates?" << "Update Dates" << int(PromptIcon::None);
+        QTest::newRow("file dates") << 1 << "Update all file dates?"
+                                    << "Update Dates" << int(PromptIcon::None);
         QTest::newRow("times played") << 2 << kResetTimesQuestion << "Warning" << int(PromptIcon::Warning);
     }
     void declinedQuestionChangesNothing()
@@ -159,7 +160,7 @@ private Q_SLOTS:
         FakeMainWindow main;
         env.prompts.answerMessage(PromptAnswer::Yes);
         purgeMissingTablesCommand(env.ctx, main);
-        QCOMPARE(env.rowCount(), 300);   // still enough for the worker thread
+        QCOMPARE(env.rowCount(), 300); // still enough for the worker thread
         env.prompts.answerMessage(PromptAnswer::Yes);
         resetFileDatesCommand(env.ctx, main);
         for (int k = 0; k < present.size(); ++k)
@@ -204,8 +205,8 @@ private Q_SLOTS:
         env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("second")},
                          {QStringLiteral("FileName"), QStringLiteral("/nowhere/2.vpt")},
                          {QStringLiteral("TimesPlayed"), 4}});
-        QVERIFY(env.db->execute(QStringLiteral("CREATE TRIGGER refuse %1 BEGIN SELECT RAISE(ABORT, 'row is locked'); END")
-                                    .arg(trigger)));
+        QVERIFY(env.db->execute(
+            QStringLiteral("CREATE TRIGGER refuse %1 BEGIN SELECT RAISE(ABORT, 'row is locked'); END").arg(trigger)));
         const QString before = snapshot(*env.db);
         FakeMainWindow main;
         env.prompts.answerMessage(PromptAnswer::Yes);
@@ -229,8 +230,8 @@ private Q_SLOTS:
         TestEnvironment env;
         const QString a = env.writeFile(QStringLiteral("t/a.vpt"), "a");
         setModified(a, QDateTime(QDate(2019, 12, 31), QTime(23, 59, 58)));
-        const qint64 present = env.insertTable({{QStringLiteral("FileName"), a},
-                                                {QStringLiteral("FileDate"), QStringLiteral("2001-01-01 00:00:00")}});
+        const qint64 present = env.insertTable(
+            {{QStringLiteral("FileName"), a}, {QStringLiteral("FileDate"), QStringLiteral("2001-01-01 00:00:00")}});
         const qint64 missing = env.insertTable({{QStringLiteral("FileName"), env.path(QStringLiteral("t/b.vpt"))},
                                                 {QStringLiteral("FileDate"), QStringLiteral("2002-02-02 12:00:00")}});
         const qint64 noName = env.insertTable({{QStringLiteral("FileDate"), QStringLiteral("2003-03-03 00:00:00")}});
@@ -254,14 +255,17 @@ private Q_SLOTS:
         const QString b = env.writeFile(QStringLiteral("t/b.vpt"), "b");
         env.insertTable({{QStringLiteral("FileName"), a}, {QStringLiteral("DisplayName"), QStringLiteral("first")}});
         env.insertTable({{QStringLiteral("FileName"), b}, {QStringLiteral("DisplayName"), QStringLiteral("second")}});
-        QVERIFY(env.db->execute(QStringLiteral(
-            "CREATE TRIGGER refuse BEFORE UPDATE ON Tables WHEN OLD.DisplayName = 'second' "
-            "BEGIN SELECT RAISE(ABORT, 'disk is tired'); END")));
+        QVERIFY(env.db->execute(
+            QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Tables WHEN OLD.DisplayName = 'second' "
+                           "BEGIN SELECT RAISE(ABORT, 'disk is tired'); END")));
         FakeMainWindow main;
         env.prompts.answerMessage(PromptAnswer::Yes);
         env.prompts.answerMessage(PromptAnswer::Ok);
         resetFileDatesCommand(env.ctx, main);
-        QCOMPARE(env.db->query(QStringLiteral("SELECT count(*) FROM Tables WHERE FileDate IS NOT NULL"))->value(0, 0).toInt(), 0);
+        QCOMPARE(env.db->query(QStringLiteral("SELECT count(*) FROM Tables WHERE FileDate IS NOT NULL"))
+                     ->value(0, 0)
+                     .toInt(),
+                 0);
         QCOMPARE(env.prompts.count(), 2);
         QVERIFY(env.prompts.last().text.contains(QLatin1String("disk is tired")));
         QCOMPARE(env.prompts.last().title, QStringLiteral("Ludora"));
@@ -292,12 +296,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("name");
-        QTest::newRow("windows") << "C:\\Tables\\a.vpt" << "C:\\Tables\\" << "a.vpt";
-        QTest::newRow("linux") << "/home/pin/t/a b.vpt" << "/home/pin/t/" << "a b.vpt";
-        QTest::newRow("mixed, last wins") << "C:\\x/y\\z.vpt" << "C:\\x/y\\" << "z.vpt";
-        QTest::newRow("no folder") << "a.vpt" << "" << "a.vpt";
-        QTest::newRow("ends with separator") << "C:\\Old\\" << "C:\\Old\\" << "";
-        QTest::newRow("blank") << "   " << "" << "";
+        QTest::newRow("windows") << "C:\\Tables\\a.vpt"
+                                 << "C:\\Tables\\"
+                                 << "a.vpt";
+        QTest::newRow("linux") << "/home/pin/t/a b.vpt"
+                               << "/home/pin/t/"
+                               << "a b.vpt";
+        QTest::newRow("mixed, last wins") << "C:\\x/y\\z.vpt"
+                                          << "C:\\x/y\\"
+                                          << "z.vpt";
+        QTest::newRow("no folder") << "a.vpt"
+                                   << ""
+                                   << "a.vpt";
+        QTest::newRow("ends with separator") << "C:\\Old\\"
+                                             << "C:\\Old\\"
+                                             << "";
+        QTest::newRow("blank") << "   "
+                               << ""
+                               << "";
     }
     void pathParts()
     {
@@ -317,19 +333,42 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         const QString oldW = QStringLiteral("C:\\Old");
         const QString newW = QStringLiteral("D:\\New");
-        QTest::newRow("windows: direct file") << oldW << newW << "C:\\Old\\a.vpt" << "D:\\New\\a.vpt";
-        QTest::newRow("windows: final backslashes") << "C:\\Old\\" << "D:\\New\\" << "C:\\Old\\a.vpt" << "D:\\New\\a.vpt";
-        QTest::newRow("windows: other case moves") << oldW << newW << "c:\\old\\b.vpt" << "D:\\New\\b.vpt";
-        QTest::newRow("windows: subfolder stays") << oldW << newW << "C:\\Old\\Sub\\c.vpt" << "C:\\Old\\Sub\\c.vpt";
-        QTest::newRow("windows: longer name stays") << oldW << newW << "C:\\Older\\d.vpt" << "C:\\Older\\d.vpt";
-        QTest::newRow("windows to linux") << "C:\\Tables" << "/home/pin/tables" << "C:\\Tables\\a.vpt"
+        QTest::newRow("windows: direct file") << oldW << newW << "C:\\Old\\a.vpt"
+                                              << "D:\\New\\a.vpt";
+        QTest::newRow("windows: final backslashes") << "C:\\Old\\"
+                                                    << "D:\\New\\"
+                                                    << "C:\\Old\\a.vpt"
+                                                    << "D:\\New\\a.vpt";
+        QTest::newRow("windows: other case moves") << oldW << newW << "c:\\old\\b.vpt"
+                                                   << "D:\\New\\b.vpt";
+        QTest::newRow("windows: subfolder stays") << oldW << newW << "C:\\Old\\Sub\\c.vpt"
+                                                  << "C:\\Old\\Sub\\c.vpt";
+        QTest::newRow("windows: longer name stays") << oldW << newW << "C:\\Older\\d.vpt"
+                                                    << "C:\\Older\\d.vpt";
+        QTest::newRow("windows to linux") << "C:\\Tables"
+                                          << "/home/pin/tables"
+                                          << "C:\\Tables\\a.vpt"
                                           << "/home/pin/tables/a.vpt";
-        QTest::newRow("windows to linux, final slash") << "C:\\Tables\\" << "/home/pin/tables/" << "C:\\Tables\\a b.vpt"
+        QTest::newRow("windows to linux, final slash") << "C:\\Tables\\"
+                                                       << "/home/pin/tables/"
+                                                       << "C:\\Tables\\a b.vpt"
                                                        << "/home/pin/tables/a b.vpt";
-        QTest::newRow("linux") << "/mnt/old" << "/mnt/new" << "/mnt/old/x.vpt" << "/mnt/new/x.vpt";
-        QTest::newRow("linux: case counts") << "/Old" << "/new" << "/old/x.vpt" << "/old/x.vpt";
-        QTest::newRow("linux: subfolder stays") << "/mnt/old" << "/mnt/new" << "/mnt/old/sub/x.vpt" << "/mnt/old/sub/x.vpt";
-        QTest::newRow("no folder stays") << "/mnt/old" << "/mnt/new" << "x.vpt" << "x.vpt";
+        QTest::newRow("linux") << "/mnt/old"
+                               << "/mnt/new"
+                               << "/mnt/old/x.vpt"
+                               << "/mnt/new/x.vpt";
+        QTest::newRow("linux: case counts") << "/Old"
+                                            << "/new"
+                                            << "/old/x.vpt"
+                                            << "/old/x.vpt";
+        QTest::newRow("linux: subfolder stays") << "/mnt/old"
+                                                << "/mnt/new"
+                                                << "/mnt/old/sub/x.vpt"
+                                                << "/mnt/old/sub/x.vpt";
+        QTest::newRow("no folder stays") << "/mnt/old"
+                                         << "/mnt/new"
+                                         << "x.vpt"
+                                         << "x.vpt";
     }
     void resetPathsMoves()
     {
@@ -362,10 +401,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("tag");
         QTest::addColumn<QString>("column");
-        QTest::newRow("Table") << "Table" << "FileName";
-        QTest::newRow("Picture") << "Picture" << "ImageFile";
-        QTest::newRow("Flyer") << "Flyer" << "FlyerFile";
-        QTest::newRow("Rules") << "Rules" << "RulesFile";
+        QTest::newRow("Table") << "Table"
+                               << "FileName";
+        QTest::newRow("Picture") << "Picture"
+                                 << "ImageFile";
+        QTest::newRow("Flyer") << "Flyer"
+                               << "FlyerFile";
+        QTest::newRow("Rules") << "Rules"
+                               << "RulesFile";
     }
     void resetPathsOneColumn()
     {
@@ -385,7 +428,8 @@ private Q_SLOTS:
         QVERIFY(result);
         QCOMPARE(result->changed, 1);
         for (const QString& c : columns) {
-            QCOMPARE(env.column(full, c).toString(), QString((c == column ? QStringLiteral("/new/") : QStringLiteral("/old/")) + c));
+            QCOMPARE(env.column(full, c).toString(),
+                     QString((c == column ? QStringLiteral("/new/") : QStringLiteral("/old/")) + c));
             QVERIFY(env.column(bare, c).isNull());
         }
     }
@@ -396,7 +440,8 @@ private Q_SLOTS:
         const qint64 a = env.insertTable({{QStringLiteral("FileName"), QStringLiteral("/old/a.vpt")}});
         const qint64 b = env.insertTable({{QStringLiteral("FileName"), QStringLiteral("/old/b.vpt")}});
         QVERIFY(env.db->execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Tables WHEN OLD.ID = %1 "
-                                               "BEGIN SELECT RAISE(ABORT, 'no moving today'); END").arg(b)));
+                                               "BEGIN SELECT RAISE(ABORT, 'no moving today'); END")
+                                    .arg(b)));
         DbError error;
         QVERIFY(!ResetPaths(*env.db, PathType::Table, QStringLiteral("/old"), QStringLiteral("/new"), &error));
         QVERIFY(error.description.contains(QLatin1String("no moving today")));

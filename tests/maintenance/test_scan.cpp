@@ -45,12 +45,13 @@ void writeTableFiles(test::TestEnvironment& env)
     const auto table = [&](const QString& name, const TableFileWriter& w) {
         QVERIFY(w.write(env.path(QStringLiteral("lib/") + name)));
     };
-    table(QStringLiteral("info.vpt"), TableFileWriter::typicalTable()
-                                          .info(QStringLiteral("TableName"), QStringLiteral("  Firepower  "))
-                                          .info(QStringLiteral("AuthorName"), QStringLiteral("Steve's"))
-                                          .info(QStringLiteral("TableRules"), QStringLiteral("Hit\nthe targets"))
-                                          .info(QStringLiteral("CompanyName"), QStringLiteral("Williams"))
-                                          .info(QStringLiteral("CompanyYear"), QStringLiteral("1980")));
+    table(QStringLiteral("info.vpt"),
+          TableFileWriter::typicalTable()
+              .info(QStringLiteral("TableName"), QStringLiteral("  Firepower  "))
+              .info(QStringLiteral("AuthorName"), QStringLiteral("Steve's"))
+              .info(QStringLiteral("TableRules"), QStringLiteral("Hit\nthe targets"))
+              .info(QStringLiteral("CompanyName"), QStringLiteral("Williams"))
+              .info(QStringLiteral("CompanyYear"), QStringLiteral("1980")));
     table(QStringLiteral("sub/eight bit.vpt"),
           TableFileWriter::typicalTable().info8Bit(QStringLiteral("TableName"), QStringLiteral("Caf\u00e9")));
     table(QStringLiteral("sub/blank.vpt"),
@@ -110,8 +111,9 @@ QMap<QString, QStringList> scanAndUpdate(bool readAhead, int* keptAhead)
         return out;
     if (!readAhead)
         forgetTableInfo(env);
-    const int changed = readAhead ? updateFromTableFiles(env.ctx, scan.addedIds(), scan.tableInfoReadAhead(), {}, nullptr)
-                                  : updateFromTableFiles(env.ctx, scan.addedIds(), {}, nullptr);
+    const int changed = readAhead
+        ? updateFromTableFiles(env.ctx, scan.addedIds(), scan.tableInfoReadAhead(), {}, nullptr)
+        : updateFromTableFiles(env.ctx, scan.addedIds(), {}, nullptr);
     out = rowsByFile(env);
     out.insert(QStringLiteral("changed"), {QString::number(changed)});
     *keptAhead = 0;
@@ -133,24 +135,40 @@ private Q_SLOTS:
     void qualification_data()
     {
         QTest::addColumn<QString>("file");
-        QTest::addColumn<QString>("extensions");   // the EXTENSIONS setting; empty: unset
+        QTest::addColumn<QString>("extensions"); // the EXTENSIONS setting; empty: unset
         QTest::addColumn<bool>("added");
-        QTest::newRow("lower case") << "Table.vpt" << "" << true;
-        QTest::newRow("upper case") << "sub/TABLE.VPT" << "" << true;
-        QTest::newRow("vpx by default") << "table.vpx" << "" << false;
-        QTest::newRow("vpx when enabled") << "table.vpx" << ".vpt;.vpx" << true;
-        QTest::newRow("vpt still when vpx enabled") << "a/table.VPT" << ".vpt;.vpx" << true;
-        QTest::newRow("backup copy") << "table.vpt.bak" << "" << false;
-        QTest::newRow("dot folder") << ".hidden/a.vpt" << "" << false;
-        QTest::newRow("two-dot folder") << "..x/a.vpt" << "" << false;
-        QTest::newRow("folder with a dot inside") << "x.y/a.vpt" << "" << true;
-        QTest::newRow("hidden file") << ".a.vpt" << "" << true;
-        QTest::newRow("recycler") << "Recycler/a.vpt" << "" << false;
-        QTest::newRow("recycler deep") << "d/e/RECYCLER/f/a.vpt" << "" << false;
-        QTest::newRow("word in the file name") << "my recycler.vpt" << "" << true;
-        QTest::newRow("drive trash") << "disk/.Trash-1000/files/a.vpt" << "" << false;
-        QTest::newRow("desktop trash") << "data/Trash/files/a.vpt" << "" << false;
-        QTest::newRow("folder named like the trash elsewhere") << "old/Trash/a.vpt" << "" << true;
+        QTest::newRow("lower case") << "Table.vpt"
+                                    << "" << true;
+        QTest::newRow("upper case") << "sub/TABLE.VPT"
+                                    << "" << true;
+        QTest::newRow("vpx by default") << "table.vpx"
+                                        << "" << false;
+        QTest::newRow("vpx when enabled") << "table.vpx"
+                                          << ".vpt;.vpx" << true;
+        QTest::newRow("vpt still when vpx enabled") << "a/table.VPT"
+                                                    << ".vpt;.vpx" << true;
+        QTest::newRow("backup copy") << "table.vpt.bak"
+                                     << "" << false;
+        QTest::newRow("dot folder") << ".hidden/a.vpt"
+                                    << "" << false;
+        QTest::newRow("two-dot folder") << "..x/a.vpt"
+                                        << "" << false;
+        QTest::newRow("folder with a dot inside") << "x.y/a.vpt"
+                                                  << "" << true;
+        QTest::newRow("hidden file") << ".a.vpt"
+                                     << "" << true;
+        QTest::newRow("recycler") << "Recycler/a.vpt"
+                                  << "" << false;
+        QTest::newRow("recycler deep") << "d/e/RECYCLER/f/a.vpt"
+                                       << "" << false;
+        QTest::newRow("word in the file name") << "my recycler.vpt"
+                                               << "" << true;
+        QTest::newRow("drive trash") << "disk/.Trash-1000/files/a.vpt"
+                                     << "" << false;
+        QTest::newRow("desktop trash") << "data/Trash/files/a.vpt"
+                                       << "" << false;
+        QTest::newRow("folder named like the trash elsewhere") << "old/Trash/a.vpt"
+                                                               << "" << true;
     }
     void qualification()
     {
@@ -270,13 +288,15 @@ private Q_SLOTS:
         env.writeFile(QStringLiteral("lib/open/y.vpt"), "2");
         QFile::setPermissions(root + QStringLiteral("/closed"), QFileDevice::Permissions());
         if (listFolder(root + QStringLiteral("/closed"), QStringLiteral("*.*"), {}).searched) {
-            QFile::setPermissions(root + QStringLiteral("/closed"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            QFile::setPermissions(root + QStringLiteral("/closed"),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
             QSKIP("this process can read every folder");
         }
         TableScanner scan(*env.db, env.clock.today(), {QStringLiteral(".vpt")});
         QCOMPARE(runScan(scan, root), Outcome::Completed);
         QCOMPARE(storedPaths(env), QStringList{root + QStringLiteral("/open/y.vpt")});
-        QFile::setPermissions(root + QStringLiteral("/closed"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(root + QStringLiteral("/closed"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
     // A file listed but gone before its checksum is passed over; the scan goes on
@@ -296,7 +316,8 @@ private Q_SLOTS:
         });
         QSignalSpy skipped(&scan, &TableScanner::fileSkipped);
         QCOMPARE(runScan(scan, root), Outcome::Completed);
-        QCOMPARE(storedPaths(env), (QStringList{root + QStringLiteral("/first.vpt"), root + QStringLiteral("/a/sub/later.vpt")}));
+        QCOMPARE(storedPaths(env),
+                 (QStringList{root + QStringLiteral("/first.vpt"), root + QStringLiteral("/a/sub/later.vpt")}));
         QCOMPARE(skipped.size(), 1);
         QCOMPARE(skipped.first().first().toString(), doomed);
         QCOMPARE(scan.addedCount(), qint64(2));
@@ -330,8 +351,8 @@ private Q_SLOTS:
         test::TestEnvironment env;
         const QString root = env.path(QStringLiteral("lib"));
         const QString old = env.writeFile(QStringLiteral("lib/old.vpt"), "0");
-        const qint64 oldId = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Old")},
-                                              {QStringLiteral("FileName"), old}});
+        const qint64 oldId = env.insertTable(
+            {{QStringLiteral("DisplayName"), QStringLiteral("Old")}, {QStringLiteral("FileName"), old}});
         for (int i = 0; i < 5; ++i)
             env.writeFile(QStringLiteral("lib/d%1/t%1.vpt").arg(i), QByteArray::number(i));
         TableScanner scan(*env.db, env.clock.today(), {QStringLiteral(".vpt")});
@@ -357,7 +378,7 @@ private Q_SLOTS:
         int keptWithout = -1;
         const QMap<QString, QStringList> ahead = scanAndUpdate(true, &keptAhead);
         const QMap<QString, QStringList> reread = scanAndUpdate(false, &keptWithout);
-        QCOMPARE(ahead.size(), 9);   // eight tables and the count of changed rows
+        QCOMPARE(ahead.size(), 9); // eight tables and the count of changed rows
         QCOMPARE(ahead, reread);
         QCOMPARE(ahead.value(QStringLiteral("info.vpt")).first(), QStringLiteral("Firepower"));
         QCOMPARE(ahead.value(QStringLiteral("sub/eight bit.vpt")).first(), QStringLiteral("Caf\u00e9"));
@@ -395,12 +416,13 @@ private Q_SLOTS:
         QVERIFY(test::TableFileWriter::typicalTable()
                     .info(QStringLiteral("TableName"), QStringLiteral("Moved"))
                     .write(env.path(QStringLiteral("lib/moved.vpt"))));
-        QVERIFY(env.db->execute(QStringLiteral("UPDATE Tables SET FileName = ? WHERE FileName = ?"),
-                                {env.path(QStringLiteral("lib/moved.vpt")), env.path(QStringLiteral("lib/no info.vpt"))}));
+        QVERIFY(
+            env.db->execute(QStringLiteral("UPDATE Tables SET FileName = ? WHERE FileName = ?"),
+                            {env.path(QStringLiteral("lib/moved.vpt")), env.path(QStringLiteral("lib/no info.vpt"))}));
         QList<QPair<int, int>> calls;
-        const int changed = updateFromTableFiles(env.ctx, scan.addedIds(), scan.tableInfoReadAhead(),
-                                                 [&](int done, int total) { calls << qMakePair(done, total); },
-                                                 nullptr);
+        const int changed = updateFromTableFiles(
+            env.ctx, scan.addedIds(), scan.tableInfoReadAhead(),
+            [&](int done, int total) { calls << qMakePair(done, total); }, nullptr);
         // info, eight bit (at the insert), large and the moved row.
         QCOMPARE(changed, 4);
         const QMap<QString, QStringList> rows = rowsByFile(env);
@@ -439,9 +461,8 @@ private Q_SLOTS:
         TableScanner scan(*env.db, env.clock.today(), {QStringLiteral(".vpt")});
         scan.setBatchLimits(3, 60000);
         QList<int> seen;
-        connect(&scan, &TableScanner::tableAdded, this, [&] {
-            seen << other.query(QStringLiteral("SELECT count(*) FROM Tables"))->value(0, 0).toInt();
-        });
+        connect(&scan, &TableScanner::tableAdded, this,
+                [&] { seen << other.query(QStringLiteral("SELECT count(*) FROM Tables"))->value(0, 0).toInt(); });
         QCOMPARE(runScan(scan, root), Outcome::Completed);
         QCOMPARE(seen, (QList<int>{0, 0, 3, 3, 3, 6, 6}));
         QCOMPARE(other.query(QStringLiteral("SELECT count(*) FROM Tables"))->value(0, 0).toInt(), 7);

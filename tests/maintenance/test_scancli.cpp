@@ -13,10 +13,7 @@
 using namespace ludora;
 using namespace ludora::test;
 
-namespace {
-
-
-} // namespace
+namespace { } // namespace
 
 class TestScanCli : public QObject {
     Q_OBJECT
@@ -48,7 +45,7 @@ private Q_SLOTS:
         const QString big = env.writeFile(QStringLiteral("big.vpt"), bytes);
         clsCRC crc;
         const QString expected = CatalogueCrcText(CrcFileResult::ofValue(crc.CalculateBytes(bytes)));
-        test::OneCpuOnly oneCpu;   // the started program inherits it
+        test::OneCpuOnly oneCpu; // the started program inherits it
         if (!oneCpu.ok())
             QSKIP("this process may not change its CPU affinity");
         const LudoraRun r = runLudora(env, {QStringLiteral("crc"), big});
@@ -60,8 +57,8 @@ private Q_SLOTS:
     {
         test::TestEnvironment env;
         const QString known = env.writeFile(QStringLiteral("tree/known.vpt"), "old");
-        env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Known")},
-                         {QStringLiteral("FileName"), known}});
+        env.insertTable(
+            {{QStringLiteral("DisplayName"), QStringLiteral("Known")}, {QStringLiteral("FileName"), known}});
         const QString a = env.writeFile(QStringLiteral("tree/Bob's Table.vpt"), "123456789");
         const QString b = env.writeFile(QStringLiteral("tree/x/y/Deep.VPT"), "table 110");
         env.writeFile(QStringLiteral("tree/x/.hidden/h.vpt"), "h");
@@ -76,8 +73,8 @@ private Q_SLOTS:
         QCOMPARE(r.out, QStringLiteral("2\n"));
         QVERIFY(r.err.contains(QStringLiteral("New Tables Found and added to your database: 2")));
 
-        const auto rows = env.db->query(
-            QStringLiteral("SELECT DisplayName, FileName, CRC, FileDate, DateAdded FROM Tables WHERE ID > 1 ORDER BY ID"));
+        const auto rows = env.db->query(QStringLiteral(
+            "SELECT DisplayName, FileName, CRC, FileDate, DateAdded FROM Tables WHERE ID > 1 ORDER BY ID"));
         QCOMPARE(rows->rowCount(), 2);
         QCOMPARE(rows->value(0, 0).toString(), QStringLiteral("Bob's Table"));
         QCOMPARE(rows->value(0, 1).toString(), a);
@@ -98,7 +95,8 @@ private Q_SLOTS:
         QCOMPARE(env.rowCount(), 3);
 
         // --vpx takes the .vpx table too, for this run only.
-        const LudoraRun vpx = runLudora(env, {QStringLiteral("scan"), env.path(QStringLiteral("tree")), QStringLiteral("--vpx")});
+        const LudoraRun vpx =
+            runLudora(env, {QStringLiteral("scan"), env.path(QStringLiteral("tree")), QStringLiteral("--vpx")});
         QCOMPARE(vpx.out, QStringLiteral("1\n"));
         QCOMPARE(env.rowCount(), 4);
 
@@ -111,19 +109,24 @@ private Q_SLOTS:
     {
         test::TestEnvironment env;
         const QString old = env.path(QStringLiteral("tree/old.vpt"));
-        QVERIFY(TableFileWriter().info(QStringLiteral("TableName"), QStringLiteral("Name in the old file"))
-                    .info(QStringLiteral("TableVersion"), QStringLiteral("1.0")).write(old));
+        QVERIFY(TableFileWriter()
+                    .info(QStringLiteral("TableName"), QStringLiteral("Name in the old file"))
+                    .info(QStringLiteral("TableVersion"), QStringLiteral("1.0"))
+                    .write(old));
         const qint64 oldId = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Corrected by the user")},
                                               {QStringLiteral("Version"), QStringLiteral("2.1 (fixed)")},
                                               {QStringLiteral("FileName"), old}});
         // An older row elsewhere, outside the folder scanned.
         const QString elsewhere = env.path(QStringLiteral("other/elsewhere.vpt"));
-        QVERIFY(TableFileWriter().info(QStringLiteral("TableName"), QStringLiteral("Name in that file")).write(elsewhere));
-        const qint64 elsewhereId = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Mine")},
-                                                    {QStringLiteral("FileName"), elsewhere}});
+        QVERIFY(
+            TableFileWriter().info(QStringLiteral("TableName"), QStringLiteral("Name in that file")).write(elsewhere));
+        const qint64 elsewhereId = env.insertTable(
+            {{QStringLiteral("DisplayName"), QStringLiteral("Mine")}, {QStringLiteral("FileName"), elsewhere}});
         const QString fresh = env.path(QStringLiteral("tree/x/new.vpt"));
-        QVERIFY(TableFileWriter().info(QStringLiteral("TableName"), QStringLiteral("Name in the new file"))
-                    .info(QStringLiteral("TableVersion"), QStringLiteral("3.0")).write(fresh));
+        QVERIFY(TableFileWriter()
+                    .info(QStringLiteral("TableName"), QStringLiteral("Name in the new file"))
+                    .info(QStringLiteral("TableVersion"), QStringLiteral("3.0"))
+                    .write(fresh));
 
         const LudoraRun r = runLudora(env, {QStringLiteral("scan"), env.path(QStringLiteral("tree"))});
         QCOMPARE(r.exitCode, 0);
@@ -131,7 +134,8 @@ private Q_SLOTS:
         QCOMPARE(env.column(oldId, QStringLiteral("DisplayName")).toString(), QStringLiteral("Corrected by the user"));
         QCOMPARE(env.column(oldId, QStringLiteral("Version")).toString(), QStringLiteral("2.1 (fixed)"));
         QCOMPARE(env.column(elsewhereId, QStringLiteral("DisplayName")).toString(), QStringLiteral("Mine"));
-        const auto added = env.db->query(QStringLiteral("SELECT DisplayName, Version FROM Tables WHERE FileName = ?"), {fresh});
+        const auto added =
+            env.db->query(QStringLiteral("SELECT DisplayName, Version FROM Tables WHERE FileName = ?"), {fresh});
         QCOMPARE(added->value(0, 0).toString(), QStringLiteral("Name in the new file"));
         QCOMPARE(added->value(0, 1).toString(), QStringLiteral("3.0"));
 
@@ -140,17 +144,20 @@ private Q_SLOTS:
         QCOMPARE(all.exitCode, 0);
         QCOMPARE(all.out, QStringLiteral("2\n"));
         QCOMPARE(env.column(oldId, QStringLiteral("DisplayName")).toString(), QStringLiteral("Name in the old file"));
-        QCOMPARE(env.column(elsewhereId, QStringLiteral("DisplayName")).toString(), QStringLiteral("Name in that file"));
+        QCOMPARE(env.column(elsewhereId, QStringLiteral("DisplayName")).toString(),
+                 QStringLiteral("Name in that file"));
     }
 
     // A row without a file name is passed over; the rows after it get their CRC.
     void updateCrcsPassesOverARowWithoutAFileName()
     {
         test::TestEnvironment env;
-        env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("A no file")}, {QStringLiteral("CRC"), QStringLiteral("old")}});
-        const qint64 b = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("B")},
-                                          {QStringLiteral("FileName"), env.writeFile(QStringLiteral("b.vpt"), "123456789")},
-                                          {QStringLiteral("CRC"), QStringLiteral("old")}});
+        env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("A no file")},
+                         {QStringLiteral("CRC"), QStringLiteral("old")}});
+        const qint64 b =
+            env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("B")},
+                             {QStringLiteral("FileName"), env.writeFile(QStringLiteral("b.vpt"), "123456789")},
+                             {QStringLiteral("CRC"), QStringLiteral("old")}});
         const LudoraRun r = runLudora(env, {QStringLiteral("--yes"), QStringLiteral("update-crcs")});
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out, QStringLiteral("1\n"));

@@ -52,8 +52,7 @@ class ScanThread : public QThread {
 public:
     ScanThread(QString catalogue, QString folder, QDate today, Gate& gate)
         : m_catalogue(std::move(catalogue)), m_folder(std::move(folder)), m_today(today), m_gate(gate)
-    {
-    }
+    { }
     bool opened = false;
     TableScanner::Outcome outcome = TableScanner::Outcome::Failed;
     qint64 added = -1;
@@ -102,8 +101,10 @@ private Q_SLOTS:
             env.writeFile(QStringLiteral("lib/t%1.vpt").arg(i), QByteArray::number(i));
         // An older duplicate stays as it is.
         const QString twice = env.writeFile(QStringLiteral("old/twice.vpt"), "x");
-        env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("twice")}, {QStringLiteral("FileName"), twice}});
-        env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("twice")}, {QStringLiteral("FileName"), twice}});
+        env.insertTable(
+            {{QStringLiteral("DisplayName"), QStringLiteral("twice")}, {QStringLiteral("FileName"), twice}});
+        env.insertTable(
+            {{QStringLiteral("DisplayName"), QStringLiteral("twice")}, {QStringLiteral("FileName"), twice}});
         const QString catalogue = env.path(QStringLiteral("pinball.mdb"));
 
         // A third connection holds the write lock while both scans start.
@@ -139,9 +140,10 @@ private Q_SLOTS:
             QCOMPARE(first.added + second.added, qint64(files));
         }
 
-        const auto perFile = env.db->query(QStringLiteral(
-            "SELECT FileName, count(*) FROM Tables WHERE FileName LIKE ? GROUP BY FileName ORDER BY FileName"),
-                                           {QVariant(root + QStringLiteral("/%"))});
+        const auto perFile = env.db->query(
+            QStringLiteral(
+                "SELECT FileName, count(*) FROM Tables WHERE FileName LIKE ? GROUP BY FileName ORDER BY FileName"),
+            {QVariant(root + QStringLiteral("/%"))});
         QCOMPARE(perFile->rowCount(), files);
         for (int r = 0; r < perFile->rowCount(); ++r)
             QVERIFY2(perFile->value(r, 1).toInt() == 1, qPrintable(perFile->value(r, 0).toString()));

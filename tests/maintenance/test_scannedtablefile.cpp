@@ -100,7 +100,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("present");
-        QTest::addColumn<QString>("crcText");   // "clsCRC": the same as clsCRC's
+        QTest::addColumn<QString>("crcText"); // "clsCRC": the same as clsCRC's
         QTest::addColumn<bool>("bytesKept");
         QTest::newRow("small") << "small" << true << "clsCRC" << true;
         QTest::newRow("empty") << "empty" << true << "0" << false;
@@ -146,7 +146,8 @@ private Q_SLOTS:
             return;
         }
         clsCRC reference;
-        const QString expected = crcText == QLatin1String("clsCRC") ? CatalogueCrcText(reference.CalculateFile(path)) : crcText;
+        const QString expected =
+            crcText == QLatin1String("clsCRC") ? CatalogueCrcText(reference.CalculateFile(path)) : crcText;
         QCOMPARE(CatalogueCrcText(read.crc), expected);
         QCOMPARE(read.fileDate, toCatalogueDate(QFileInfo(path).lastModified()));
         QCOMPARE(read.bytes.isEmpty(), !bytesKept);

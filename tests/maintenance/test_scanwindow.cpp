@@ -74,7 +74,7 @@ private Q_SLOTS:
         QCOMPARE(dlg.Label2->text(), QStringLiteral("Process Complete"));
         QCOMPARE(dlg.lblCRC->text(), QString());
         QCOMPARE(dlg.lbltime->text(), QStringLiteral("New Tables Found and added to your database: 2"));
-        QVERIFY(main.updateFromVptCalls.isEmpty());   // the whole catalogue is not read
+        QVERIFY(main.updateFromVptCalls.isEmpty()); // the whole catalogue is not read
         QCOMPARE(main.goClicks, 1);
         QCOMPARE(dlg.lstdirs->count(), 0);
         QCOMPARE(dlg.prgFolders->value(), dlg.prgFolders->maximum());
@@ -101,7 +101,7 @@ private Q_SLOTS:
         QCOMPARE(env.rowCount(), 0);
         QCOMPARE(dlg.lbltime->text(), QStringLiteral("New Tables Found and added to your database: 0"));
         QCOMPARE(dlg.Label2->text(), QStringLiteral("Process Complete"));
-        QVERIFY(main.updateFromVptCalls.isEmpty());   // the whole catalogue is not read
+        QVERIFY(main.updateFromVptCalls.isEmpty()); // the whole catalogue is not read
         QCOMPARE(main.goClicks, 1);
         LUDORA_VERIFY_PROMPTS(env.prompts);
     }
@@ -159,11 +159,11 @@ private Q_SLOTS:
         QVERIFY(dlg.isIdle());
         QCOMPARE(dlg.addedCount(), qint64(3));
         QCOMPARE(env.rowCount(), 3);
-        QCOMPARE(dlg.lbltime->text(), QStringLiteral("New Tables Found and added to your database: ")
-                                          + QString::number(dlg.addedCount()));
-        QVERIFY(main.updateFromVptCalls.isEmpty());   // the whole catalogue is not read
+        QCOMPARE(dlg.lbltime->text(),
+                 QStringLiteral("New Tables Found and added to your database: ") + QString::number(dlg.addedCount()));
+        QVERIFY(main.updateFromVptCalls.isEmpty()); // the whole catalogue is not read
         QCOMPARE(main.goClicks, 1);
-        QVERIFY(dlg.lstdirs->count() > 0);   // the folders not searched stay listed
+        QVERIFY(dlg.lstdirs->count() > 0); // the folders not searched stay listed
         QVERIFY(!dlg.cmdCancel->isVisibleTo(&dlg));
         LUDORA_VERIFY_PROMPTS(env.prompts);
     }
@@ -174,14 +174,18 @@ private Q_SLOTS:
     {
         test::TestEnvironment env;
         const QString old = env.path(QStringLiteral("lib/old.vpt"));
-        QVERIFY(test::TableFileWriter().info(QStringLiteral("TableName"), QStringLiteral("Name in the old file"))
-                    .info(QStringLiteral("AuthorName"), QStringLiteral("Old file's author")).write(old));
+        QVERIFY(test::TableFileWriter()
+                    .info(QStringLiteral("TableName"), QStringLiteral("Name in the old file"))
+                    .info(QStringLiteral("AuthorName"), QStringLiteral("Old file's author"))
+                    .write(old));
         const qint64 oldId = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Corrected by the user")},
                                               {QStringLiteral("Author"), QStringLiteral("Corrected author")},
                                               {QStringLiteral("FileName"), old}});
         const QString fresh = env.path(QStringLiteral("lib/sub/new.vpt"));
-        QVERIFY(test::TableFileWriter().info(QStringLiteral("TableName"), QStringLiteral("Name in the new file"))
-                    .info(QStringLiteral("AuthorName"), QStringLiteral("New file's author")).write(fresh));
+        QVERIFY(test::TableFileWriter()
+                    .info(QStringLiteral("TableName"), QStringLiteral("Name in the new file"))
+                    .info(QStringLiteral("AuthorName"), QStringLiteral("New file's author"))
+                    .write(fresh));
         test::FakeMainWindow main;
         frmsearch dlg(env.ctx, &main, main.mainWidget());
         env.prompts.answerFolder(env.path(QStringLiteral("lib")));
@@ -190,7 +194,8 @@ private Q_SLOTS:
         QCOMPARE(dlg.addedCount(), qint64(1));
         QCOMPARE(env.column(oldId, QStringLiteral("DisplayName")).toString(), QStringLiteral("Corrected by the user"));
         QCOMPARE(env.column(oldId, QStringLiteral("Author")).toString(), QStringLiteral("Corrected author"));
-        const auto added = env.db->query(QStringLiteral("SELECT DisplayName, Author FROM Tables WHERE FileName = ?"), {fresh});
+        const auto added =
+            env.db->query(QStringLiteral("SELECT DisplayName, Author FROM Tables WHERE FileName = ?"), {fresh});
         QCOMPARE(added->value(0, 0).toString(), QStringLiteral("Name in the new file"));
         QCOMPARE(added->value(0, 1).toString(), QStringLiteral("New file's author"));
         QCOMPARE(dlg.Label2->text(), QStringLiteral("Process Complete"));
@@ -216,10 +221,10 @@ private Q_SLOTS:
         QVERIFY(dlg.isIdle());
         QVERIFY(main.updateFromVptCalls.isEmpty());
         QCOMPARE(main.goClicks, 0);
-        QCOMPARE(env.rowCount(), 1);   // a.vpt stays
+        QCOMPARE(env.rowCount(), 1); // a.vpt stays
         QCOMPARE(dlg.Label2->text(), QStringLiteral("Adding: a"));
-        QCOMPARE(listed(dlg.lstdirs), (QStringList{env.path(QStringLiteral("lib/sub")),
-                                                   env.path(QStringLiteral("lib/sub/deeper"))}));
+        QCOMPARE(listed(dlg.lstdirs),
+                 (QStringList{env.path(QStringLiteral("lib/sub")), env.path(QStringLiteral("lib/sub/deeper"))}));
         dlg.show();
         QVERIFY(dlg.close());
         LUDORA_VERIFY_PROMPTS(env.prompts);

@@ -28,9 +28,8 @@ Outcome runUpdate(CrcUpdater& u)
 
 qint64 addRow(test::TestEnvironment& env, const QString& name, const QVariant& file, const QString& crc)
 {
-    return env.insertTable({{QStringLiteral("DisplayName"), name},
-                            {QStringLiteral("FileName"), file},
-                            {QStringLiteral("CRC"), crc}});
+    return env.insertTable(
+        {{QStringLiteral("DisplayName"), name}, {QStringLiteral("FileName"), file}, {QStringLiteral("CRC"), crc}});
 }
 
 } // namespace
@@ -43,22 +42,21 @@ private Q_SLOTS:
     void recomputesExistingFilesOnly()
     {
         test::TestEnvironment env;
-        const qint64 digits = addRow(env, QStringLiteral("B digits"), env.writeFile(QStringLiteral("d.vpt"), "123456789"),
-                                     QStringLiteral("old"));
-        const qint64 empty = addRow(env, QStringLiteral("C empty"), env.writeFile(QStringLiteral("e.vpt"), ""),
-                                    QStringLiteral("old"));
+        const qint64 digits = addRow(env, QStringLiteral("B digits"),
+                                     env.writeFile(QStringLiteral("d.vpt"), "123456789"), QStringLiteral("old"));
+        const qint64 empty =
+            addRow(env, QStringLiteral("C empty"), env.writeFile(QStringLiteral("e.vpt"), ""), QStringLiteral("old"));
         const QString lockedPath = env.writeFile(QStringLiteral("l.vpt"), "123456789");
         const bool canLock = test::makeUnreadable(lockedPath);
         const qint64 locked = addRow(env, QStringLiteral("D locked"), lockedPath, QStringLiteral("old"));
-        const qint64 missing = addRow(env, QStringLiteral("A missing"), env.path(QStringLiteral("gone.vpt")),
-                                      QStringLiteral("kept"));
+        const qint64 missing =
+            addRow(env, QStringLiteral("A missing"), env.path(QStringLiteral("gone.vpt")), QStringLiteral("kept"));
         const qint64 folder = addRow(env, QStringLiteral("E folder"), env.root(), QStringLiteral("kept"));
 
         CrcUpdater u(*env.db);
         QStringList order;
-        connect(&u, &CrcUpdater::rowDone, this, [&](const QString& name, const QString&, qint64, qint64) {
-            order << name;
-        });
+        connect(&u, &CrcUpdater::rowDone, this,
+                [&](const QString& name, const QString&, qint64, qint64) { order << name; });
         QCOMPARE(runUpdate(u), Outcome::Completed);
         QCOMPARE(env.column(digits, QStringLiteral("CRC")).toString(), QStringLiteral("CBF43926"));
         QCOMPARE(env.column(empty, QStringLiteral("CRC")).toString(), QStringLiteral("0"));
@@ -68,8 +66,9 @@ private Q_SLOTS:
         QCOMPARE(env.column(folder, QStringLiteral("CRC")).toString(), QStringLiteral("kept"));
         QCOMPARE(u.updatedCount(), qint64(3));
         // In display-name order.
-        QCOMPARE(order, (QStringList{QStringLiteral("A missing"), QStringLiteral("B digits"), QStringLiteral("C empty"),
-                                     QStringLiteral("D locked"), QStringLiteral("E folder")}));
+        QCOMPARE(order,
+                 (QStringList{QStringLiteral("A missing"), QStringLiteral("B digits"), QStringLiteral("C empty"),
+                              QStringLiteral("D locked"), QStringLiteral("E folder")}));
     }
 
     // A row without a file name is passed over like a row whose file is missing;
@@ -84,10 +83,12 @@ private Q_SLOTS:
                                 QStringLiteral("old"));
         CrcUpdater u(*env.db);
         QStringList walked;
-        connect(&u, &CrcUpdater::rowDone, this,
-                [&](const QString& name, const QString& crc, qint64, qint64) { walked << name + QLatin1Char('=') + crc; });
+        connect(&u, &CrcUpdater::rowDone, this, [&](const QString& name, const QString& crc, qint64, qint64) {
+            walked << name + QLatin1Char('=') + crc;
+        });
         QCOMPARE(runUpdate(u), Outcome::Completed);
-        QCOMPARE(walked, (QStringList{QStringLiteral("A=CBF43926"), QStringLiteral("B="), QStringLiteral("C=CBF43926")}));
+        QCOMPARE(walked,
+                 (QStringList{QStringLiteral("A=CBF43926"), QStringLiteral("B="), QStringLiteral("C=CBF43926")}));
         QCOMPARE(env.column(a, QStringLiteral("CRC")).toString(), QStringLiteral("CBF43926"));
         QCOMPARE(env.column(b, QStringLiteral("CRC")).toString(), QStringLiteral("old"));
         QCOMPARE(env.column(c, QStringLiteral("CRC")).toString(), QStringLiteral("CBF43926"));
@@ -127,10 +128,11 @@ private Q_SLOTS:
         const qint64 a = addRow(env, QStringLiteral("A"), first, QStringLiteral("old"));
         const QString second = env.writeFile(QStringLiteral("b.vpt"), "1");
         addRow(env, QStringLiteral("B"), second, QStringLiteral("old"));
-        const qint64 c = addRow(env, QStringLiteral("C"), env.writeFile(QStringLiteral("c.vpt"), "1"),
-                                QStringLiteral("old"));
-        QVERIFY(env.db->execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF CRC ON Tables "
-                                               "WHEN OLD.DisplayName = 'B' BEGIN SELECT RAISE(ABORT, 'refused here'); END")));
+        const qint64 c =
+            addRow(env, QStringLiteral("C"), env.writeFile(QStringLiteral("c.vpt"), "1"), QStringLiteral("old"));
+        QVERIFY(env.db->execute(
+            QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF CRC ON Tables "
+                           "WHEN OLD.DisplayName = 'B' BEGIN SELECT RAISE(ABORT, 'refused here'); END")));
         CrcUpdater u(*env.db);
         QCOMPARE(runUpdate(u), Outcome::Failed);
         QVERIFY2(u.failureMessage().contains(QLatin1String(":refused here\rFilename: ") + second),
@@ -144,8 +146,8 @@ private Q_SLOTS:
     void windowRunsOnShowAndClosesItself()
     {
         test::TestEnvironment env;
-        const qint64 id = addRow(env, QStringLiteral("Table"), env.writeFile(QStringLiteral("t.vpt"), "123456789"),
-                                 QString());
+        const qint64 id =
+            addRow(env, QStringLiteral("Table"), env.writeFile(QStringLiteral("t.vpt"), "123456789"), QString());
         test::FakeMainWindow main;
         frmCRC dlg(env.ctx, &main, main.mainWidget());
         QCOMPARE(dlg.windowTitle(), QStringLiteral("CRC Utility - Update all CRC Values in database"));
@@ -190,8 +192,9 @@ private Q_SLOTS:
         addRow(env, QStringLiteral("A"), first, QString());
         const QString second = env.writeFile(QStringLiteral("b.vpt"), "1");
         addRow(env, QStringLiteral("B"), second, QString());
-        QVERIFY(env.db->execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF CRC ON Tables "
-                                               "WHEN OLD.DisplayName = 'B' BEGIN SELECT RAISE(ABORT, 'refused here'); END")));
+        QVERIFY(env.db->execute(
+            QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF CRC ON Tables "
+                           "WHEN OLD.DisplayName = 'B' BEGIN SELECT RAISE(ABORT, 'refused here'); END")));
         test::FakeMainWindow main;
         frmCRC dlg(env.ctx, &main, main.mainWidget());
         dlg.show();
@@ -245,7 +248,7 @@ private Q_SLOTS:
                                  QStringLiteral("old"));
         test::FakeMainWindow main;
         env.prompts.answerMessage(PromptAnswer::Ok);
-        updateCrcsCommand(env.ctx, main);   // returns when the window has closed itself
+        updateCrcsCommand(env.ctx, main); // returns when the window has closed itself
         QCOMPARE(env.column(id, QStringLiteral("CRC")).toString(), QStringLiteral("CBF43926"));
         LUDORA_VERIFY_PROMPTS(env.prompts);
     }

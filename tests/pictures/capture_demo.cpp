@@ -65,11 +65,11 @@ int main(int argc, char** argv)
     const QString shot = QString::fromLocal8Bit(argv[1]);
     QTimer::singleShot(800, [&] {
         const QWidget* view = window->findChild<QWidget*>(QStringLiteral("view"));
-        std::printf("caption: %s\nview: %dx%d\nwindow: %dx%d\n", qPrintable(window->windowTitle()),
-                    view->width(), view->height(), window->width(), window->height());
+        std::printf("caption: %s\nview: %dx%d\nwindow: %dx%d\n", qPrintable(window->windowTitle()), view->width(),
+                    view->height(), window->width(), window->height());
         window->grab().save(shot);
-        QGuiApplication::primaryScreen()->grabWindow(0).save(QString(shot).replace(QLatin1String(".png"),
-                                                                                    QLatin1String("-screen.png")));
+        QGuiApplication::primaryScreen()->grabWindow(0).save(
+            QString(shot).replace(QLatin1String(".png"), QLatin1String("-screen.png")));
         app.quit();
     });
     return app.exec();

@@ -32,8 +32,9 @@ QImage sample(int width, int height)
     QImage image(width, height, QImage::Format_RGB888);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            image.setPixelColor(x, y, y < height / 2 ? QColor(220, x * 255 / qMax(1, width - 1), 10)
-                                                     : QColor(10, x * 255 / qMax(1, width - 1), 220));
+            image.setPixelColor(x, y,
+                                y < height / 2 ? QColor(220, x * 255 / qMax(1, width - 1), 10)
+                                               : QColor(10, x * 255 / qMax(1, width - 1), 220));
     return image;
 }
 
@@ -60,7 +61,7 @@ QByteArray readAll(const QString& path)
 bool near(const QColor& a, const QColor& b, int tolerance = 24)
 {
     return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
-           && qAbs(a.blue() - b.blue()) <= tolerance;
+        && qAbs(a.blue() - b.blue()) <= tolerance;
 }
 
 // Pixel (x, y), counted from the top, read straight from the bottom-up BGR memory.
@@ -96,7 +97,7 @@ private Q_SLOTS:
         QCOMPARE(dib.dib_channels(), channels);
         QCOMPARE(int(dib.header().biSizeImage), bytes * 3);
         QCOMPARE(int(dib.header().biSize), 40);
-        QCOMPARE(dib.header().biHeight, 3);   // positive: bottom-up rows
+        QCOMPARE(dib.header().biHeight, 3); // positive: bottom-up rows
         QCOMPARE(int(dib.header().biPlanes), 1);
         QVERIFY(dib.hDib() != 0);
 
@@ -113,7 +114,7 @@ private Q_SLOTS:
         cDIBSection dib;
         QVERIFY(!dib.Create(0, 10));
         QVERIFY(!dib.Create(-5, 10));
-        QVERIFY(!dib.Create(60000, 60000));   // more than the codec can address
+        QVERIFY(!dib.Create(60000, 60000)); // more than the codec can address
         QVERIFY(dib.isEmpty());
     }
 
@@ -166,8 +167,8 @@ private Q_SLOTS:
         QByteArray jpeg;
         QVERIFY(IJL::EncodeJPEG(source, &jpeg));
         cDIBSection dib;
-        QVERIFY(IJL::ReadJPEGBuffer(dib, reinterpret_cast<const std::uint8_t*>(jpeg.constData()), size_t(jpeg.size()),
-                                    1));
+        QVERIFY(
+            IJL::ReadJPEGBuffer(dib, reinterpret_cast<const std::uint8_t*>(jpeg.constData()), size_t(jpeg.size()), 1));
         QCOMPARE(dib.dib_width(), 1920);
         QCOMPARE(dib.dib_height(), 1080);
         QVERIFY(near(memoryPixel(dib, 0, 0), QColor(220, 0, 10), 40));
@@ -218,7 +219,8 @@ private Q_SLOTS:
         const QByteArray jpeg = encodeRaw(grey, w, h, TJPF_GRAY, TJSAMP_GRAY);
         QVERIFY(!jpeg.isEmpty());
         cDIBSection dib;
-        QVERIFY(IJL::ReadJPEGBuffer(dib, reinterpret_cast<const std::uint8_t*>(jpeg.constData()), size_t(jpeg.size()), 1));
+        QVERIFY(
+            IJL::ReadJPEGBuffer(dib, reinterpret_cast<const std::uint8_t*>(jpeg.constData()), size_t(jpeg.size()), 1));
         QCOMPARE(dib.dib_channels(), 3);
         QSet<int> levels;
         for (int y = 0; y < h; ++y)
@@ -228,7 +230,7 @@ private Q_SLOTS:
                 QCOMPARE(c.green(), c.blue());
                 levels.insert(c.red());
             }
-        QVERIFY(levels.size() > 20);   // real grey levels, not one flat value
+        QVERIFY(levels.size() > 20); // real grey levels, not one flat value
     }
 
     void fourChannelJpegDecodesOrFailsWithTheImageDataMessage()
@@ -256,7 +258,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         QImage indexed(5, 3, QImage::Format_Indexed8);
-        QList<QRgb> colours(256, qRgb(1, 2, 3));   // a full table makes an 8-bit file
+        QList<QRgb> colours(256, qRgb(1, 2, 3)); // a full table makes an 8-bit file
         colours[0] = qRgb(255, 0, 0);
         colours[1] = qRgb(0, 128, 0);
         colours[2] = qRgb(10, 20, 250);
@@ -267,7 +269,7 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("palette.bmp"));
         QVERIFY(indexed.save(path, "BMP"));
         const QByteArray file = readAll(path);
-        QCOMPARE(int(quint8(file.at(28))), 8);   // the file really is a palette bitmap
+        QCOMPARE(int(quint8(file.at(28))), 8); // the file really is a palette bitmap
 
         cDIBSection dib;
         Messages m;
@@ -411,10 +413,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("textPart");
-        QTest::newRow("missing file") << "missing" << "Can't open JPEG file";
-        QTest::newRow("empty file") << "empty" << "The JPEG file is empty";
-        QTest::newRow("not a JPEG") << "garbage" << " - FAILED TO READ IMAGE PARAMS - ";
-        QTest::newRow("cut short") << "truncated" << " - FAILED TO READ IMAGE DATA - ";
+        QTest::newRow("missing file") << "missing"
+                                      << "Can't open JPEG file";
+        QTest::newRow("empty file") << "empty"
+                                    << "The JPEG file is empty";
+        QTest::newRow("not a JPEG") << "garbage"
+                                    << " - FAILED TO READ IMAGE PARAMS - ";
+        QTest::newRow("cut short") << "truncated"
+                                   << " - FAILED TO READ IMAGE DATA - ";
     }
     void unreadableJpegIsReported()
     {
@@ -445,14 +451,15 @@ private Q_SLOTS:
         QVERIFY(m.list[0].warning);
         if (kind == QLatin1String("truncated")) {
             QVERIFY(m.list[0].text.startsWith(QLatin1String("IJL ERROR: [-1] - ")));
-            QCOMPARE(dib.dib_width(), 128);   // keeps the size it was created with
+            QCOMPARE(dib.dib_width(), 128); // keeps the size it was created with
         }
     }
 
     void codecMessageLayout()
     {
         Messages m;
-        IJL::ReportCodecError(QStringLiteral("Failed to save to JPG"), -1, QStringLiteral("Invalid argument"), m.sink());
+        IJL::ReportCodecError(QStringLiteral("Failed to save to JPG"), -1, QStringLiteral("Invalid argument"),
+                              m.sink());
         QCOMPARE(m.list.size(), 1);
         QCOMPARE(m.list[0].text, QStringLiteral("IJL ERROR: [-1] - Invalid argument - Failed to save to JPG"));
         QCOMPARE(m.list[0].title, QStringLiteral("libjpeg-turbo"));

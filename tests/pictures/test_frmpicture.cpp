@@ -49,7 +49,8 @@ struct Capture {
     FakeMainWindow main;
     std::unique_ptr<frmPicture> window;
 
-    explicit Capture(const QImage& picture = clipboardPicture(1024, 768), const QString& table = QStringLiteral("Attack"))
+    explicit Capture(const QImage& picture = clipboardPicture(1024, 768),
+                     const QString& table = QStringLiteral("Attack"))
     {
         QGuiApplication::clipboard()->setImage(picture);
         window = openPictureFromClipboard(env.ctx, main, table);
@@ -58,10 +59,7 @@ struct Capture {
     }
     QWidget* view() const { return window->findChild<QWidget*>(QStringLiteral("view")); }
     QAction* action(const char* name) const { return window->findChild<QAction*>(QString::fromLatin1(name)); }
-    QString panel(int i) const
-    {
-        return window->findChild<QLabel*>(QStringLiteral("StatusCtlPanel%1").arg(i))->text();
-    }
+    QString panel(int i) const { return window->findChild<QLabel*>(QStringLiteral("StatusCtlPanel%1").arg(i))->text(); }
     QString checkedScales() const
     {
         QString s;
@@ -78,7 +76,7 @@ struct Capture {
 void verifyPictureArea(const Capture& c)
 {
     QWidget* w = c.window.get();
-    QApplication::processEvents();   // the window system's answer to the last resize and move
+    QApplication::processEvents(); // the window system's answer to the last resize and move
     auto* scroll = w->findChild<QScrollArea*>(QStringLiteral("viewScroll"));
     QVERIFY(scroll);
     const QRect viewport(scroll->viewport()->mapTo(w, QPoint()), scroll->viewport()->size());
@@ -88,11 +86,13 @@ void verifyPictureArea(const Capture& c)
     QVERIFY(w->rect().contains(viewport));
     QVERIFY2(w->screen()->availableGeometry().contains(w->frameGeometry()),
              qPrintable(QStringLiteral("window %1,%2 %3x%4 outside the screen")
-                            .arg(w->frameGeometry().x()).arg(w->frameGeometry().y())
-                            .arg(w->frameGeometry().width()).arg(w->frameGeometry().height())));
+                            .arg(w->frameGeometry().x())
+                            .arg(w->frameGeometry().y())
+                            .arg(w->frameGeometry().width())
+                            .arg(w->frameGeometry().height())));
     if (picture.width() <= viewport.width()) {
         QVERIFY(picture.left() >= viewport.left() && picture.right() <= viewport.right());
-        QVERIFY(qAbs((picture.left() - viewport.left()) - (viewport.right() - picture.right())) <= 1);   // centred
+        QVERIFY(qAbs((picture.left() - viewport.left()) - (viewport.right() - picture.right())) <= 1); // centred
     } else {
         QCOMPARE(scroll->horizontalScrollBar()->maximum(), picture.width() - viewport.width());
     }
@@ -148,7 +148,7 @@ private Q_SLOTS:
         Capture c;
         QVERIFY(c.window);
         const QString jpeg = c.env.path(QStringLiteral("temp.jpg"));
-        QCOMPARE(jpegSize(jpeg), QSize(1024, 768));   // written at full size
+        QCOMPARE(jpegSize(jpeg), QSize(1024, 768)); // written at full size
         QVERIFY(!QFile::exists(c.env.path(QStringLiteral("temp.bmp"))));
         QCOMPARE(QFileInfo(c.window->currentFile()), QFileInfo(jpeg));
         QCOMPARE(c.window->picture().dib_width(), 512);
@@ -206,8 +206,8 @@ private Q_SLOTS:
         QTest::addColumn<QPoint>("placed");
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
         QTest::newRow("wider and higher") << area.size() * 3 << area.topLeft();
-        QTest::newRow("wider, from the bottom right") << QSize(area.width() * 2, area.height() / 3)
-                                                      << area.bottomRight() - QPoint(60, 60);
+        QTest::newRow("wider, from the bottom right")
+            << QSize(area.width() * 2, area.height() / 3) << area.bottomRight() - QPoint(60, 60);
         QTest::newRow("higher only") << QSize(area.width() / 3, area.height() * 2) << area.center();
     }
     void largerThanTheScreen()
@@ -283,8 +283,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("blocked");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QSize>("shown");
-        QTest::newRow("bitmap cannot be written") << "temp.bmp" << "Can't write the work file" << QSize(320, 240);
-        QTest::newRow("JPEG cannot be written") << "temp.jpg" << "Can't write the JPEG file" << QSize(200, 100);
+        QTest::newRow("bitmap cannot be written") << "temp.bmp"
+                                                  << "Can't write the work file" << QSize(320, 240);
+        QTest::newRow("JPEG cannot be written") << "temp.jpg"
+                                                << "Can't write the JPEG file" << QSize(200, 100);
     }
     void pasteFailures()
     {
@@ -293,7 +295,7 @@ private Q_SLOTS:
         QFETCH(QSize, shown);
         TestEnvironment env;
         FakeMainWindow main;
-        QVERIFY(QDir(env.root()).mkdir(blocked));   // a folder where the work file should go
+        QVERIFY(QDir(env.root()).mkdir(blocked)); // a folder where the work file should go
         QGuiApplication::clipboard()->setImage(clipboardPicture(200, 100));
         env.prompts.answerMessage(PromptAnswer::Ok);
         auto window = openPictureFromClipboard(env.ctx, main, QStringLiteral("Attack"));
@@ -335,11 +337,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("folder");
-        QTest::newRow("file") << "/home/me/pics/Attack.jpg" << "/home/me/pics/";
-        QTest::newRow("Windows path") << "C:\\Pics\\Attack.jpg" << "C:\\Pics\\";
-        QTest::newRow("top folder") << "/Attack.jpg" << "/";
-        QTest::newRow("no separator") << "Attack.jpg" << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("file") << "/home/me/pics/Attack.jpg"
+                              << "/home/me/pics/";
+        QTest::newRow("Windows path") << "C:\\Pics\\Attack.jpg"
+                                      << "C:\\Pics\\";
+        QTest::newRow("top folder") << "/Attack.jpg"
+                                    << "/";
+        QTest::newRow("no separator") << "Attack.jpg"
+                                      << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void folderOfPath()
     {
@@ -362,14 +369,14 @@ private Q_SLOTS:
         QDir(c.env.root()).mkpath(QStringLiteral("last"));
         QDir(c.env.root()).mkpath(QStringLiteral("other"));
         c.env.ctx.lastPictureFolder = c.env.path(QStringLiteral("last")) + QLatin1Char('/');
-        c.action("MENU_4")->trigger();   // saved as shown, not as pasted
+        c.action("MENU_4")->trigger(); // saved as shown, not as pasted
         const QString target = c.env.path(QStringLiteral("other/Attack shot.jpg"));
         c.env.prompts.answerFile(target);
         int storedWhenSaved = -1;
         c.main.onChange = [&] { storedWhenSaved = c.main.details[7] == target ? 1 : 0; };
 
         if (byF2) {
-            QTest::keyRelease(c.view(), Qt::Key_F2, Qt::ControlModifier);   // the 1:2 entry's chord: no save
+            QTest::keyRelease(c.view(), Qt::Key_F2, Qt::ControlModifier); // the 1:2 entry's chord: no save
             QCOMPARE(c.env.prompts.count(), 0);
             QTest::keyRelease(c.view(), Qt::Key_F2);
         } else {
@@ -411,9 +418,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("written");
-        QTest::newRow("cancelled") << "" << "";
-        QTest::newRow("saved") << "pics/Copy.jpeg" << "pics/Copy.jpeg";
-        QTest::newRow("default extension") << "pics/Named" << "pics/Named.jpg";
+        QTest::newRow("cancelled") << ""
+                                   << "";
+        QTest::newRow("saved") << "pics/Copy.jpeg"
+                               << "pics/Copy.jpeg";
+        QTest::newRow("default extension") << "pics/Named"
+                                           << "pics/Named.jpg";
     }
     void saveOnly()
     {
@@ -444,14 +454,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("proposed");
-        QTest::newRow("table name") << "Attack" << "/pics/" << "/pics/Attack.jpg";
-        QTest::newRow("folder without separator") << "Attack" << "/pics" << "/pics/Attack.jpg";
-        QTest::newRow("slash in the name") << "AC/DC" << "/pics/" << "/pics/AC-DC.jpg";
-        QTest::newRow("no table name") << "" << "/pics/" << "/pics/";
+        QTest::newRow("table name") << "Attack"
+                                    << "/pics/"
+                                    << "/pics/Attack.jpg";
+        QTest::newRow("folder without separator") << "Attack"
+                                                  << "/pics"
+                                                  << "/pics/Attack.jpg";
+        QTest::newRow("slash in the name") << "AC/DC"
+                                           << "/pics/"
+                                           << "/pics/AC-DC.jpg";
+        QTest::newRow("no table name") << ""
+                                       << "/pics/"
+                                       << "/pics/";
         // No folder remembered: the user's pictures folder, never the working directory.
-        QTest::newRow("no folder yet")
-            << "Attack" << ""
-            << QDir(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)).filePath(QStringLiteral("Attack.jpg"));
+        QTest::newRow("no folder yet") << "Attack"
+                                       << ""
+                                       << QDir(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation))
+                                              .filePath(QStringLiteral("Attack.jpg"));
     }
     void proposedFileName()
     {

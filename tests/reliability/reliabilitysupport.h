@@ -65,7 +65,7 @@ bool runAndKill(const QString& dataDir, const QStringList& args, Predicate killW
         err += p.readAllStandardError();
         if (killWhen(err)) {
             const bool running = p.state() == QProcess::Running;
-            p.kill();   // SIGKILL
+            p.kill(); // SIGKILL
             p.waitForFinished();
             return running && p.exitStatus() == QProcess::CrashExit;
         }

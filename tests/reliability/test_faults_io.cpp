@@ -41,7 +41,7 @@ public:
     explicit WriteLock(const QString& path) : m_connection(path)
     {
         m_ok = m_connection.exec(QStringLiteral("BEGIN IMMEDIATE"))
-               && m_connection.exec(QStringLiteral("UPDATE Tables SET TimesPlayed = TimesPlayed"));
+            && m_connection.exec(QStringLiteral("UPDATE Tables SET TimesPlayed = TimesPlayed"));
     }
     ~WriteLock() { release(); }
     bool ok() const { return m_ok; }
@@ -57,7 +57,6 @@ private:
     PlainConnection m_connection;
     bool m_ok = false;
 };
-
 
 QByteArray readAll(const QString& path)
 {
@@ -122,8 +121,14 @@ private Q_SLOTS:
 void TestFaultsIo::lockedCatalogueRefusesTheImportWhole()
 {
     TestEnvironment env;
-    env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Alpha")}, {QStringLiteral("Author"), QStringLiteral("Old")}, {QStringLiteral("FileName"), QStringLiteral("/t/a.vpt")}, {QStringLiteral("DateAdded"), QStringLiteral("2024-01-01 00:00:00")}});
-    env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Beta")}, {QStringLiteral("Author"), QStringLiteral("Old")}, {QStringLiteral("FileName"), QStringLiteral("/t/b.vpt")}, {QStringLiteral("DateAdded"), QStringLiteral("2024-01-01 00:00:00")}});
+    env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Alpha")},
+                     {QStringLiteral("Author"), QStringLiteral("Old")},
+                     {QStringLiteral("FileName"), QStringLiteral("/t/a.vpt")},
+                     {QStringLiteral("DateAdded"), QStringLiteral("2024-01-01 00:00:00")}});
+    env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Beta")},
+                     {QStringLiteral("Author"), QStringLiteral("Old")},
+                     {QStringLiteral("FileName"), QStringLiteral("/t/b.vpt")},
+                     {QStringLiteral("DateAdded"), QStringLiteral("2024-01-01 00:00:00")}});
     const QStringList before = dumpRows(*env.db);
     const QString dat = env.writeFile(QStringLiteral("vpLauncher.dat"), kDat + "Beta\\1\\\\B\\1\\C\\EM\r\n");
 
@@ -143,7 +148,9 @@ void TestFaultsIo::lockedCatalogueRefusesTheImportWhole()
 void TestFaultsIo::lockReleasedWhileWaiting()
 {
     TestEnvironment env;
-    const qint64 id = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Alpha")}, {QStringLiteral("Author"), QStringLiteral("Old")}, {QStringLiteral("FileName"), QStringLiteral("/t/a.vpt")},
+    const qint64 id = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Alpha")},
+                                       {QStringLiteral("Author"), QStringLiteral("Old")},
+                                       {QStringLiteral("FileName"), QStringLiteral("/t/a.vpt")},
                                        {QStringLiteral("DateAdded"), QStringLiteral("2024-01-01 00:00:00")}});
     const QString dat = env.writeFile(QStringLiteral("vpLauncher.dat"), kDat);
     WriteLock lock(env.path(QStringLiteral("pinball.mdb")));
@@ -174,8 +181,11 @@ void TestFaultsIo::lockReleasedWhileWaiting()
 void TestFaultsIo::lockedCatalogueRefusesTheRecordSave()
 {
     TestEnvironment env;
-    const qint64 id = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Alpha")}, {QStringLiteral("Author"), QStringLiteral("Old")}, {QStringLiteral("FileName"), QStringLiteral("/t/a.vpt")}});
-    env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Beta")}, {QStringLiteral("FileName"), QStringLiteral("/t/b.vpt")}});
+    const qint64 id = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Alpha")},
+                                       {QStringLiteral("Author"), QStringLiteral("Old")},
+                                       {QStringLiteral("FileName"), QStringLiteral("/t/a.vpt")}});
+    env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Beta")},
+                     {QStringLiteral("FileName"), QStringLiteral("/t/b.vpt")}});
     const QStringList before = dumpRows(*env.db);
     env.db->setBusyTimeout(300);
     FakeHost host;
@@ -195,7 +205,7 @@ void TestFaultsIo::lockedCatalogueRefusesTheRecordSave()
         QVERIFY2(env.prompts.calls().first().text.contains(QLatin1String("database is locked")),
                  qPrintable(env.prompts.calls().first().text));
         QCOMPARE(env.prompts.calls().first().icon, PromptIcon::Critical);
-        QVERIFY(panel.isDirty());   // what was typed is still there to save again
+        QVERIFY(panel.isDirty()); // what was typed is still there to save again
         QCOMPARE(panel.detailText(4), QStringLiteral("New author"));
     }
     QCOMPARE(dumpRows(*env.db), before);
@@ -211,7 +221,8 @@ void TestFaultsIo::tablesTurnIntoFoldersMidScan()
     const QString root = env.path(QStringLiteral("tables"));
     QStringList files;
     for (int i = 0; i < 60; ++i)
-        files << env.writeFile(QStringLiteral("tables/t%1.vpt").arg(i, 2, 10, QLatin1Char('0')), QByteArray(4096, char(i)));
+        files << env.writeFile(QStringLiteral("tables/t%1.vpt").arg(i, 2, 10, QLatin1Char('0')),
+                               QByteArray(4096, char(i)));
     // At the first file the scan reads, two files it has not reached yet go:
     // one is deleted, one becomes a folder.
     QString doomed, folder;
@@ -237,10 +248,15 @@ void TestFaultsIo::tablesTurnIntoFoldersMidScan()
     QCOMPARE(outcome, TableScanner::Outcome::Completed);
     QCOMPARE(env.rowCount(), int(files.size()) - 2);
     QCOMPARE(scan.addedCount(), qint64(files.size()) - 2);
-    QCOMPARE(env.db->query(QStringLiteral("SELECT count(*) FROM Tables WHERE CRC IS NULL OR DisplayName IS NULL "
-                                          "OR DateAdded IS NULL"))->value(0, 0).toInt(),
+    QCOMPARE(env.db
+                 ->query(QStringLiteral("SELECT count(*) FROM Tables WHERE CRC IS NULL OR DisplayName IS NULL "
+                                        "OR DateAdded IS NULL"))
+                 ->value(0, 0)
+                 .toInt(),
              0);
-    QCOMPARE(env.db->query(QStringLiteral("SELECT count(*) FROM Tables WHERE FileName = ?"), {doomed})->value(0, 0).toInt(), 0);
+    QCOMPARE(
+        env.db->query(QStringLiteral("SELECT count(*) FROM Tables WHERE FileName = ?"), {doomed})->value(0, 0).toInt(),
+        0);
     QCOMPARE(integrityCheck(*env.db), QStringLiteral("ok"));
 
     // The next scan picks up the rest; nothing is added twice.
@@ -301,7 +317,7 @@ void TestFaultsIo::filesVanishMidCrcUpdate()
 
 void TestFaultsIo::fullDiskDuringBackup_data()
 {
-    QTest::addColumn<int>("sixteenths");   // room for this much of the copy
+    QTest::addColumn<int>("sixteenths"); // room for this much of the copy
     QTest::newRow("a sixteenth") << 1;
     QTest::newRow("a quarter") << 4;
     QTest::newRow("half") << 8;
@@ -392,7 +408,8 @@ void TestFaultsIo::fullDiskDuringJpegSave()
     QVERIFY2(told.first().text.contains(path), qPrintable(told.first().text));
     qInfo() << "JPEG:" << told.first().text;
     QCOMPARE(readAll(path), old);
-    QCOMPARE(QDir(env.path(QStringLiteral("pictures"))).entryList(QDir::Files), QStringList{QStringLiteral("shot.jpg")});
+    QCOMPARE(QDir(env.path(QStringLiteral("pictures"))).entryList(QDir::Files),
+             QStringList{QStringLiteral("shot.jpg")});
 }
 
 void TestFaultsIo::fullDiskCountsOnlyCommittedRows_data()
@@ -413,12 +430,14 @@ void TestFaultsIo::fullDiskCountsOnlyCommittedRows()
     // files grow, once with room for about half of it.
     auto prepare = [&](TestEnvironment& env) {
         for (int i = 0; i < files; ++i) {
-            const QString path = env.writeFile(QStringLiteral("tables/f%1/Table %2.vpt").arg(i / 200).arg(i, 4, 10, QLatin1Char('0')),
-                                               QByteArray(512, char('a' + i % 26)) + QByteArray::number(i));
+            const QString path =
+                env.writeFile(QStringLiteral("tables/f%1/Table %2.vpt").arg(i / 200).arg(i, 4, 10, QLatin1Char('0')),
+                              QByteArray(512, char('a' + i % 26)) + QByteArray::number(i));
             if (command == QLatin1String("update-crcs"))
-                env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Table %1").arg(i, 4, 10, QLatin1Char('0'))},
-                                 {QStringLiteral("FileName"), path},
-                                 {QStringLiteral("CRC"), QStringLiteral("OLD")}});
+                env.insertTable(
+                    {{QStringLiteral("DisplayName"), QStringLiteral("Table %1").arg(i, 4, 10, QLatin1Char('0'))},
+                     {QStringLiteral("FileName"), path},
+                     {QStringLiteral("CRC"), QStringLiteral("OLD")}});
         }
         env.db->close();
     };
@@ -430,8 +449,9 @@ void TestFaultsIo::fullDiskCountsOnlyCommittedRows()
         CatalogueDatabase check(QStringLiteral("check-") + QUuid::createUuid().toString());
         if (!check.open(env.path(QStringLiteral("pinball.mdb"))))
             return qint64(-1);
-        const QString sql = command == QLatin1String("scan") ? QStringLiteral("SELECT count(*) FROM Tables")
-                                                             : QStringLiteral("SELECT count(*) FROM Tables WHERE CRC <> 'OLD'");
+        const QString sql = command == QLatin1String("scan")
+            ? QStringLiteral("SELECT count(*) FROM Tables")
+            : QStringLiteral("SELECT count(*) FROM Tables WHERE CRC <> 'OLD'");
         return check.query(sql)->value(0, 0).toLongLong();
     };
 
@@ -458,8 +478,9 @@ void TestFaultsIo::fullDiskCountsOnlyCommittedRows()
     const Run r = runWithRoom(env.root(), args(env), rlim_t(before + grown / 2));
     QVERIFY(r.finished);
     QCOMPARE(r.exitCode, 1);
-    qInfo().noquote() << command << "with" << before + grown / 2 << "bytes of room:" << r.err.section(QLatin1Char('\n'), -2).trimmed()
-                      << "| printed" << r.out.trimmed();
+    qInfo().noquote() << command << "with" << before + grown / 2
+                      << "bytes of room:" << r.err.section(QLatin1Char('\n'), -2).trimmed() << "| printed"
+                      << r.out.trimmed();
     const qint64 rows = kept(env);
     QVERIFY2(rows > 0 && rows < files, qPrintable(QString::number(rows)));
     QCOMPARE(r.out.trimmed().section(QLatin1Char('\n'), -1), QString::number(rows));

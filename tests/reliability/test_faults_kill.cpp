@@ -58,10 +58,10 @@ QHash<qint64, QString> mergedColumns(CatalogueDatabase& db)
     QHash<qint64, QString> out;
     db.forEachRow(QStringLiteral("SELECT ID, Author, Version, Year, Company, PinMame FROM Tables"), {},
                   [&](const CatalogueRow& q) {
-                      out.insert(q.value(0).toLongLong(), QStringList{q.value(1).toString(), q.value(2).toString(),
-                                                                      q.value(3).toString(), q.value(4).toString(),
-                                                                      q.value(5).toString()}
-                                                              .join(QLatin1Char('|')));
+                      out.insert(q.value(0).toLongLong(),
+                                 QStringList{q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                                             q.value(4).toString(), q.value(5).toString()}
+                                     .join(QLatin1Char('|')));
                       return true;
                   });
     return out;
@@ -73,8 +73,7 @@ QHash<qint64, QString> mergedColumns(CatalogueDatabase& db)
 // so a command that prints a line per row is held within a few dozen rows of
 // the point killWhen names, however slowly this test gets to run. True when the
 // program was killed while it was still running.
-template <typename Predicate>
-bool killAt(const QString& dataDir, const QStringList& args, Predicate killWhen)
+template <typename Predicate> bool killAt(const QString& dataDir, const QStringList& args, Predicate killWhen)
 {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
@@ -103,7 +102,7 @@ bool killAt(const QString& dataDir, const QStringList& args, Predicate killWhen)
 
     QByteArray err;
     bool killed = false;
-    QElapsedTimer deadline;   // only turns a hang into a failure
+    QElapsedTimer deadline; // only turns a hang into a failure
     deadline.start();
     while (deadline.elapsed() < 120000) {
         if (killWhen(err)) {
@@ -116,7 +115,7 @@ bool killAt(const QString& dataDir, const QStringList& args, Predicate killWhen)
             char chunk[4096];
             const ssize_t n = ::read(fds[0], chunk, sizeof chunk);
             if (n == 0)
-                break;   // the program ended
+                break; // the program ended
             if (n > 0)
                 err.append(chunk, n);
         }
@@ -171,8 +170,9 @@ void TestFaultsKill::killedScan()
         const qint64 added = count(r.db);
         QVERIFY(added > 0 && added < files);
         // Every row there is whole: its name, file, CRC and date added, once.
-        QCOMPARE(count(r.db, QStringLiteral("WHERE DisplayName LIKE 'Table %' AND FileName LIKE '%.vpt' "
-                                            "AND length(CRC) > 0 AND DateAdded IS NOT NULL")),
+        QCOMPARE(count(r.db,
+                       QStringLiteral("WHERE DisplayName LIKE 'Table %' AND FileName LIKE '%.vpt' "
+                                      "AND length(CRC) > 0 AND DateAdded IS NOT NULL")),
                  added);
         const auto distinct = r.db.query(QStringLiteral("SELECT count(DISTINCT FileName) FROM Tables"));
         QCOMPARE(distinct->value(0, 0).toLongLong(), added);
@@ -193,7 +193,7 @@ void TestFaultsKill::killedBulkUpdate()
     // Many rows, so that most of the pass is still to come at its first report;
     // twenty rows share each table file.
     const int tableFiles = 1000;
-    const int files = 20 * tableFiles;   // rows
+    const int files = 20 * tableFiles; // rows
     const QByteArray shot = pictureFile("PNG", QSize(16, 12), Qt::darkBlue);
     for (int i = 0; i < tableFiles; ++i)
         QVERIFY(TableFileWriter()
@@ -226,17 +226,18 @@ void TestFaultsKill::killedBulkUpdate()
         QCOMPARE(integrityCheck(r.db), QStringLiteral("ok"));
         QCOMPARE(count(r.db), qint64(files));
         qint64 fresh = 0;
-        r.db.forEachRow(QStringLiteral("SELECT FileName, DisplayName, Author FROM Tables"), {}, [&](const CatalogueRow& q) {
-            const QString n = q.value(0).toString().section(QLatin1Char('T'), -1).chopped(4);
-            const bool isOld = q.value(1).toString() == QLatin1String("Old ") + n
-                               && q.value(2).toString() == QLatin1String("Old author ") + n;
-            const bool isNew = q.value(1).toString() == QLatin1String("New ") + n
-                               && q.value(2).toString() == QLatin1String("New author ") + n;
-            if (!isOld && !isNew)
-                qWarning() << "half-written row" << q.value(0) << q.value(1) << q.value(2);
-            fresh += isNew ? 1 : 0;
-            return isOld || isNew;
-        });
+        r.db.forEachRow(QStringLiteral("SELECT FileName, DisplayName, Author FROM Tables"), {},
+                        [&](const CatalogueRow& q) {
+                            const QString n = q.value(0).toString().section(QLatin1Char('T'), -1).chopped(4);
+                            const bool isOld = q.value(1).toString() == QLatin1String("Old ") + n
+                                && q.value(2).toString() == QLatin1String("Old author ") + n;
+                            const bool isNew = q.value(1).toString() == QLatin1String("New ") + n
+                                && q.value(2).toString() == QLatin1String("New author ") + n;
+                            if (!isOld && !isNew)
+                                qWarning() << "half-written row" << q.value(0) << q.value(1) << q.value(2);
+                            fresh += isNew ? 1 : 0;
+                            return isOld || isNew;
+                        });
         QCOMPARE(count(r.db, QStringLiteral("WHERE DisplayName LIKE 'Old %' OR DisplayName LIKE 'New %'")),
                  qint64(files));
         if (allNew)
@@ -262,7 +263,7 @@ void TestFaultsKill::killedImport()
     QByteArray dat;
     env.db->forEachRow(QStringLiteral("SELECT DisplayName, CRC FROM Tables"), {}, [&](const CatalogueRow& q) {
         dat += q.value(0).toString().toUtf8() + "\\9.9.9\\" + q.value(1).toString().toUtf8()
-               + "\\Importer\\2001\\NewCo\\VPinMame\r\n";
+            + "\\Importer\\2001\\NewCo\\VPinMame\r\n";
         return true;
     });
     const QString datFile = env.writeFile(QStringLiteral("vpLauncher.dat"), dat);
@@ -271,9 +272,8 @@ void TestFaultsKill::killedImport()
 
     // The import prints a line per record and commits at the end: killed a tenth
     // of the way through, where the held standard error keeps it.
-    const bool killed = killAt(env.root(), {QStringLiteral("import-dat"), datFile}, [&](const QByteArray& err) {
-        return err.count("Reading: ") >= 2000;
-    });
+    const bool killed = killAt(env.root(), {QStringLiteral("import-dat"), datFile},
+                               [&](const QByteArray& err) { return err.count("Reading: ") >= 2000; });
     QVERIFY2(killed, "the import was still running when killed");
 
     {

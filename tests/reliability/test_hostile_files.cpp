@@ -34,7 +34,7 @@ struct CompoundFile {
     quint32 u32(qsizetype at) const
     {
         if (at < 0 || at + 4 > bytes.size())
-            return 0xFFFFFFFF;   // past the end: reads as "no sector"
+            return 0xFFFFFFFF; // past the end: reads as "no sector"
         return qFromLittleEndian<quint32>(bytes.constData() + at);
     }
     void setU32(qsizetype at, quint32 v) { qToLittleEndian(v, bytes.data() + at); }
@@ -52,7 +52,7 @@ struct CompoundFile {
                 const int length = qFromLittleEndian<quint16>(bytes.constData() + at + 64);
                 if (length >= 2
                     && QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + at), length / 2 - 1)
-                           == name)
+                        == name)
                     return at;
             }
         }
@@ -90,7 +90,7 @@ void makeTableFile(const QString& kind, const QString& path)
     } else if (kind == QLatin1String("header only")) {
         write(cf.bytes.left(512));
     } else if (kind == QLatin1String("cyclic sector chain")) {
-        cf.setU32(cf.fatEntry(cf.directoryStart()), cf.directoryStart());   // the directory leads back to itself
+        cf.setU32(cf.fatEntry(cf.directoryStart()), cf.directoryStart()); // the directory leads back to itself
         const qsizetype name = cf.entry(QStringLiteral("TableName"));
         QVERIFY(name > 0);
         const quint32 start = cf.u32(name + 116);
@@ -100,14 +100,14 @@ void makeTableFile(const QString& kind, const QString& path)
         const qsizetype name = cf.entry(QStringLiteral("TableName"));
         QVERIFY(name > 0);
         const quint32 self = quint32((name - CompoundFile::sector(cf.directoryStart())) / 128);
-        cf.setU32(name + 68, self);   // left sibling: itself
-        cf.setU32(name + 72, self);   // right sibling: itself
+        cf.setU32(name + 68, self); // left sibling: itself
+        cf.setU32(name + 72, self); // right sibling: itself
         write(cf.bytes);
     } else if (kind == QLatin1String("claims 2 GB")) {
         for (const char* stream : {"TableName", "AuthorName", "Screenshot"}) {
             const qsizetype at = cf.entry(QLatin1String(stream));
             QVERIFY(at > 0);
-            cf.setU32(at + 120, 0x80000000u);   // declared size: 2 GB
+            cf.setU32(at + 120, 0x80000000u); // declared size: 2 GB
         }
         write(cf.bytes);
     } else if (kind == QLatin1String("not a compound file")) {
@@ -119,10 +119,14 @@ void makeTableFile(const QString& kind, const QString& path)
 
 QStringList tableFileKinds()
 {
-    return {QStringLiteral("folder"),          QStringLiteral("FIFO"),
-            QStringLiteral("zero bytes"),      QStringLiteral("truncated"),
-            QStringLiteral("header only"),     QStringLiteral("cyclic sector chain"),
-            QStringLiteral("cyclic directory tree"), QStringLiteral("claims 2 GB"),
+    return {QStringLiteral("folder"),
+            QStringLiteral("FIFO"),
+            QStringLiteral("zero bytes"),
+            QStringLiteral("truncated"),
+            QStringLiteral("header only"),
+            QStringLiteral("cyclic sector chain"),
+            QStringLiteral("cyclic directory tree"),
+            QStringLiteral("claims 2 GB"),
             QStringLiteral("not a compound file")};
 }
 
@@ -205,10 +209,12 @@ void TestHostileFiles::bulkUpdateAndScanLeaveOtherRows()
     QStringList paths;
     for (const QString& kind : tableFileKinds()) {
         const QString path = tables + QLatin1Char('/') + QString(kind).replace(QLatin1Char(' '), QLatin1Char('_'))
-                             + QStringLiteral(".vpt");
+            + QStringLiteral(".vpt");
         makeTableFile(kind, path);
         paths << path;
-        QVERIFY(env.insertTable({{QStringLiteral("DisplayName"), kind}, {QStringLiteral("FileName"), path}, {QStringLiteral("Author"), QStringLiteral("kept")},
+        QVERIFY(env.insertTable({{QStringLiteral("DisplayName"), kind},
+                                 {QStringLiteral("FileName"), path},
+                                 {QStringLiteral("Author"), QStringLiteral("kept")},
                                  {QStringLiteral("DateAdded"), QStringLiteral("2024-01-01 00:00:00")}})
                 > 0);
     }
@@ -217,7 +223,9 @@ void TestHostileFiles::bulkUpdateAndScanLeaveOtherRows()
                 .info(QStringLiteral("TableName"), QStringLiteral("Good Table"))
                 .info(QStringLiteral("AuthorName"), QStringLiteral("Good Author"))
                 .write(good));
-    const qint64 goodId = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("old")}, {QStringLiteral("FileName"), good}, {QStringLiteral("DateAdded"), QStringLiteral("2024-01-01 00:00:00")}});
+    const qint64 goodId = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("old")},
+                                           {QStringLiteral("FileName"), good},
+                                           {QStringLiteral("DateAdded"), QStringLiteral("2024-01-01 00:00:00")}});
 
     const Run update = runLudora(env.root(), {QStringLiteral("update-from-vpt")});
     QVERIFY(update.finished);
@@ -236,8 +244,9 @@ void TestHostileFiles::bulkUpdateAndScanLeaveOtherRows()
     const Run scan = runLudora(fresh.root(), {QStringLiteral("scan"), tables});
     QVERIFY(scan.finished);
     QVERIFY2(scan.exitCode == 0, qPrintable(scan.err));
-    QCOMPARE(fresh.db->query(QStringLiteral("SELECT count(*) FROM Tables WHERE FileName = ?"), {good})->value(0, 0).toInt(),
-             1);
+    QCOMPARE(
+        fresh.db->query(QStringLiteral("SELECT count(*) FROM Tables WHERE FileName = ?"), {good})->value(0, 0).toInt(),
+        1);
     QCOMPARE(integrityCheck(*fresh.db), QStringLiteral("ok"));
 }
 
@@ -253,14 +262,15 @@ void TestHostileFiles::datFiles_data()
     QRandomGenerator rng(12);
     for (int i = 0; i < 64 * 1024; ++i) {
         const char c = char(rng.bounded(256));
-        junk += (c == '\n' || c == '\r') ? 'x' : c;   // one long line of junk, then the records
+        junk += (c == '\n' || c == '\r') ? 'x' : c; // one long line of junk, then the records
     }
     QTest::newRow("binary junk") << (junk + "\r\n" + a + "\r\n" + b) << 3 << 2;
     QTest::newRow("mixed line ends") << (a + "\r\n" + b + "\n\n" + a + "\r\n") << 4 << 3;
     QTest::newRow("lone CR stays in the line") << (a + "\r" + b + "\n") << 1 << 1;
     QTest::newRow("no final line end") << (b + "\n" + a) << 2 << 2;
     QTest::newRow("byte-order mark") << ("\xEF\xBB\xBF" + a + "\r\n") << 1 << 1;
-    QTest::newRow("Windows-1252 text") << (b + "\r\n" + "Alpha\\1.1\\AAAA0001\\J\xE9r\xF4me\\1991\\Acme\\EM\r\n") << 2 << 2;
+    QTest::newRow("Windows-1252 text") << (b + "\r\n" + "Alpha\\1.1\\AAAA0001\\J\xE9r\xF4me\\1991\\Acme\\EM\r\n") << 2
+                                       << 2;
     QTest::newRow("10 MB line") << (QByteArray(10 * 1024 * 1024, 'z') + "\n" + a + "\n") << 2 << 1;
     QTest::newRow("10 MB field") << ("Alpha\\1\\\\" + QByteArray(10 * 1024 * 1024, 'q') + "\\1\\c\\m\n") << 1 << 1;
     // Beyond the reader's line bound (16 MB) a line is no record, whatever it holds.
@@ -274,10 +284,16 @@ void TestHostileFiles::datFiles()
     QFETCH(int, lines);
     QFETCH(int, updated);
     TestEnvironment env;
-    const qint64 alpha = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Alpha")}, {QStringLiteral("CRC"), QStringLiteral("AAAA0001")}, {QStringLiteral("FileName"), QStringLiteral("/t/a.vpt")},
+    const qint64 alpha = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Alpha")},
+                                          {QStringLiteral("CRC"), QStringLiteral("AAAA0001")},
+                                          {QStringLiteral("FileName"), QStringLiteral("/t/a.vpt")},
                                           {QStringLiteral("DateAdded"), QStringLiteral("2024-01-01 00:00:00")}});
-    const qint64 beta = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Beta")}, {QStringLiteral("FileName"), QStringLiteral("/t/b.vpt")}, {QStringLiteral("DateAdded"), QStringLiteral("2024-01-01 00:00:00")}});
-    const qint64 other = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Other")}, {QStringLiteral("Author"), QStringLiteral("Keep")}, {QStringLiteral("FileName"), QStringLiteral("/t/o.vpt")},
+    const qint64 beta = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Beta")},
+                                         {QStringLiteral("FileName"), QStringLiteral("/t/b.vpt")},
+                                         {QStringLiteral("DateAdded"), QStringLiteral("2024-01-01 00:00:00")}});
+    const qint64 other = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Other")},
+                                          {QStringLiteral("Author"), QStringLiteral("Keep")},
+                                          {QStringLiteral("FileName"), QStringLiteral("/t/o.vpt")},
                                           {QStringLiteral("DateAdded"), QStringLiteral("2024-01-01 00:00:00")}});
     const QStringList untouched = dumpRows(*env.db, QStringLiteral("WHERE ID = %1").arg(other));
     const QString dat = env.writeFile(QStringLiteral("vpLauncher.dat"), bytes);
@@ -288,8 +304,8 @@ void TestHostileFiles::datFiles()
     QCOMPARE(r.updated, updated);
     QCOMPARE(dumpRows(*env.db, QStringLiteral("WHERE ID = %1").arg(other)), untouched);
     const QString alphaAuthor = env.column(alpha, QStringLiteral("Author")).toString();
-    QVERIFY(alphaAuthor.isEmpty() || alphaAuthor == QLatin1String("Ann") || alphaAuthor == QString::fromUtf8("J\u00e9r\u00f4me")
-            || alphaAuthor.size() == 10 * 1024 * 1024);
+    QVERIFY(alphaAuthor.isEmpty() || alphaAuthor == QLatin1String("Ann")
+            || alphaAuthor == QString::fromUtf8("J\u00e9r\u00f4me") || alphaAuthor.size() == 10 * 1024 * 1024);
     const QString betaAuthor = env.column(beta, QStringLiteral("Author")).toString();
     QVERIFY(betaAuthor.isEmpty() || betaAuthor == QLatin1String("Bob"));
     QCOMPARE(integrityCheck(*env.db), QStringLiteral("ok"));
@@ -298,7 +314,9 @@ void TestHostileFiles::datFiles()
 void TestHostileFiles::datFileThatIsNoFile()
 {
     TestEnvironment env;
-    env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Alpha")}, {QStringLiteral("FileName"), QStringLiteral("/t/a.vpt")}, {QStringLiteral("DateAdded"), QStringLiteral("2024-01-01 00:00:00")}});
+    env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Alpha")},
+                     {QStringLiteral("FileName"), QStringLiteral("/t/a.vpt")},
+                     {QStringLiteral("DateAdded"), QStringLiteral("2024-01-01 00:00:00")}});
     const QStringList before = dumpRows(*env.db);
     QDir().mkpath(env.path(QStringLiteral("folder.dat")));
     for (const QString& path : {env.path(QStringLiteral("folder.dat")), env.path(QStringLiteral("missing.dat"))}) {
@@ -313,9 +331,11 @@ void TestHostileFiles::datFileThatIsNoFile()
 void TestHostileFiles::hostileTablePathReachesTheSimulatorWhole_data()
 {
     QTest::addColumn<QString>("argTemplate");
-    QTest::addColumn<QStringList>("expected");   // %P stands for the table's path
+    QTest::addColumn<QStringList>("expected"); // %P stands for the table's path
     QTest::newRow("no template") << QString() << QStringList{QStringLiteral("-play"), QStringLiteral("%P")};
-    QTest::newRow("template") << QStringLiteral("-minimized -play %TABLE%") << QStringList{QStringLiteral("-minimized"), QStringLiteral("-play"), QStringLiteral("%P")};
+    QTest::newRow("template") << QStringLiteral("-minimized -play %TABLE%")
+                              << QStringList{QStringLiteral("-minimized"), QStringLiteral("-play"),
+                                             QStringLiteral("%P")};
 }
 
 void TestHostileFiles::hostileTablePathReachesTheSimulatorWhole()
@@ -327,18 +347,22 @@ void TestHostileFiles::hostileTablePathReachesTheSimulatorWhole()
     QFETCH(QStringList, expected);
     TestEnvironment env;
     const QString table = env.writeFile(
-        QStringLiteral("tables/a'b \"c\" $(touch PWNED); `touch PWNED` | %TABLE% & 100% ;-- \u05e9 \U0001F3B1.vpt"), "table");
+        QStringLiteral("tables/a'b \"c\" $(touch PWNED); `touch PWNED` | %TABLE% & 100% ;-- \u05e9 \U0001F3B1.vpt"),
+        "table");
     const QString argsFile = env.path(QStringLiteral("args.txt"));
-    const QString simulator = env.writeFile(QStringLiteral("sim.sh"),
-                                            "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \""
-                                                + argsFile.toUtf8() + "\"\n");
+    const QString simulator =
+        env.writeFile(QStringLiteral("sim.sh"),
+                      "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + argsFile.toUtf8() + "\"\n");
     QFile::setPermissions(simulator, QFile::permissions(simulator) | QFileDevice::ExeOwner);
     if (!argTemplate.isEmpty()) {
         env.settings->write(SettingKeys::VpArgs, argTemplate);
         env.settings->sync();
     }
-    const qint64 id = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Hostile")}, {QStringLiteral("FileName"), table}, {QStringLiteral("DateAdded"), QStringLiteral("2024-01-01 00:00:00")}});
-    const Run r = runLudora(env.root(), {QStringLiteral("play"), QString::number(id), QStringLiteral("--simulator"), simulator});
+    const qint64 id = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Hostile")},
+                                       {QStringLiteral("FileName"), table},
+                                       {QStringLiteral("DateAdded"), QStringLiteral("2024-01-01 00:00:00")}});
+    const Run r =
+        runLudora(env.root(), {QStringLiteral("play"), QString::number(id), QStringLiteral("--simulator"), simulator});
     QVERIFY(r.finished);
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QStringList want;
@@ -359,12 +383,17 @@ void TestHostileFiles::hostileTablePathReachesTheSimulatorWhole()
 void TestHostileFiles::pictureFiles_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("message");   // a part of the one message the reader gives
-    QTest::newRow("folder") << "folder" << "Can't open JPEG file";
-    QTest::newRow("zero bytes") << "zero bytes" << "The JPEG file is empty";
-    QTest::newRow("not a picture") << "not a picture" << "FAILED TO READ IMAGE PARAMS";
-    QTest::newRow("claims 49168 x 55551") << "huge" << "The picture is too large (49168 x 55551 pixels)";
-    QTest::newRow("truncated") << "truncated" << "FAILED TO READ IMAGE DATA";
+    QTest::addColumn<QString>("message"); // a part of the one message the reader gives
+    QTest::newRow("folder") << "folder"
+                            << "Can't open JPEG file";
+    QTest::newRow("zero bytes") << "zero bytes"
+                                << "The JPEG file is empty";
+    QTest::newRow("not a picture") << "not a picture"
+                                   << "FAILED TO READ IMAGE PARAMS";
+    QTest::newRow("claims 49168 x 55551") << "huge"
+                                          << "The picture is too large (49168 x 55551 pixels)";
+    QTest::newRow("truncated") << "truncated"
+                               << "FAILED TO READ IMAGE DATA";
 }
 
 void TestHostileFiles::pictureFiles()
@@ -383,16 +412,18 @@ void TestHostileFiles::pictureFiles()
         QVERIFY(f.open(QIODevice::WriteOnly));
         if (kind == QLatin1String("not a picture"))
             f.write("GIF89a nothing like a JPEG");
-        else if (kind == QLatin1String("huge"))   // 35 bytes the fuzzer found
+        else if (kind == QLatin1String("huge")) // 35 bytes the fuzzer found
             f.write(QByteArray::fromHex("ffd8ffc0001108d8ffc010030122000211010311"
-                                        "01ffda000c03010002110" "3a4275761"));
+                                        "01ffda000c03010002110"
+                                        "3a4275761"));
         else if (kind == QLatin1String("truncated"))
             f.write(good.left(good.size() / 2));
     }
     for (const int scale : {1, 8}) {
         cDIBSection dib;
         QList<PictureMessage> told;
-        QVERIFY(!IJL::ReadJPEGFile(dib, path, scale, [&](const PictureMessage& m) { told << m; }) || kind == QLatin1String("truncated"));
+        QVERIFY(!IJL::ReadJPEGFile(dib, path, scale, [&](const PictureMessage& m) { told << m; })
+                || kind == QLatin1String("truncated"));
         if (kind == QLatin1String("truncated")) {
             // libjpeg-turbo fills what is missing and warns; either way one message at most.
             QVERIFY(told.size() <= 1);
@@ -402,7 +433,7 @@ void TestHostileFiles::pictureFiles()
         QCOMPARE(told.size(), 1);
         QVERIFY2(told.first().text.contains(message), qPrintable(told.first().text));
         if (!told.first().text.contains(QLatin1String("IMAGE DATA")))
-            QVERIFY(dib.isEmpty());   // refused before any picture memory was taken
+            QVERIFY(dib.isEmpty()); // refused before any picture memory was taken
     }
     cDIBSection bmp;
     int bmpMessages = 0;

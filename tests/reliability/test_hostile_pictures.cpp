@@ -66,10 +66,10 @@ void TestHostilePictures::jpegBombsAreRefusedBeforeDecoding_data()
 {
     QTest::addColumn<QByteArray>("jpeg");
     QTest::addColumn<QString>("message");
-    QTest::newRow("claims 49168 x 55551") << jpegClaimingSize(49168, 55551)
-                                          << "The picture is too large (49168 x 55551 pixels)";
-    QTest::newRow("claims 20000 x 20000") << jpegClaimingSize(20000, 20000)
-                                          << "The picture is too large (20000 x 20000 pixels)";
+    QTest::newRow("claims 49168 x 55551")
+        << jpegClaimingSize(49168, 55551) << "The picture is too large (49168 x 55551 pixels)";
+    QTest::newRow("claims 20000 x 20000")
+        << jpegClaimingSize(20000, 20000) << "The picture is too large (20000 x 20000 pixels)";
     QTest::newRow("20,000 scans") << jpegScanBomb(20000) << "The picture has more than 100 scans";
     QTest::newRow("101 scans") << jpegScanBomb(101) << "The picture has more than 100 scans";
 }
@@ -120,7 +120,7 @@ void TestHostilePictures::soundProgressiveJpegsStillDecode()
 void TestHostilePictures::onlyRasterFormatsAreDecoded_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QByteArray>("format");   // empty: refused
+    QTest::addColumn<QByteArray>("format"); // empty: refused
     QTest::addColumn<QSize>("size");
     for (const char* f : {"PNG", "JPEG", "BMP", "WEBP"})
         QTest::newRow(f) << pictureFile(f, QSize(8, 6), Qt::red) << QByteArray(f).toLower() << QSize(8, 6);
@@ -163,7 +163,10 @@ void TestHostilePictures::svgScreenshotIsNoPicture()
     const QString fifo = dir.filePath(QStringLiteral("fifo"));
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QString table = dir.filePath(QStringLiteral("t.vpt"));
-    QVERIFY(TableFileWriter().info(QStringLiteral("TableName"), QStringLiteral("T")).screenshot(svgShowing(fifo)).write(table));
+    QVERIFY(TableFileWriter()
+                .info(QStringLiteral("TableName"), QStringLiteral("T"))
+                .screenshot(svgShowing(fifo))
+                .write(table));
     QVERIFY(ReadScreenshot(table).isNull());
     const QString svgFile = dir.filePath(QStringLiteral("picture.svg"));
     QFile f(svgFile);
@@ -197,7 +200,8 @@ void TestHostilePictures::jpegInfoSaysWhatFailed()
     QFETCH(QString, message);
     TestEnvironment env;
     const QString path = env.writeFile(QStringLiteral("p.jpg"), bytes);
-    const Run r = runLudora(env.root(), {QStringLiteral("jpeg-info"), path, QStringLiteral("--scale"), QStringLiteral("8")});
+    const Run r =
+        runLudora(env.root(), {QStringLiteral("jpeg-info"), path, QStringLiteral("--scale"), QStringLiteral("8")});
     QVERIFY(r.finished);
     QCOMPARE(r.exitCode, 1);
     QVERIFY2(r.err.startsWith(QLatin1String("ludora: ")) && r.err.contains(message), qPrintable(r.err));
@@ -205,12 +209,16 @@ void TestHostilePictures::jpegInfoSaysWhatFailed()
 
 void TestHostilePictures::commandsRefuseWhatIsNoRegularFile_data()
 {
-    QTest::addColumn<QStringList>("command");   // %F stands for the file
+    QTest::addColumn<QStringList>("command"); // %F stands for the file
     QTest::addColumn<QString>("message");
-    QTest::newRow("jpeg-info") << QStringList{QStringLiteral("jpeg-info"), QStringLiteral("%F")} << QStringLiteral("Not a regular file");
-    QTest::newRow("crc") << QStringList{QStringLiteral("crc"), QStringLiteral("%F")} << QStringLiteral(": not a regular file");
-    QTest::newRow("import-dat") << QStringList{QStringLiteral("import-dat"), QStringLiteral("%F")} << QStringLiteral("it is not a regular file");
-    QTest::newRow("info") << QStringList{QStringLiteral("info"), QStringLiteral("%F")} << QStringLiteral("is not a table file (not a regular file)");
+    QTest::newRow("jpeg-info") << QStringList{QStringLiteral("jpeg-info"), QStringLiteral("%F")}
+                               << QStringLiteral("Not a regular file");
+    QTest::newRow("crc") << QStringList{QStringLiteral("crc"), QStringLiteral("%F")}
+                         << QStringLiteral(": not a regular file");
+    QTest::newRow("import-dat") << QStringList{QStringLiteral("import-dat"), QStringLiteral("%F")}
+                                << QStringLiteral("it is not a regular file");
+    QTest::newRow("info") << QStringList{QStringLiteral("info"), QStringLiteral("%F")}
+                          << QStringLiteral("is not a table file (not a regular file)");
 }
 
 void TestHostilePictures::commandsRefuseWhatIsNoRegularFile()
@@ -221,7 +229,9 @@ void TestHostilePictures::commandsRefuseWhatIsNoRegularFile()
     QFETCH(QStringList, command);
     QFETCH(QString, message);
     TestEnvironment env;
-    env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Alpha")}, {QStringLiteral("FileName"), QStringLiteral("/t/a.vpt")}, {QStringLiteral("DateAdded"), QStringLiteral("2024-01-01 00:00:00")}});
+    env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Alpha")},
+                     {QStringLiteral("FileName"), QStringLiteral("/t/a.vpt")},
+                     {QStringLiteral("DateAdded"), QStringLiteral("2024-01-01 00:00:00")}});
     const QStringList before = dumpRows(*env.db);
     const QString fifo = env.path(QStringLiteral("fifo.dat"));
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);

@@ -40,7 +40,7 @@ private Q_SLOTS:
 void TestHostileTables::readerReadsTableInfoOrRefuses_data()
 {
     QTest::addColumn<HostileTable>("kind");
-    QTest::addColumn<bool>("readable");   // TableInfo is read; otherwise the file is refused
+    QTest::addColumn<bool>("readable"); // TableInfo is read; otherwise the file is refused
     QTest::newRow("35,000 nested storages beside TableInfo") << HostileTable::DeepStorageChain << true;
     QTest::newRow("35,000 chained siblings beside TableInfo") << HostileTable::DeepSiblingChain << true;
     QTest::newRow("30,000 siblings beside TableInfo") << HostileTable::WideDirectory << true;
@@ -81,7 +81,7 @@ void TestHostileTables::readerReadsTableInfoOrRefuses()
         QVERIFY2(read <= bytes.size(), qPrintable(QString::number(read)));
         if (kind == HostileTable::SharedChain) {
             QCOMPARE(custom.size(), 1000);
-            QCOMPARE(read, qint64(1024 * 1024));   // the one stream that owns the chain
+            QCOMPARE(read, qint64(1024 * 1024)); // the one stream that owns the chain
         }
     }
     QCOMPARE(ReadTableInfoStream(path, QStringLiteral("TableName")),
@@ -124,8 +124,7 @@ void TestHostileTables::scanAndBulkUpdateReadTheSoundTableInfo()
     const QList<HostileTable> kinds = {HostileTable::DeepStorageChain, HostileTable::DeepSiblingChain,
                                        HostileTable::WideTableInfo, HostileTable::SharedChain};
     for (const HostileTable kind : kinds)
-        QVERIFY(env.writeFile(QStringLiteral("tables/%1.vpt").arg(hostileTableName(kind)), hostileTable(kind))
-                    .size());
+        QVERIFY(env.writeFile(QStringLiteral("tables/%1.vpt").arg(hostileTableName(kind)), hostileTable(kind)).size());
     const Run scan = runLudora(env.root(), {QStringLiteral("scan"), tables});
     QVERIFY(scan.finished);
     QVERIFY2(scan.exitCode == 0, qPrintable(scan.err));
@@ -165,7 +164,9 @@ void TestHostileTables::controlCharactersNeverReachTheTerminal()
                 .info(QStringLiteral("TableName"), evil)
                 .info(QStringLiteral("Evil\x1b[1mName"), QStringLiteral("x\x1b[1my"))
                 .write(path));
-    env.insertTable({{QStringLiteral("DisplayName"), evil}, {QStringLiteral("FileName"), path}, {QStringLiteral("DateAdded"), QStringLiteral("2024-01-01 00:00:00")}});
+    env.insertTable({{QStringLiteral("DisplayName"), evil},
+                     {QStringLiteral("FileName"), path},
+                     {QStringLiteral("DateAdded"), QStringLiteral("2024-01-01 00:00:00")}});
     const auto hasControl = [](const QString& text) {
         for (const QChar c : text)
             if ((c.unicode() < 0x20 && c != u'\n') || (c.unicode() >= 0x7F && c.unicode() <= 0x9F))
@@ -203,7 +204,8 @@ void TestHostileTables::loneSurrogatesBecomeReplacementCharacters_data()
     const auto name = [&](std::initializer_list<char16_t> list) -> QByteArray {
         return units({u'T', u'a', u'b', u'l', u'e', u' '}) + units(list);
     };
-    QTest::newRow("high surrogate before a letter") << name({u'A', 0xD800, u'B', u'C'}) << QStringLiteral("Table A\uFFFDBC");
+    QTest::newRow("high surrogate before a letter")
+        << name({u'A', 0xD800, u'B', u'C'}) << QStringLiteral("Table A\uFFFDBC");
     QTest::newRow("low surrogate alone") << name({u'A', 0xDC00, u'B'}) << QStringLiteral("Table A\uFFFDB");
     QTest::newRow("high surrogate at the end") << name({u'A', u'B', 0xDBFF}) << QStringLiteral("Table AB\uFFFD");
     QTest::newRow("a pair stays") << name({u'A', 0xD83C, 0xDFB1}) << QStringLiteral("Table A\U0001F3B1");
@@ -218,7 +220,9 @@ void TestHostileTables::loneSurrogatesBecomeReplacementCharacters()
     TestEnvironment env;
     const QString path = env.path(QStringLiteral("t.vpt"));
     QVERIFY(TableFileWriter().infoBytes(QStringLiteral("TableName"), utf16).write(path));
-    const qint64 id = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("old")}, {QStringLiteral("FileName"), path}, {QStringLiteral("DateAdded"), QStringLiteral("2024-01-01 00:00:00")}});
+    const qint64 id = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("old")},
+                                       {QStringLiteral("FileName"), path},
+                                       {QStringLiteral("DateAdded"), QStringLiteral("2024-01-01 00:00:00")}});
     const Run r = runLudora(env.root(), {QStringLiteral("update-from-vpt")});
     QVERIFY(r.finished);
     QCOMPARE(r.exitCode, 0);

@@ -28,7 +28,6 @@ using namespace ludora::test;
 
 namespace {
 
-
 // The texts every test here feeds in, by name.
 QList<QPair<const char*, QString>> hostileTexts()
 {
@@ -41,7 +40,8 @@ QList<QPair<const char*, QString>> hostileTexts()
         {"number signs and dates", QStringLiteral("#2024-01-01# or 1=1")},
         {"NUL inside", QStringLiteral("before") + QChar(u'\0') + QStringLiteral("after")},
         {"line breaks", QStringLiteral("one\ntwo\r\nthree\rfour")},
-        {"right to left", QString::fromUtf8("\u05e9\u05dc\u05d5\u05dd \u202eevil\u202c \u0645\u0631\u062d\u0628\u0627")},
+        {"right to left",
+         QString::fromUtf8("\u05e9\u05dc\u05d5\u05dd \u202eevil\u202c \u0645\u0631\u062d\u0628\u0627")},
         {"emoji", QString::fromUtf8("\U0001F3B1 Pinball \U0001F47E\U0001F1EF\U0001F1F5")},
         {"100,000 characters", QString(99999, QLatin1Char('x')) + QLatin1Char('\'')},
     };
@@ -60,13 +60,22 @@ struct Catalogue {
     explicit Catalogue(const QString& value)
     {
         // Every row has its date added: the program gives one at start-up to rows without.
-        target = env.insertTable({{QStringLiteral("DisplayName"), value}, {QStringLiteral("FileName"), QStringLiteral("/t/target.vpt")}, {QStringLiteral("Author"), value},
-                                  {QStringLiteral("Company"), value}, {QStringLiteral("Year"), value}, {QStringLiteral("Notes"), value},
+        target = env.insertTable({{QStringLiteral("DisplayName"), value},
+                                  {QStringLiteral("FileName"), QStringLiteral("/t/target.vpt")},
+                                  {QStringLiteral("Author"), value},
+                                  {QStringLiteral("Company"), value},
+                                  {QStringLiteral("Year"), value},
+                                  {QStringLiteral("Notes"), value},
                                   {QStringLiteral("DateAdded"), QStringLiteral("2024-01-01 00:00:00")}});
-        plain = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Plain")}, {QStringLiteral("FileName"), QStringLiteral("/t/plain.vpt")}, {QStringLiteral("Author"), QStringLiteral("Plain")},
-                                 {QStringLiteral("Company"), QStringLiteral("Plain")}, {QStringLiteral("Year"), QStringLiteral("1990")}, {QStringLiteral("Notes"), QStringLiteral("plain")},
+        plain = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Plain")},
+                                 {QStringLiteral("FileName"), QStringLiteral("/t/plain.vpt")},
+                                 {QStringLiteral("Author"), QStringLiteral("Plain")},
+                                 {QStringLiteral("Company"), QStringLiteral("Plain")},
+                                 {QStringLiteral("Year"), QStringLiteral("1990")},
+                                 {QStringLiteral("Notes"), QStringLiteral("plain")},
                                  {QStringLiteral("DateAdded"), QStringLiteral("2024-01-01 00:00:00")}});
-        empty = env.insertTable({{QStringLiteral("FileName"), QStringLiteral("/t/empty.vpt")}, {QStringLiteral("DateAdded"), QStringLiteral("2024-01-01 00:00:00")}});
+        empty = env.insertTable({{QStringLiteral("FileName"), QStringLiteral("/t/empty.vpt")},
+                                 {QStringLiteral("DateAdded"), QStringLiteral("2024-01-01 00:00:00")}});
     }
     TestEnvironment env;
     qint64 target = 0, plain = 0, empty = 0;
@@ -141,8 +150,9 @@ void TestHostileText::listCommandTakesValuesLiterally()
     QFETCH(QString, value);
     Catalogue c(value);
     const QStringList before = dumpRows(*c.env.db);
-    const Run r = runLudora(c.env.root(), {QStringLiteral("list"), QStringLiteral("--filter"), QStringLiteral("Author"),
-                                           QStringLiteral("--value"), value, QStringLiteral("--json")});
+    const Run r = runLudora(c.env.root(),
+                            {QStringLiteral("list"), QStringLiteral("--filter"), QStringLiteral("Author"),
+                             QStringLiteral("--value"), value, QStringLiteral("--json")});
     QVERIFY(r.finished);
     QCOMPARE(r.exitCode, 0);
     const QJsonArray rows = QJsonDocument::fromJson(r.out.toUtf8()).array();
@@ -158,7 +168,9 @@ void TestHostileText::listJsonIsTheWholeArray()
     // make as a whole, hostile texts and all (and an empty array when none match).
     Catalogue c(hostileTexts()[2].second);
     for (const auto& [name, text] : hostileTexts())
-        c.env.insertTable({{QStringLiteral("DisplayName"), text}, {QStringLiteral("Author"), text}, {QStringLiteral("FileName"), QString(QStringLiteral("/t/") + QString::fromUtf8(name))},
+        c.env.insertTable({{QStringLiteral("DisplayName"), text},
+                           {QStringLiteral("Author"), text},
+                           {QStringLiteral("FileName"), QString(QStringLiteral("/t/") + QString::fromUtf8(name))},
                            {QStringLiteral("DateAdded"), QStringLiteral("2024-01-01 00:00:00")}});
     DbError error;
     const auto statement = buildFilterStatement(QStringLiteral("All"), {}, QStringLiteral("="), &error,
@@ -169,8 +181,9 @@ void TestHostileText::listJsonIsTheWholeArray()
     const Run all = runLudora(c.env.root(), {QStringLiteral("list"), QStringLiteral("--json")});
     QCOMPARE(all.exitCode, 0);
     QCOMPARE(all.out, rowsToJson(*rows));
-    const Run none = runLudora(c.env.root(), {QStringLiteral("list"), QStringLiteral("--json"), QStringLiteral("--filter"),
-                                              QStringLiteral("Year"), QStringLiteral("--value"), QStringLiteral("1066")});
+    const Run none = runLudora(c.env.root(),
+                               {QStringLiteral("list"), QStringLiteral("--json"), QStringLiteral("--filter"),
+                                QStringLiteral("Year"), QStringLiteral("--value"), QStringLiteral("1066")});
     QCOMPARE(none.exitCode, 0);
     QCOMPARE(none.out, rowsToJson(RowSet()));
 }
@@ -231,11 +244,11 @@ void TestHostileText::importMatchesNamesLiterally()
     Catalogue c(value);
     const QStringList others = dumpRows(*c.env.db, QStringLiteral("WHERE ID <> %1").arg(c.target));
     const QString line = value + QStringLiteral("\\9.9\\\\") + value + QStringLiteral("\\") + value
-                         + QStringLiteral("\\") + value + QStringLiteral("\\VPinMame");
+        + QStringLiteral("\\") + value + QStringLiteral("\\VPinMame");
     const DatImportResult r = importDatLines(*c.env.db, {line, QStringLiteral("% \\1\\\\a\\1\\b\\c")});
     QVERIFY(r.ok());
     QCOMPARE(r.updated, 1);
-    QCOMPARE(r.unmatched, 1);   // "%" is a name, not a pattern
+    QCOMPARE(r.unmatched, 1); // "%" is a name, not a pattern
     QCOMPARE(r.rowsChanged, 1);
     QCOMPARE(c.env.column(c.target, QStringLiteral("Version")).toString(), QStringLiteral("9.9"));
     QCOMPARE(c.env.column(c.target, QStringLiteral("Author")).toString(), value);
@@ -252,9 +265,9 @@ void TestHostileText::importStoresLongFields()
     Catalogue c(QStringLiteral("Target"));
     const QString author(100000, QChar(0x00e9));
     const QString crc(100000, QLatin1Char('F'));
-    const DatImportResult r =
-        importDatLines(*c.env.db, {QStringLiteral("Target\\1\\") + crc + QStringLiteral("\\") + author
-                                   + QStringLiteral("\\1999\\Bally\\EM")});
+    const DatImportResult r = importDatLines(
+        *c.env.db,
+        {QStringLiteral("Target\\1\\") + crc + QStringLiteral("\\") + author + QStringLiteral("\\1999\\Bally\\EM")});
     QVERIFY(r.ok());
     QCOMPARE(r.updated, 1);
     QCOMPARE(c.env.column(c.target, QStringLiteral("Author")).toString(), author);

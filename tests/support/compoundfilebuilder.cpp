@@ -16,10 +16,19 @@ constexpr int kSector = 512;
 constexpr int kMini = 64;
 constexpr int kThreshold = 4096;
 
-void put32(QByteArray& b, qsizetype at, quint32 v) { qToLittleEndian(v, b.data() + at); }
-void put16(QByteArray& b, qsizetype at, quint16 v) { qToLittleEndian(v, b.data() + at); }
+void put32(QByteArray& b, qsizetype at, quint32 v)
+{
+    qToLittleEndian(v, b.data() + at);
+}
+void put16(QByteArray& b, qsizetype at, quint16 v)
+{
+    qToLittleEndian(v, b.data() + at);
+}
 
-qsizetype roundUp(qsizetype n, qsizetype unit) { return (n + unit - 1) / unit * unit; }
+qsizetype roundUp(qsizetype n, qsizetype unit)
+{
+    return (n + unit - 1) / unit * unit;
+}
 
 } // namespace
 
@@ -99,7 +108,10 @@ QByteArray CompoundFileBuilder::bytes() const
             continue;
         }
         // Balanced, built without recursion: (from, to, where the top goes).
-        struct Span { size_t from, to; quint32* slot; };
+        struct Span {
+            size_t from, to;
+            quint32* slot;
+        };
         std::vector<Span> work{{0, c.size(), &child[size_t(p)]}};
         while (!work.empty()) {
             const Span s = work.back();
@@ -206,7 +218,7 @@ QByteArray CompoundFileBuilder::bytes() const
             put32(dir, at + 120, quint32(e.bytes.size()));
         }
     }
-    for (int i = n; i < dirSectors * 4; ++i) {   // unused entries
+    for (int i = n; i < dirSectors * 4; ++i) { // unused entries
         put32(dir, qsizetype(i) * 128 + 68, kNone);
         put32(dir, qsizetype(i) * 128 + 72, kNone);
         put32(dir, qsizetype(i) * 128 + 76, kNone);

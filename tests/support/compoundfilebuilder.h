@@ -17,7 +17,7 @@ namespace ludora::test {
 //   QByteArray file = b.bytes();
 class CompoundFileBuilder {
 public:
-    CompoundFileBuilder();   // entry 0 is the root
+    CompoundFileBuilder(); // entry 0 is the root
 
     int addStorage(int parent, const QString& name);
     int addStream(int parent, const QString& name, const QByteArray& bytes);
@@ -36,7 +36,7 @@ public:
 private:
     struct Entry {
         QString name;
-        int type = 2;   // 1 storage, 2 stream, 5 root
+        int type = 2; // 1 storage, 2 stream, 5 root
         int parent = -1;
         QByteArray bytes;
         int sharing = -1;

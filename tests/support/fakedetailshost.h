@@ -58,9 +58,9 @@ public:
     QString filter = QStringLiteral("All");
     QString captionText = QStringLiteral("Ludora -    v. 1.6 - RC 1");
     QWidget widget;
-    QWidget* owner = &widget;          // the dialogs' owner; null for none
-    QTreeWidget* tree = nullptr;       // locked and unlocked with browsing, when set
-    QStatusBar* statusBar = nullptr;   // shows the status panels, when set
+    QWidget* owner = &widget; // the dialogs' owner; null for none
+    QTreeWidget* tree = nullptr; // locked and unlocked with browsing, when set
+    QStatusBar* statusBar = nullptr; // shows the status panels, when set
     std::function<void()> onGo;
 
     // What the panel asked.

@@ -37,7 +37,7 @@ public:
     int changeClicks = 0;
     int saveRulesClicks = 0;
     int settingsShown = 0;
-    std::function<void()> onChange;   // e.g. to write the boxes like the real Save would
+    std::function<void()> onChange; // e.g. to write the boxes like the real Save would
 
 private:
     QWidget m_widget;

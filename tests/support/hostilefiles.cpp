@@ -42,8 +42,8 @@ QByteArray progressiveJpeg(const QImage& image)
 
 // The offset just past a marker segment's length field and the segment's end.
 struct Segment {
-    qsizetype marker;   // offset of the FF
-    qsizetype end;      // first byte after the segment (and, for a scan, its data)
+    qsizetype marker; // offset of the FF
+    qsizetype end; // first byte after the segment (and, for a scan, its data)
     uchar code;
 };
 
@@ -92,7 +92,7 @@ QByteArray hostileTable(HostileTable kind, int scale)
     case HostileTable::DeepStorageChain:
     case HostileTable::DeepChainInTableInfo: {
         int parent = kind == HostileTable::DeepStorageChain ? b.addStorage(0, QStringLiteral("GameStg"))
-                                                             : b.addStorage(info, QStringLiteral("Extras"));
+                                                            : b.addStorage(info, QStringLiteral("Extras"));
         for (int i = 0; i < deep; ++i)
             parent = b.addStorage(parent, QStringLiteral("S%1").arg(i));
         break;
@@ -121,7 +121,7 @@ QByteArray hostileTable(HostileTable kind, int scale)
         const int a = b.addStream(info, QStringLiteral("CustomA"), utf16(QStringLiteral("a")));
         const int c = b.addStream(info, QStringLiteral("CustomB"), utf16(QStringLiteral("b")));
         b.setLinks(a, -1, c, -1);
-        b.setLinks(c, -1, a, -1);   // back to the first
+        b.setLinks(c, -1, a, -1); // back to the first
         b.setLinks(info, -1, -1, a);
         break;
     }

@@ -32,7 +32,7 @@ struct Held {
 LocalHttpServer::LocalHttpServer()
 {
     start();
-    m_ready.acquire();   // run() has opened the port (or failed to)
+    m_ready.acquire(); // run() has opened the port (or failed to)
 }
 
 LocalHttpServer::~LocalHttpServer()
@@ -76,17 +76,20 @@ int LocalHttpServer::hits(const QString& path) const
 
 void LocalHttpServer::release()
 {
-    QMetaObject::invokeMethod(m_server, [this] {
-        const auto held = m_server->findChildren<QTcpSocket*>();
-        for (QTcpSocket* s : held) {
-            const QVariant rest = s->property("heldRest");
-            if (!rest.isValid())
-                continue;
-            s->setProperty("heldRest", QVariant());
-            s->write(rest.toByteArray());
-            s->disconnectFromHost();
-        }
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_server,
+        [this] {
+            const auto held = m_server->findChildren<QTcpSocket*>();
+            for (QTcpSocket* s : held) {
+                const QVariant rest = s->property("heldRest");
+                if (!rest.isValid())
+                    continue;
+                s->setProperty("heldRest", QVariant());
+                s->write(rest.toByteArray());
+                s->disconnectFromHost();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void LocalHttpServer::run()
@@ -153,7 +156,7 @@ void LocalHttpServer::serve(QTcpSocket* socket)
         }
         if (reply.cutAfter >= 0) {
             socket->write(reply.body.left(reply.cutAfter));
-            socket->disconnectFromHost();   // sends what was written, then closes
+            socket->disconnectFromHost(); // sends what was written, then closes
             return;
         }
         socket->write(reply.body);

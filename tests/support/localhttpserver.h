@@ -31,10 +31,10 @@ public:
         int status = 200;
         QByteArray body;
         QByteArray contentType = "application/octet-stream";
-        QList<QPair<QByteArray, QByteArray>> headers;   // extra header lines
-        bool sendLength = true;       // a Content-Length header (else the close ends the body)
-        qint64 cutAfter = -1;         // send this many body bytes, then drop the connection
-        qint64 holdAfter = -1;        // send this many body bytes, then wait for release()
+        QList<QPair<QByteArray, QByteArray>> headers; // extra header lines
+        bool sendLength = true; // a Content-Length header (else the close ends the body)
+        qint64 cutAfter = -1; // send this many body bytes, then drop the connection
+        qint64 holdAfter = -1; // send this many body bytes, then wait for release()
     };
 
     LocalHttpServer();
@@ -67,7 +67,7 @@ private:
     QHash<QString, int> m_hits;
     QSemaphore m_ready;
     QAtomicInt m_held;
-    QTcpServer* m_server = nullptr;   // lives in the server thread
+    QTcpServer* m_server = nullptr; // lives in the server thread
     quint16 m_port = 0;
 };
 

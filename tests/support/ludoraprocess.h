@@ -8,7 +8,7 @@
 namespace ludora::test {
 
 struct LudoraRun {
-    int exitCode = -1;   // -1 when it did not finish or crashed
+    int exitCode = -1; // -1 when it did not finish or crashed
     bool finished = false;
     QString out;
     QString err;

@@ -23,7 +23,7 @@ public:
     enum class Kind { Message, OpenFile, SaveFile, ChooseFolder };
     struct Call {
         Kind kind;
-        QString text;     // message text, or the chooser's start path
+        QString text; // message text, or the chooser's start path
         QString title;
         PromptIcon icon = PromptIcon::None;
         PromptButtons buttons = PromptButtons::Ok;
@@ -32,7 +32,7 @@ public:
 
     // Queue answers, consumed in order by the next prompts of the matching kind.
     void answerMessage(PromptAnswer a) { m_messageAnswers.enqueue(a); }
-    void answerFile(const QString& path) { m_fileAnswers.enqueue(path); }      // open and save
+    void answerFile(const QString& path) { m_fileAnswers.enqueue(path); } // open and save
     void answerFolder(const QString& path) { m_folderAnswers.enqueue(path); }
     // Answers every prompt that comes with no queued answer by its default, silently.
     void setLenient(bool on) { m_lenient = on; }
@@ -47,10 +47,8 @@ public:
 
     PromptAnswer message(QWidget* parent, const QString& text, const QString& title, PromptIcon icon,
                          PromptButtons buttons) override;
-    QString openFile(QWidget* parent, const QString& title, const QString& startPath,
-                     const QString& filter) override;
-    QString saveFile(QWidget* parent, const QString& title, const QString& startPath,
-                     const QString& filter) override;
+    QString openFile(QWidget* parent, const QString& title, const QString& startPath, const QString& filter) override;
+    QString saveFile(QWidget* parent, const QString& title, const QString& startPath, const QString& filter) override;
     QString chooseFolder(QWidget* parent, const QString& title, const QString& startFolder) override;
 
 private:

@@ -20,7 +20,7 @@ public:
     static TableFileWriter typicalTable();
 
     TableFileWriter& stream(const QString& path, const QByteArray& bytes);
-    TableFileWriter& storage(const QString& path);   // an empty storage
+    TableFileWriter& storage(const QString& path); // an empty storage
 
     // Streams of "TableInfo": text as UTF-16LE without terminator (what the
     // simulator writes), or one byte per character in Windows-1252.

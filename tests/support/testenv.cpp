@@ -58,10 +58,9 @@ qint64 TestEnvironment::insertTable(const QVariantMap& columns)
         marks << QStringLiteral("?");
         values << it.value();
     }
-    const QString sql = names.isEmpty()
-                            ? QStringLiteral("INSERT INTO Tables DEFAULT VALUES")
-                            : QStringLiteral("INSERT INTO Tables (%1) VALUES (%2)")
-                                  .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    const QString sql = names.isEmpty() ? QStringLiteral("INSERT INTO Tables DEFAULT VALUES")
+                                        : QStringLiteral("INSERT INTO Tables (%1) VALUES (%2)")
+                                              .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
     if (!db->execute(sql, values))
         return -1;
     const auto rows = db->query(QStringLiteral("SELECT last_insert_rowid()"));

@@ -14,12 +14,13 @@ private Q_SLOTS:
     void answers_data()
     {
         QTest::addColumn<int>("buttons");
-        QTest::addColumn<int>("pressed");   // QMessageBox::StandardButton
+        QTest::addColumn<int>("pressed"); // QMessageBox::StandardButton
         QTest::addColumn<int>("answer");
         QTest::newRow("OK alone") << int(PromptButtons::Ok) << int(QMessageBox::Ok) << int(PromptAnswer::Ok);
-        QTest::newRow("OK of OK/Cancel") << int(PromptButtons::OkCancel) << int(QMessageBox::Ok) << int(PromptAnswer::Ok);
-        QTest::newRow("Cancel of OK/Cancel") << int(PromptButtons::OkCancel) << int(QMessageBox::Cancel)
-                                             << int(PromptAnswer::Cancel);
+        QTest::newRow("OK of OK/Cancel") << int(PromptButtons::OkCancel) << int(QMessageBox::Ok)
+                                         << int(PromptAnswer::Ok);
+        QTest::newRow("Cancel of OK/Cancel")
+            << int(PromptButtons::OkCancel) << int(QMessageBox::Cancel) << int(PromptAnswer::Cancel);
         QTest::newRow("Yes") << int(PromptButtons::YesNo) << int(QMessageBox::Yes) << int(PromptAnswer::Yes);
         QTest::newRow("No") << int(PromptButtons::YesNo) << int(QMessageBox::No) << int(PromptAnswer::No);
         QTest::newRow("Cancel of three") << int(PromptButtons::YesNoCancel) << int(QMessageBox::Cancel)
@@ -41,7 +42,7 @@ private Q_SLOTS:
         const PromptAnswer got = prompts.message(nullptr, QStringLiteral("Line one\rLine two"), QStringLiteral("Title"),
                                                  PromptIcon::Question, PromptButtons(buttons));
         QCOMPARE(int(got), answer);
-        QCOMPARE(shownText, QStringLiteral("Line one\nLine two"));   // a carriage return separates lines
+        QCOMPARE(shownText, QStringLiteral("Line one\nLine two")); // a carriage return separates lines
     }
 };
 

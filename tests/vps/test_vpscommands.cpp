@@ -2,7 +2,7 @@
 #include "support/ludoraprocess.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
-#ifndef Q_MOC_RUN   // moc needs only the classes of this file
+#ifndef Q_MOC_RUN // moc needs only the classes of this file
 #include "test_vpsfixture.h"
 #endif
 
@@ -32,11 +32,16 @@ struct Catalogue {
     Catalogue()
     {
         env.writeFile(QStringLiteral("vpsdb.json"), vpsFixtureJson());
-        unknown = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Medieval Madness")}, {QStringLiteral("FileName"), QStringLiteral("/t/Medieval Madness.vpx")}});
-        sure = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Star Trek (Bally 1979) Rothbauerw 2.1.1")},
-                                {QStringLiteral("FileName"), QStringLiteral("/t/Star Trek (Bally 1979) Rothbauerw 2.1.1.vpx")}, {QStringLiteral("Author"), QStringLiteral("Me")}});
-        likely = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("El Dorado")}, {QStringLiteral("FileName"), QStringLiteral("/t/El Dorado.vpx")}});
-        ambiguous = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Star Trek")}, {QStringLiteral("FileName"), QStringLiteral("/t/Star Trek.vpx")}});
+        unknown = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Medieval Madness")},
+                                   {QStringLiteral("FileName"), QStringLiteral("/t/Medieval Madness.vpx")}});
+        sure = env.insertTable(
+            {{QStringLiteral("DisplayName"), QStringLiteral("Star Trek (Bally 1979) Rothbauerw 2.1.1")},
+             {QStringLiteral("FileName"), QStringLiteral("/t/Star Trek (Bally 1979) Rothbauerw 2.1.1.vpx")},
+             {QStringLiteral("Author"), QStringLiteral("Me")}});
+        likely = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("El Dorado")},
+                                  {QStringLiteral("FileName"), QStringLiteral("/t/El Dorado.vpx")}});
+        ambiguous = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Star Trek")},
+                                     {QStringLiteral("FileName"), QStringLiteral("/t/Star Trek.vpx")}});
         env.db->close();
     }
 };
@@ -53,7 +58,8 @@ private Q_SLOTS:
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         const QJsonArray rows = QJsonDocument::fromJson(r.out.toUtf8()).array();
         QCOMPARE(rows.size(), 4);
-        const QStringList keys = {QStringLiteral("ID"), QStringLiteral("candidates"), QStringLiteral("gameId"), QStringLiteral("score"), QStringLiteral("tableFileId"), QStringLiteral("verdict")};
+        const QStringList keys = {QStringLiteral("ID"),    QStringLiteral("candidates"),  QStringLiteral("gameId"),
+                                  QStringLiteral("score"), QStringLiteral("tableFileId"), QStringLiteral("verdict")};
         qint64 previous = 0;
         for (const QJsonValue& v : rows) {
             const QJsonObject o = v.toObject();
@@ -64,7 +70,9 @@ private Q_SLOTS:
             QVERIFY(o[QStringLiteral("score")].toDouble() >= 0 && o[QStringLiteral("score")].toDouble() <= 1);
             QVERIFY(o[QStringLiteral("candidates")].toArray().size() <= 5);
             for (const QJsonValue& cv : o[QStringLiteral("candidates")].toArray())
-                QCOMPARE(keysOf(cv.toObject()), (QStringList{QStringLiteral("gameId"), QStringLiteral("score"), QStringLiteral("tableFileId")}));
+                QCOMPARE(
+                    keysOf(cv.toObject()),
+                    (QStringList{QStringLiteral("gameId"), QStringLiteral("score"), QStringLiteral("tableFileId")}));
         }
         const QJsonObject unknown = rows[0].toObject();
         QCOMPARE(unknown[QStringLiteral("verdict")].toString(), QStringLiteral("none"));
@@ -73,7 +81,8 @@ private Q_SLOTS:
         QCOMPARE(sure[QStringLiteral("verdict")].toString(), QStringLiteral("sure"));
         QCOMPARE(sure[QStringLiteral("gameId")].toString(), QStringLiteral("st79"));
         QCOMPARE(sure[QStringLiteral("tableFileId")].toString(), QStringLiteral("st79a"));
-        QCOMPARE(sure[QStringLiteral("candidates")].toArray().first().toObject()[QStringLiteral("gameId")].toString(), QStringLiteral("st79"));
+        QCOMPARE(sure[QStringLiteral("candidates")].toArray().first().toObject()[QStringLiteral("gameId")].toString(),
+                 QStringLiteral("st79"));
         QCOMPARE(rows[2].toObject()[QStringLiteral("verdict")].toString(), QStringLiteral("likely"));
         const QJsonObject ambiguous = rows[3].toObject();
         QCOMPARE(ambiguous[QStringLiteral("verdict")].toString(), QStringLiteral("ambiguous"));
@@ -83,8 +92,8 @@ private Q_SLOTS:
         QCOMPARE(text.exitCode, 0);
         const QStringList lines = text.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 4);
-        QVERIFY2(lines[1].contains(QRegularExpression(QStringLiteral("^%1\\s+sure\\s+\\d\\.\\d\\d\\s+Star Trek \\(Bally 1979\\)$")
-                                                          .arg(c.sure))),
+        QVERIFY2(lines[1].contains(QRegularExpression(
+                     QStringLiteral("^%1\\s+sure\\s+\\d\\.\\d\\d\\s+Star Trek \\(Bally 1979\\)$").arg(c.sure))),
                  qPrintable(lines[1]));
         QVERIFY2(lines[0].startsWith(QString::number(c.unknown) + QStringLiteral("  none")), qPrintable(lines[0]));
     }
@@ -100,20 +109,24 @@ private Q_SLOTS:
         QCOMPARE(listed.exitCode, 0);
         QVERIFY(listed.out.isEmpty());
 
-        const LudoraRun applied = runLudora(c.env, {QStringLiteral("identify"), QStringLiteral("--apply"), QStringLiteral("--yes")});
+        const LudoraRun applied =
+            runLudora(c.env, {QStringLiteral("identify"), QStringLiteral("--apply"), QStringLiteral("--yes")});
         QVERIFY2(applied.exitCode == 0, qPrintable(applied.err));
         QCOMPARE(applied.out, QStringLiteral("1\n"));
         QVERIFY(c.env.db->open(c.env.path(QStringLiteral("pinball.mdb"))));
         QCOMPARE(c.env.column(c.sure, QStringLiteral("VPSGameID")).toString(), QStringLiteral("st79"));
         QCOMPARE(c.env.column(c.sure, QStringLiteral("VPSTableID")).toString(), QStringLiteral("st79a"));
         QCOMPARE(c.env.column(c.sure, QStringLiteral("Company")).toString(), QStringLiteral("Bally"));
-        QCOMPARE(c.env.column(c.sure, QStringLiteral("Author")).toString(), QStringLiteral("Me"));   // not empty: kept
+        QCOMPARE(c.env.column(c.sure, QStringLiteral("Author")).toString(), QStringLiteral("Me")); // not empty: kept
         QVERIFY(c.env.column(c.likely, QStringLiteral("VPSGameID")).isNull());
         c.env.db->close();
 
-        const LudoraRun withLikely = runLudora(c.env, {QStringLiteral("identify"), QStringLiteral("--apply"), QStringLiteral("--likely"), QStringLiteral("--overwrite"), QStringLiteral("--yes")});
+        const LudoraRun withLikely =
+            runLudora(c.env,
+                      {QStringLiteral("identify"), QStringLiteral("--apply"), QStringLiteral("--likely"),
+                       QStringLiteral("--overwrite"), QStringLiteral("--yes")});
         QVERIFY2(withLikely.exitCode == 0, qPrintable(withLikely.err));
-        QCOMPARE(withLikely.out, QStringLiteral("2\n"));   // the sure row again (its Author now), the likely one
+        QCOMPARE(withLikely.out, QStringLiteral("2\n")); // the sure row again (its Author now), the likely one
         QVERIFY(c.env.db->open(c.env.path(QStringLiteral("pinball.mdb"))));
         QCOMPARE(c.env.column(c.sure, QStringLiteral("Author")).toString(), QStringLiteral("Rothbauerw"));
         QCOMPARE(c.env.column(c.likely, QStringLiteral("VPSGameID")).toString(), QStringLiteral("eldg"));
@@ -150,13 +163,21 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("errorPart");
-        QTest::newRow("broken database") << QStringList{QStringLiteral("identify"), QStringLiteral("--apply"), QStringLiteral("--yes"), QStringLiteral("--vpsdb"), QStringLiteral("BROKEN")} << 1
-                                         << QStringLiteral("is not a VPS database");
-        QTest::newRow("--likely without --apply") << QStringList{QStringLiteral("identify"), QStringLiteral("--likely")} << 2 << QStringLiteral("usage:");
-        QTest::newRow("--json with --apply") << QStringList{QStringLiteral("identify"), QStringLiteral("--json"), QStringLiteral("--apply")} << 2 << QStringLiteral("usage:");
-        QTest::newRow("a stray argument") << QStringList{QStringLiteral("identify"), QStringLiteral("extra")} << 2 << QStringLiteral("usage:");
-        QTest::newRow("--vpsdb without a file") << QStringList{QStringLiteral("identify"), QStringLiteral("--vpsdb")} << 2 << QStringLiteral("needs a value");
-        QTest::newRow("updates with an argument") << QStringList{QStringLiteral("vps-updates"), QStringLiteral("x")} << 2 << QStringLiteral("usage:");
+        QTest::newRow("broken database") << QStringList{QStringLiteral("identify"), QStringLiteral("--apply"),
+                                                        QStringLiteral("--yes"), QStringLiteral("--vpsdb"),
+                                                        QStringLiteral("BROKEN")}
+                                         << 1 << QStringLiteral("is not a VPS database");
+        QTest::newRow("--likely without --apply")
+            << QStringList{QStringLiteral("identify"), QStringLiteral("--likely")} << 2 << QStringLiteral("usage:");
+        QTest::newRow("--json with --apply")
+            << QStringList{QStringLiteral("identify"), QStringLiteral("--json"), QStringLiteral("--apply")} << 2
+            << QStringLiteral("usage:");
+        QTest::newRow("a stray argument")
+            << QStringList{QStringLiteral("identify"), QStringLiteral("extra")} << 2 << QStringLiteral("usage:");
+        QTest::newRow("--vpsdb without a file") << QStringList{QStringLiteral("identify"), QStringLiteral("--vpsdb")}
+                                                << 2 << QStringLiteral("needs a value");
+        QTest::newRow("updates with an argument")
+            << QStringList{QStringLiteral("vps-updates"), QStringLiteral("x")} << 2 << QStringLiteral("usage:");
     }
 
     void refusesABrokenDatabaseAndBadUsage()
@@ -178,7 +199,9 @@ private Q_SLOTS:
     void listingsKeepTheirNineteenColumns()
     {
         Catalogue c;
-        QCOMPARE(runLudora(c.env, {QStringLiteral("identify"), QStringLiteral("--apply"), QStringLiteral("--yes")}).exitCode, 0);
+        QCOMPARE(
+            runLudora(c.env, {QStringLiteral("identify"), QStringLiteral("--apply"), QStringLiteral("--yes")}).exitCode,
+            0);
         const LudoraRun r = runLudora(c.env, {QStringLiteral("list"), QStringLiteral("--json")});
         QCOMPARE(r.exitCode, 0);
         const QJsonArray rows = QJsonDocument::fromJson(r.out.toUtf8()).array();

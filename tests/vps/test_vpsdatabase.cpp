@@ -1,6 +1,6 @@
 #include "support/testenv.h"
 #include "support/testmain.h"
-#ifndef Q_MOC_RUN   // moc needs only the classes of this file
+#ifndef Q_MOC_RUN // moc needs only the classes of this file
 #include "test_vpsfixture.h"
 #endif
 #include "vps/vpsdatabase.h"
@@ -20,7 +20,7 @@ private Q_SLOTS:
         QString error;
         const auto db = VpsDatabase::fromJson(json, &error);
         QVERIFY2(db, qPrintable(error));
-        QCOMPARE(db->games().size(), 2);   // entries without an id or a name are left out
+        QCOMPARE(db->games().size(), 2); // entries without an id or a name are left out
 
         const VpsGame* g = db->game(QStringLiteral("g1"));
         QVERIFY(g);
@@ -65,9 +65,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("messagePart");
         QTest::newRow("empty file") << QByteArray() << QStringLiteral("at byte");
         QTest::newRow("cut off") << vpsFixtureJson().left(700) << QStringLiteral("at byte");
-        QTest::newRow("an object") << QByteArray("{\"id\": \"x\", \"name\": \"Y\"}") << QStringLiteral("no list of games");
+        QTest::newRow("an object") << QByteArray("{\"id\": \"x\", \"name\": \"Y\"}")
+                                   << QStringLiteral("no list of games");
         QTest::newRow("an empty list") << QByteArray("[]") << QStringLiteral("no games");
-        QTest::newRow("no usable game") << QByteArray("[{\"name\": \"no id\"}, 3, \"x\"]") << QStringLiteral("no games");
+        QTest::newRow("no usable game") << QByteArray("[{\"name\": \"no id\"}, 3, \"x\"]")
+                                        << QStringLiteral("no games");
         QTest::newRow("an HTML page") << QByteArray("<html><body>404</body></html>") << QStringLiteral("at byte");
     }
 
@@ -106,10 +108,10 @@ private Q_SLOTS:
         QVERIFY(t && owner);
         QCOMPARE(owner->id, QStringLiteral("afm"));
         QCOMPARE(t->authorsText(), QStringLiteral("JPSalas, Sixtoe"));
-        QCOMPARE(t->firstUrl(), QStringLiteral("https://example.org/afm3"));   // the broken one is passed over
+        QCOMPARE(t->firstUrl(), QStringLiteral("https://example.org/afm3")); // the broken one is passed over
         QCOMPARE(db->tableFile(QStringLiteral("afm1"))->firstUrl(), QStringLiteral("https://example.org/afm1"));
         QVERIFY(!db->tableFile(QStringLiteral("nope")));
-        QVERIFY(!db->game(QStringLiteral("afm1")));   // a release id is no game id
+        QVERIFY(!db->game(QStringLiteral("afm1"))); // a release id is no game id
         QCOMPARE(db->game(QStringLiteral("st79"))->title(), QStringLiteral("Star Trek (Bally 1979)"));
         QCOMPARE(vpsGamePageUrl(QStringLiteral("afm"), QStringLiteral("afm3")),
                  QStringLiteral("https://virtualpinballspreadsheet.github.io/?game=afm&fileType=table#afm3"));

@@ -177,15 +177,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("broken json") << "broken" << "is not a VPS database";
-        QTest::newRow("not a list") << "object" << "is not a VPS database";
-        QTest::newRow("cut connection") << "cut" << "";
-        QTest::newRow("cut without a length") << "cut-unannounced" << "";
-        QTest::newRow("too large, announced") << "large" << "larger than";
-        QTest::newRow("too large, unannounced") << "large-unannounced" << "larger than";
-        QTest::newRow("database missing") << "404" << "404";
-        QTest::newRow("change time missing") << "stamp-404" << "change time";
-        QTest::newRow("change time unreadable") << "stamp-html" << "holds no change time";
+        QTest::newRow("broken json") << "broken"
+                                     << "is not a VPS database";
+        QTest::newRow("not a list") << "object"
+                                    << "is not a VPS database";
+        QTest::newRow("cut connection") << "cut"
+                                        << "";
+        QTest::newRow("cut without a length") << "cut-unannounced"
+                                              << "";
+        QTest::newRow("too large, announced") << "large"
+                                              << "larger than";
+        QTest::newRow("too large, unannounced") << "large-unannounced"
+                                                << "larger than";
+        QTest::newRow("database missing") << "404"
+                                          << "404";
+        QTest::newRow("change time missing") << "stamp-404"
+                                             << "change time";
+        QTest::newRow("change time unreadable") << "stamp-html"
+                                                << "holds no change time";
     }
     void failuresKeepTheOldCopy()
     {
@@ -264,7 +273,7 @@ private Q_SLOTS:
         VpsDownload download;
         QCOMPARE(download.run(r), VpsDownload::Outcome::Failed);
         QVERIFY(download.message().contains(QStringLiteral("no games with tables")));
-        QVERIFY(checked.startsWith(m_target + QLatin1Char('.')));   // the temporary file, not the database
+        QVERIFY(checked.startsWith(m_target + QLatin1Char('.'))); // the temporary file, not the database
         QCOMPARE(readAll(m_target), kOldDb);
     }
 
@@ -367,8 +376,9 @@ private Q_SLOTS:
         QVERIFY2(run.err.contains(QStringLiteral("The previous copy is kept.")), qPrintable(run.err));
         QCOMPARE(readAll(elsewhere), kNewDb);
 
-        run = test::runLudora(env, {QStringLiteral("vps-update"), QStringLiteral("--url"),
-                                    QStringLiteral("http://192.0.2.1/vpsdb.json")});
+        run = test::runLudora(
+            env,
+            {QStringLiteral("vps-update"), QStringLiteral("--url"), QStringLiteral("http://192.0.2.1/vpsdb.json")});
         QCOMPARE(run.exitCode, 1);
         run = test::runLudora(env, {QStringLiteral("vps-update"), QStringLiteral("stray")});
         QCOMPARE(run.exitCode, 2);
@@ -381,9 +391,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("result");
-        QTest::newRow("updated") << "updated" << "The VPS database was updated" << int(QDialog::Accepted);
-        QTest::newRow("broken") << "broken" << "The VPS database could not be updated" << int(QDialog::Rejected);
-        QTest::newRow("cancelled") << "cancelled" << "" << int(QDialog::Rejected);
+        QTest::newRow("updated") << "updated"
+                                 << "The VPS database was updated" << int(QDialog::Accepted);
+        QTest::newRow("broken") << "broken"
+                                << "The VPS database could not be updated" << int(QDialog::Rejected);
+        QTest::newRow("cancelled") << "cancelled"
+                                   << "" << int(QDialog::Rejected);
     }
     void window()
     {

@@ -46,23 +46,25 @@ const char* const kVpsDb = R"([
 struct Fixture {
     TestEnvironment env;
     FakeMainWindow main;
-    qint64 firepower = 0;   // sure: name, maker, year, author and version in the file name
-    qint64 starTrek = 0;    // ambiguous: the name alone
-    qint64 unknown = 0;     // none
-    qint64 starTrek91 = 0;  // sure: the year tells it apart
+    qint64 firepower = 0; // sure: name, maker, year, author and version in the file name
+    qint64 starTrek = 0; // ambiguous: the name alone
+    qint64 unknown = 0; // none
+    qint64 starTrek91 = 0; // sure: the year tells it apart
 
     Fixture()
     {
         env.writeFile(QStringLiteral("vpsdb.json"), kVpsDb);
-        firepower = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Firepower")},
-                                     {QStringLiteral("FileName"), QStringLiteral("/t/Firepower (Williams 1980) JPSalas 1.2.vpx")},
-                                     {QStringLiteral("Author"), QStringLiteral("Me")}});
+        firepower = env.insertTable(
+            {{QStringLiteral("DisplayName"), QStringLiteral("Firepower")},
+             {QStringLiteral("FileName"), QStringLiteral("/t/Firepower (Williams 1980) JPSalas 1.2.vpx")},
+             {QStringLiteral("Author"), QStringLiteral("Me")}});
         starTrek = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Star Trek")},
                                     {QStringLiteral("FileName"), QStringLiteral("/t/Star Trek.vpx")}});
         unknown = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Zzyzx Qqq")},
                                    {QStringLiteral("FileName"), QStringLiteral("/t/Zzyzx Qqq.vpx")}});
-        starTrek91 = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Star Trek")},
-                                      {QStringLiteral("FileName"), QStringLiteral("/t/Star Trek (Data East 1991).vpx")}});
+        starTrek91 =
+            env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Star Trek")},
+                             {QStringLiteral("FileName"), QStringLiteral("/t/Star Trek (Data East 1991).vpx")}});
     }
     QString column(qint64 id, const char* name) const { return env.column(id, QLatin1String(name)).toString(); }
 };
@@ -183,14 +185,15 @@ private Q_SLOTS:
         QCOMPARE(f.column(f.firepower, "Company"), QStringLiteral("Williams"));
         QCOMPARE(f.column(f.firepower, "Year"), QStringLiteral("1980"));
         QCOMPARE(f.column(f.firepower, "Version"), QStringLiteral("1.2"));
-        QCOMPARE(f.column(f.firepower, "Author"), QStringLiteral("Me"));   // not empty: kept
+        QCOMPARE(f.column(f.firepower, "Author"), QStringLiteral("Me")); // not empty: kept
         QCOMPARE(f.column(f.starTrek91, "VPSGameID"), QStringLiteral("g-st91"));
         QCOMPARE(f.column(f.starTrek91, "Author"), QStringLiteral("Beta, Gamma"));
         QVERIFY(f.column(f.starTrek, "VPSGameID").isEmpty());
         QVERIFY(f.column(f.unknown, "VPSGameID").isEmpty());
         QCOMPARE(f.main.goClicks, 1);
         QCOMPARE(rowOf(w, f.firepower).decision, IdentifyModel::Decision::Applied);
-        QVERIFY2(w.lblStatus->text().startsWith(QStringLiteral("2 tables were changed.")), qPrintable(w.lblStatus->text()));
+        QVERIFY2(w.lblStatus->text().startsWith(QStringLiteral("2 tables were changed.")),
+                 qPrintable(w.lblStatus->text()));
         // Applied rows are done: a second Apply has nothing to write.
         QVERIFY(!w.cmdApply->isEnabled());
         LUDORA_VERIFY_PROMPTS(f.env.prompts);
@@ -218,7 +221,8 @@ private Q_SLOTS:
                 other = i;
         QVERIFY(other > 0);
         const QString otherGame = row.match.candidates.at(other).gameId;
-        const QString otherMaker = otherGame == QLatin1String("g-st91") ? QStringLiteral("Data East") : QStringLiteral("Bally");
+        const QString otherMaker =
+            otherGame == QLatin1String("g-st91") ? QStringLiteral("Data East") : QStringLiteral("Bally");
 
         if (throughDropDown) {
             w.show();
@@ -227,7 +231,7 @@ private Q_SLOTS:
                 w.proxy()->mapFromSource(w.model()->index(w.model()->rowOfId(f.starTrek), IdentifyModel::GameColumn));
             w.tblMatches->setCurrentIndex(cell);
             w.tblMatches->setFocus();
-            QTest::keyClick(w.tblMatches, Qt::Key_F2);   // the keyboard way in
+            QTest::keyClick(w.tblMatches, Qt::Key_F2); // the keyboard way in
             auto* combo = w.tblMatches->findChild<QComboBox*>(QStringLiteral("cboCandidate"));
             QVERIFY(combo);
             QCOMPARE(combo->count(), int(row.match.candidates.size()));
@@ -251,7 +255,7 @@ private Q_SLOTS:
         QCOMPARE(f.column(f.starTrek, "VPSGameID"), otherGame);
         QCOMPARE(f.column(f.starTrek, "Company"), otherMaker);
         QVERIFY(f.column(f.firepower, "VPSGameID").isEmpty());
-        QVERIFY(f.column(f.starTrek91, "VPSGameID").isEmpty());   // sure, but nobody accepted it
+        QVERIFY(f.column(f.starTrek91, "VPSGameID").isEmpty()); // sure, but nobody accepted it
         QCOMPARE(f.main.goClicks, 1);
         LUDORA_VERIFY_PROMPTS(f.env.prompts);
     }
@@ -311,9 +315,10 @@ private Q_SLOTS:
         QSignalSpy done(&w, &frmIdentify::picturesFinished);
         w.cmdPictures_Click();
         QVERIFY(!done.isEmpty() || done.wait(30000));
-        QCOMPARE(f.column(f.firepower, "ImageFile"), folder + QStringLiteral("/Firepower (Williams 1980) JPSalas 1.2.png"));
+        QCOMPARE(f.column(f.firepower, "ImageFile"),
+                 folder + QStringLiteral("/Firepower (Williams 1980) JPSalas 1.2.png"));
         QVERIFY(QFile::exists(folder + QStringLiteral("/Firepower (Williams 1980) JPSalas 1.2.png")));
-        QVERIFY(f.column(f.starTrek91, "ImageFile").isEmpty());   // its release has no picture
+        QVERIFY(f.column(f.starTrek91, "ImageFile").isEmpty()); // its release has no picture
         QCOMPARE(w.lblStatus->text(), QStringLiteral("1 picture was fetched."));
         QCOMPARE(f.main.goClicks, 2);
         QCOMPARE(server.hits(QStringLiteral("/fp.png")), 1);
@@ -329,7 +334,7 @@ private Q_SLOTS:
         QStringList opened;
         main.setModalRunner([&](QDialog& d) {
             opened << d.objectName() + QLatin1Char('/') + d.windowTitle()
-                          + (d.parentWidget() == &main ? QString() : QStringLiteral(" (not owned)"));
+                    + (d.parentWidget() == &main ? QString() : QStringLiteral(" (not owned)"));
             return 0;
         });
         QVERIFY(main.mnuUtilities->actions().contains(main.mnuIdentify));
@@ -338,8 +343,9 @@ private Q_SLOTS:
         QCOMPARE(main.mnuVpsUpdate->text().remove(QLatin1Char('&')), QStringLiteral("Update VPS Database"));
         main.mnuIdentify->trigger();
         main.mnuVpsUpdate->trigger();
-        QCOMPARE(opened, (QStringList{QStringLiteral("frmIdentify/Identify Tables"),
-                                      QStringLiteral("frmVpsUpdate/Update VPS Database")}));
+        QCOMPARE(opened,
+                 (QStringList{QStringLiteral("frmIdentify/Identify Tables"),
+                              QStringLiteral("frmVpsUpdate/Update VPS Database")}));
     }
 
     void withoutADatabase()
@@ -349,7 +355,8 @@ private Q_SLOTS:
         frmIdentify w(f.env.ctx, &f.main);
         QVERIFY(identify(w));
         QCOMPARE(w.model()->rowCount(), 0);
-        QVERIFY2(w.lblStatus->text().contains(QStringLiteral("There is no VPS database")), qPrintable(w.lblStatus->text()));
+        QVERIFY2(w.lblStatus->text().contains(QStringLiteral("There is no VPS database")),
+                 qPrintable(w.lblStatus->text()));
         QVERIFY(!w.cmdAcceptSure->isEnabled());
         QVERIFY(!w.cmdApply->isEnabled());
     }

@@ -29,8 +29,12 @@ const char* const kVpsDbQuoted =
     "  {'id':'t-old','authors':['JPSalas'],'version':'1.2','tableFormat':'VPX','updatedAt':1705276800000,"
     "   'urls':[{'url':'https://vpuniverse.com/old','broken':false}]}]},"
     "{'id':'g-gor','name':'Gorgar','manufacturer':'Williams','year':1979,'tableFiles':["
-    "  {'id':'t-g1','authors':['Alpha'],'version':'1.0','tableFormat':'VPX','createdAt':1600000000000,'updatedAt':1600000000000},"
-    "  {'id':'t-g2','authors':['Alpha'],'version':'2.0','tableFormat':'VPX','createdAt':1700000000000,'updatedAt':1700000000000,"
+    "  "
+    "{'id':'t-g1','authors':['Alpha'],'version':'1.0','tableFormat':'VPX','createdAt':1600000000000,'updatedAt':"
+    "1600000000000},"
+    "  "
+    "{'id':'t-g2','authors':['Alpha'],'version':'2.0','tableFormat':'VPX','createdAt':1700000000000,'updatedAt':"
+    "1700000000000,"
     "   'urls':[{'url':'https://vpuniverse.com/gorgar-2','broken':false}]}]}"
     "]";
 
@@ -82,11 +86,11 @@ private Q_SLOTS:
         QVERIFY(box.lblVpsGame->text().contains(QStringLiteral("g-fp")));
         QVERIFY(box.lblVpsRelease->text().contains(QStringLiteral("JPSalas, 1.2, VPX")));
         QVERIFY(box.lblVpsRelease->text().contains(QStringLiteral("t-old")));
-        QVERIFY(box.lblVpsUpdate->isHidden());   // the file is newer than the release
+        QVERIFY(box.lblVpsUpdate->isHidden()); // the file is newer than the release
 
         // The page link goes out as the address of the game and release.
-        Q_EMIT box.lblVpsPage->linkActivated(QStringLiteral(
-            "https://virtualpinballspreadsheet.github.io/?game=g-fp&fileType=table#t-old"));
+        Q_EMIT box.lblVpsPage->linkActivated(
+            QStringLiteral("https://virtualpinballspreadsheet.github.io/?game=g-fp&fileType=table#t-old"));
         QCOMPARE(m_opened.size(), 1);
         QVERIFY(box.lblVpsPage->text().contains(
             QStringLiteral("https://virtualpinballspreadsheet.github.io/?game=g-fp&amp;fileType=table#t-old")));
@@ -101,10 +105,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("url");
         QTest::newRow("own release updated after the file")
-            << "g-fp" << "t-old" << day(2023, 12, 1) << "Update available: 1.2 by JPSalas" << "https://vpuniverse.com/old";
+            << "g-fp"
+            << "t-old" << day(2023, 12, 1) << "Update available: 1.2 by JPSalas"
+            << "https://vpuniverse.com/old";
         QTest::newRow("a later release by the same author")
-            << "g-gor" << "t-g1" << day(2021, 1, 1) << "Update available: 2.0 by Alpha" << "https://vpuniverse.com/gorgar-2";
-        QTest::newRow("up to date") << "g-gor" << "t-g2" << day(2024, 1, 1) << "" << "";
+            << "g-gor"
+            << "t-g1" << day(2021, 1, 1) << "Update available: 2.0 by Alpha"
+            << "https://vpuniverse.com/gorgar-2";
+        QTest::newRow("up to date") << "g-gor"
+                                    << "t-g2" << day(2024, 1, 1) << ""
+                                    << "";
     }
     void updateAvailable()
     {
@@ -170,7 +180,7 @@ private Q_SLOTS:
         DetailsPanel panel(env.ctx, host);
         auto* box = panel.findChild<VpsDetailsBox*>();
         QVERIFY(box);
-        QVERIFY(panel.DetTab->widget(3)->isAncestorOf(box));   // on the Details page
+        QVERIFY(panel.DetTab->widget(3)->isAncestorOf(box)); // on the Details page
         host.tag = QStringLiteral("/t/Firepower.vpx");
         QSignalSpy filled(box, &VpsDetailsBox::filled);
         panel.ShowDetails(host.tag);
@@ -178,7 +188,7 @@ private Q_SLOTS:
         QVERIFY(!box->isHidden());
         QVERIFY(box->lblVpsGame->text().contains(QStringLiteral("Firepower (Williams 1980)")));
         QVERIFY(box->lblVpsUpdate->text().startsWith(QStringLiteral("Update available: 1.2 by JPSalas")));
-        QVERIFY(!panel.isDirty());   // showing it is no edit
+        QVERIFY(!panel.isDirty()); // showing it is no edit
         host.tag = QStringLiteral("/t/Plain.vpx");
         panel.ShowDetails(host.tag);
         QVERIFY(box->isHidden());

@@ -1,5 +1,5 @@
 #include "support/testmain.h"
-#ifndef Q_MOC_RUN   // moc needs only the classes of this file
+#ifndef Q_MOC_RUN // moc needs only the classes of this file
 #include "test_vpsfixture.h"
 #endif
 #include "vps/vpsdatabase.h"
@@ -40,19 +40,28 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("bracket");
         QTest::addColumn<QList<int>>("years");
         QTest::addColumn<QStringList>("versions");
-        QTest::newRow("canonical") << QStringLiteral("Attack from Mars (Bally 1995) JPSalas v1.2") << QStringList{QStringLiteral("attack"), QStringLiteral("from"), QStringLiteral("mars")}
-                                   << QStringList{QStringLiteral("jp"), QStringLiteral("salas")} << QStringList{QStringLiteral("bally"), QStringLiteral("1995")} << QList<int>{1995}
+        QTest::newRow("canonical") << QStringLiteral("Attack from Mars (Bally 1995) JPSalas v1.2")
+                                   << QStringList{QStringLiteral("attack"), QStringLiteral("from"),
+                                                  QStringLiteral("mars")}
+                                   << QStringList{QStringLiteral("jp"), QStringLiteral("salas")}
+                                   << QStringList{QStringLiteral("bally"), QStringLiteral("1995")} << QList<int>{1995}
                                    << QStringList{QStringLiteral("1.2")};
-        QTest::newRow("underscores and camel case") << QStringLiteral("BALLY_BlackRose_1992_v1.0.3") << QStringList{QStringLiteral("bally"), QStringLiteral("black"), QStringLiteral("rose")}
-                                                    << QStringList{} << QStringList{} << QList<int>{1992}
-                                                    << QStringList{QStringLiteral("1.0.3")};
-        QTest::newRow("dots") << QStringLiteral("Black.Knight.2000.Williams.1989.1.1") << QStringList{QStringLiteral("black"), QStringLiteral("knight")}
+        QTest::newRow("underscores and camel case")
+            << QStringLiteral("BALLY_BlackRose_1992_v1.0.3")
+            << QStringList{QStringLiteral("bally"), QStringLiteral("black"), QStringLiteral("rose")} << QStringList{}
+            << QStringList{} << QList<int>{1992} << QStringList{QStringLiteral("1.0.3")};
+        QTest::newRow("dots") << QStringLiteral("Black.Knight.2000.Williams.1989.1.1")
+                              << QStringList{QStringLiteral("black"), QStringLiteral("knight")}
                               << QStringList{QStringLiteral("williams")} << QStringList{} << QList<int>{2000, 1989}
                               << QStringList{QStringLiteral("1.1")};
-        QTest::newRow("a name that opens with a year") << QStringLiteral("2001 (Gottlieb 1971)") << QStringList{QStringLiteral("2001")} << QStringList{}
-                                                       << QStringList{QStringLiteral("gottlieb"), QStringLiteral("1971")} << QList<int>{1971} << QStringList{};
-        QTest::newRow("moved The, apostrophe") << QStringLiteral("Addams Family, The - JP's mod") << QStringList{QStringLiteral("addams"), QStringLiteral("family"), QStringLiteral("the"), QStringLiteral("jps"), QStringLiteral("mod")}
-                                               << QStringList{} << QStringList{} << QList<int>{} << QStringList{};
+        QTest::newRow("a name that opens with a year")
+            << QStringLiteral("2001 (Gottlieb 1971)") << QStringList{QStringLiteral("2001")} << QStringList{}
+            << QStringList{QStringLiteral("gottlieb"), QStringLiteral("1971")} << QList<int>{1971} << QStringList{};
+        QTest::newRow("moved The, apostrophe")
+            << QStringLiteral("Addams Family, The - JP's mod")
+            << QStringList{QStringLiteral("addams"), QStringLiteral("family"), QStringLiteral("the"),
+                           QStringLiteral("jps"), QStringLiteral("mod")}
+            << QStringList{} << QStringList{} << QList<int>{} << QStringList{};
     }
 
     void readsNamesTheWayCollectorsWriteThem()
@@ -70,52 +79,105 @@ private Q_SLOTS:
     {
         const VpsParsedName n = vpsParseName(QStringLiteral("Black Knight 2000 JPSalas"));
         QCOMPARE(n.region, (QStringList{QStringLiteral("black"), QStringLiteral("knight")}));
-        QCOMPARE(n.regionYears, (QStringList{QStringLiteral("black"), QStringLiteral("knight"), QStringLiteral("2000")}));
+        QCOMPARE(n.regionYears,
+                 (QStringList{QStringLiteral("black"), QStringLiteral("knight"), QStringLiteral("2000")}));
     }
 
     void givesVerdicts_data()
     {
         QTest::addColumn<QString>("fileName");
-        QTest::addColumn<QString>("displayName");   // empty: the scan's, the file's base name
+        QTest::addColumn<QString>("displayName"); // empty: the scan's, the file's base name
         QTest::addColumn<QString>("author");
         QTest::addColumn<QString>("version");
         QTest::addColumn<VpsVerdict>("verdict");
         QTest::addColumn<QString>("gameId");
         QTest::addColumn<QString>("tableFileId");
 
-        QTest::newRow("machine and release named") << "Star Trek (Bally 1979) Rothbauerw 2.1.1.vpx" << "" << "" << ""
-                                                   << VpsVerdict::Sure << "st79" << "st79a";
-        QTest::newRow("one name, told by manufacturer and year") << "Star Trek (Stern 2013).vpx" << "" << "" << ""
-                                                                 << VpsVerdict::Sure << "st13" << "";
-        QTest::newRow("one name, told by the year alone") << "Star_Trek_(1971).vpx" << "" << "" << ""
-                                                          << VpsVerdict::Sure << "st71" << "st71a";
-        QTest::newRow("one name, told by the author") << "star trek - borgdog.vpx" << "" << "" << ""
-                                                      << VpsVerdict::Sure << "st71" << "st71a";
-        QTest::newRow("told by an author written as two words") << "Star Trek - Bigus1.vpx" << "" << "" << ""
-                                                                << VpsVerdict::Sure << "st13" << "st13b";
-        QTest::newRow("one name, told by the TableInfo authors") << "startrek.vpx" << "Star Trek" << "Bigus1, Arngrim" << "2.1"
-                                                                 << VpsVerdict::Likely << "st13" << "st13b";
-        QTest::newRow("one name, nothing to tell them apart") << "Star Trek.vpx" << "" << "" << ""
-                                                              << VpsVerdict::Ambiguous << "" << "";
+        QTest::newRow("machine and release named") << "Star Trek (Bally 1979) Rothbauerw 2.1.1.vpx"
+                                                   << ""
+                                                   << ""
+                                                   << "" << VpsVerdict::Sure << "st79"
+                                                   << "st79a";
+        QTest::newRow("one name, told by manufacturer and year") << "Star Trek (Stern 2013).vpx"
+                                                                 << ""
+                                                                 << ""
+                                                                 << "" << VpsVerdict::Sure << "st13"
+                                                                 << "";
+        QTest::newRow("one name, told by the year alone") << "Star_Trek_(1971).vpx"
+                                                          << ""
+                                                          << ""
+                                                          << "" << VpsVerdict::Sure << "st71"
+                                                          << "st71a";
+        QTest::newRow("one name, told by the author") << "star trek - borgdog.vpx"
+                                                      << ""
+                                                      << ""
+                                                      << "" << VpsVerdict::Sure << "st71"
+                                                      << "st71a";
+        QTest::newRow("told by an author written as two words") << "Star Trek - Bigus1.vpx"
+                                                                << ""
+                                                                << ""
+                                                                << "" << VpsVerdict::Sure << "st13"
+                                                                << "st13b";
+        QTest::newRow("one name, told by the TableInfo authors") << "startrek.vpx"
+                                                                 << "Star Trek"
+                                                                 << "Bigus1, Arngrim"
+                                                                 << "2.1" << VpsVerdict::Likely << "st13"
+                                                                 << "st13b";
+        QTest::newRow("one name, nothing to tell them apart") << "Star Trek.vpx"
+                                                              << ""
+                                                              << ""
+                                                              << "" << VpsVerdict::Ambiguous << ""
+                                                              << "";
         QTest::newRow("a longer name that holds the shorter") << "Star Trek The Next Generation (Williams 1993) VPW.vpx"
-                                                              << "" << "" << "" << VpsVerdict::Sure << "tng" << "tnga";
-        QTest::newRow("moved The") << "Addams Family, The (Bally 1992).vpx" << "" << "" << ""
-                                   << VpsVerdict::Sure << "taf" << "taf1";
-        QTest::newRow("a VPX file is no Zen table") << "El Dorado.vpx" << "" << "" << ""
-                                                    << VpsVerdict::Likely << "eldg" << "eldg1";
-        QTest::newRow("a year that is part of the name") << "Black Knight 2000 (Williams 1989).vpx" << "" << "" << ""
-                                                         << VpsVerdict::Sure << "bk2k" << "bk2k1";
-        QTest::newRow("the shorter name") << "Black Knight (Williams 1980).vpx" << "" << "" << ""
-                                          << VpsVerdict::Sure << "bk" << "bk1";
-        QTest::newRow("dots, author and version") << "attack.from.mars.jpsalas.v1.2.vpx" << "" << "" << ""
-                                                  << VpsVerdict::Sure << "afm" << "afm3";
-        QTest::newRow("release by the TableInfo") << "AFM.vpx" << "Attack from Mars" << "VPin Workshop, Knorr" << "2.0"
-                                                  << VpsVerdict::Sure << "afm" << "afm2";
-        QTest::newRow("several releases, none named") << "Attack From Mars.vpx" << "" << "" << ""
-                                                      << VpsVerdict::Likely << "afm" << "";
-        QTest::newRow("a game the database lacks") << "Medieval Madness (Williams 1997).vpx" << "" << "" << ""
-                                                   << VpsVerdict::None << "" << "";
-        QTest::newRow("nothing to go by") << "" << "" << "" << "" << VpsVerdict::None << "" << "";
+                                                              << ""
+                                                              << ""
+                                                              << "" << VpsVerdict::Sure << "tng"
+                                                              << "tnga";
+        QTest::newRow("moved The") << "Addams Family, The (Bally 1992).vpx"
+                                   << ""
+                                   << ""
+                                   << "" << VpsVerdict::Sure << "taf"
+                                   << "taf1";
+        QTest::newRow("a VPX file is no Zen table") << "El Dorado.vpx"
+                                                    << ""
+                                                    << ""
+                                                    << "" << VpsVerdict::Likely << "eldg"
+                                                    << "eldg1";
+        QTest::newRow("a year that is part of the name") << "Black Knight 2000 (Williams 1989).vpx"
+                                                         << ""
+                                                         << ""
+                                                         << "" << VpsVerdict::Sure << "bk2k"
+                                                         << "bk2k1";
+        QTest::newRow("the shorter name") << "Black Knight (Williams 1980).vpx"
+                                          << ""
+                                          << ""
+                                          << "" << VpsVerdict::Sure << "bk"
+                                          << "bk1";
+        QTest::newRow("dots, author and version") << "attack.from.mars.jpsalas.v1.2.vpx"
+                                                  << ""
+                                                  << ""
+                                                  << "" << VpsVerdict::Sure << "afm"
+                                                  << "afm3";
+        QTest::newRow("release by the TableInfo") << "AFM.vpx"
+                                                  << "Attack from Mars"
+                                                  << "VPin Workshop, Knorr"
+                                                  << "2.0" << VpsVerdict::Sure << "afm"
+                                                  << "afm2";
+        QTest::newRow("several releases, none named") << "Attack From Mars.vpx"
+                                                      << ""
+                                                      << ""
+                                                      << "" << VpsVerdict::Likely << "afm"
+                                                      << "";
+        QTest::newRow("a game the database lacks") << "Medieval Madness (Williams 1997).vpx"
+                                                   << ""
+                                                   << ""
+                                                   << "" << VpsVerdict::None << ""
+                                                   << "";
+        QTest::newRow("nothing to go by") << ""
+                                          << ""
+                                          << ""
+                                          << "" << VpsVerdict::None << ""
+                                          << "";
     }
 
     void givesVerdicts()
@@ -141,11 +203,12 @@ private Q_SLOTS:
         for (int i = 1; i < m.candidates.size(); ++i)
             QVERIFY(m.candidates[i - 1].score >= m.candidates[i].score);
         if (verdict == VpsVerdict::Ambiguous) {
-            QVERIFY(m.candidates.size() >= 3);   // the three machines named Star Trek, for the user to choose
+            QVERIFY(m.candidates.size() >= 3); // the three machines named Star Trek, for the user to choose
             QStringList ids;
             for (const VpsCandidate& c : m.candidates)
                 ids << c.gameId;
-            QVERIFY(ids.contains(QStringLiteral("st79")) && ids.contains(QStringLiteral("st13")) && ids.contains(QStringLiteral("st71")));
+            QVERIFY(ids.contains(QStringLiteral("st79")) && ids.contains(QStringLiteral("st13"))
+                    && ids.contains(QStringLiteral("st71")));
             return;
         }
         QCOMPARE(m.gameId, gameId);
@@ -161,8 +224,9 @@ private Q_SLOTS:
         QList<VpsEvidence> rows;
         for (int i = 0; i < 120; ++i) {
             VpsEvidence e;
-            e.id = 1000 - i;   // any order: the given one is kept
-            e.fileName = i % 2 ? QStringLiteral("/t/Black Knight (Williams 1980).vpx") : QStringLiteral("/t/Nothing.vpx");
+            e.id = 1000 - i; // any order: the given one is kept
+            e.fileName =
+                i % 2 ? QStringLiteral("/t/Black Knight (Williams 1980).vpx") : QStringLiteral("/t/Nothing.vpx");
             rows << e;
         }
         const VpsMatcher matcher(*m_db);
@@ -202,7 +266,7 @@ private Q_SLOTS:
         for (const bench::EvalRow& r : rows) {
             const VpsMatch m = matcher.match(r.evidence);
             const QString what = r.kind + QStringLiteral(": ") + r.evidence.fileName + QStringLiteral(" -> ")
-                                 + vpsVerdictText(m.verdict) + QLatin1Char(' ') + m.gameId;
+                + vpsVerdictText(m.verdict) + QLatin1Char(' ') + m.gameId;
             if (m.verdict == VpsVerdict::Sure)
                 QVERIFY2(m.gameId == r.gameId, qPrintable(what));
             if (r.gameId.isEmpty())

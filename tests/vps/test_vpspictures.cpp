@@ -33,15 +33,18 @@ QByteArray pictureBytes(const char* format, QColor colour = Qt::red)
 }
 
 // Qt writes no GIF: a 1 x 1 one by hand.
-const QByteArray kGif = QByteArray::fromHex("47494638396101000100800000ffffff00000021f90401000000002c00000000010001000002024401003b");
-const QByteArray kSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><rect width="10" height="10"/></svg>)";
+const QByteArray kGif =
+    QByteArray::fromHex("47494638396101000100800000ffffff00000021f90401000000002c00000000010001000002024401003b");
+const QByteArray kSvg =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><rect width="10" height="10"/></svg>)";
 
 qint64 addTable(TestEnvironment& env, const QString& fileName, const QVariant& tableId, const QVariant& image = {})
 {
-    QVariantMap columns{{QStringLiteral("DisplayName"), fileName},
-                        {QStringLiteral("FileName"), QString(QStringLiteral("/tables/") + fileName + QStringLiteral(".vpx"))},
-                        {QStringLiteral("VPSGameID"), tableId.isNull() ? QVariant() : QVariant(QStringLiteral("g"))},
-                        {QStringLiteral("VPSTableID"), tableId}};
+    QVariantMap columns{
+        {QStringLiteral("DisplayName"), fileName},
+        {QStringLiteral("FileName"), QString(QStringLiteral("/tables/") + fileName + QStringLiteral(".vpx"))},
+        {QStringLiteral("VPSGameID"), tableId.isNull() ? QVariant() : QVariant(QStringLiteral("g"))},
+        {QStringLiteral("VPSTableID"), tableId}};
     if (image.isValid())
         columns.insert(QStringLiteral("ImageFile"), image);
     return env.insertTable(columns);
@@ -98,11 +101,10 @@ private Q_SLOTS:
         addTable(env, QStringLiteral("NotApplied"), QVariant());
         addTable(env, QStringLiteral("NoImgUrl"), QStringLiteral("t5"));
         QStringList asked;
-        const QList<VpsPictureJob> jobs =
-            vpsPictureJobs(*env.db, [&asked](const QString& game, const QString& table) {
-                asked << game + QLatin1Char('/') + table;
-                return table == QLatin1String("t5") ? QString() : QStringLiteral("https://example.org/") + table;
-            });
+        const QList<VpsPictureJob> jobs = vpsPictureJobs(*env.db, [&asked](const QString& game, const QString& table) {
+            asked << game + QLatin1Char('/') + table;
+            return table == QLatin1String("t5") ? QString() : QStringLiteral("https://example.org/") + table;
+        });
         QCOMPARE(asked, (QStringList{QStringLiteral("g/t1"), QStringLiteral("g/t2"), QStringLiteral("g/t5")}));
         QCOMPARE(jobs.size(), 2);
         QCOMPARE(jobs.at(0).id, wanted);
@@ -118,7 +120,7 @@ private Q_SLOTS:
         LocalHttpServer server;
         const QByteArray png = pictureBytes("PNG");
         const QByteArray jpg = pictureBytes("JPG", Qt::blue);
-        server.setFile(QStringLiteral("/img/png-named-jpg.jpg"), png, "image/jpeg");   // the bytes decide
+        server.setFile(QStringLiteral("/img/png-named-jpg.jpg"), png, "image/jpeg"); // the bytes decide
         server.setFile(QStringLiteral("/img/b.jpg"), jpg, "image/jpeg");
         server.setFile(QStringLiteral("/img/c.svg"), kSvg, "image/svg+xml");
         server.setFile(QStringLiteral("/img/page.html"), "<html>gone</html>", "text/html");
@@ -152,7 +154,7 @@ private Q_SLOTS:
         }
         const QString folder = env.path(QStringLiteral("pictures"));
         VpsPictures pictures(*env.db);
-        pictures.setMaxBytes(qMax(png.size(), jpg.size()) + 1);   // the BMP is larger
+        pictures.setMaxBytes(qMax(png.size(), jpg.size()) + 1); // the BMP is larger
         QList<int> started;
         connect(&pictures, &VpsPictures::tableStarted, this, [&started](int index, int total, const QString&) {
             QCOMPARE(total, 9);
@@ -166,10 +168,11 @@ private Q_SLOTS:
         QVERIFY(!result.cancelled);
         QCOMPARE(env.column(jobs.at(0).id, QStringLiteral("ImageFile")).toString(),
                  folder + QStringLiteral("/Firepower (Williams 1980).png"));
-        QCOMPARE(env.column(jobs.at(1).id, QStringLiteral("ImageFile")).toString(), folder + QStringLiteral("/Gorgar.jpg"));
+        QCOMPARE(env.column(jobs.at(1).id, QStringLiteral("ImageFile")).toString(),
+                 folder + QStringLiteral("/Gorgar.jpg"));
         QFile saved(folder + QStringLiteral("/Gorgar.jpg"));
         QVERIFY(saved.open(QIODevice::ReadOnly));
-        QCOMPARE(saved.readAll(), jpg);   // stored as fetched, not encoded again
+        QCOMPARE(saved.readAll(), jpg); // stored as fetched, not encoded again
         for (int i = 2; i < rows.size(); ++i)
             QVERIFY2(env.column(jobs.at(i).id, QStringLiteral("ImageFile")).toString().isEmpty(), rows.at(i).name);
         QCOMPARE(QDir(folder).entryList(QDir::Files),
@@ -183,7 +186,8 @@ private Q_SLOTS:
         LocalHttpServer server;
         server.setFile(QStringLiteral("/a.png"), pictureBytes("PNG"), "image/png");
         const qint64 id = addTable(env, QStringLiteral("Table"), QStringLiteral("t"));
-        const QList<VpsPictureJob> jobs{{id, QStringLiteral("/tables/Table.vpx"), server.url(QStringLiteral("/a.png"))}};
+        const QList<VpsPictureJob> jobs{
+            {id, QStringLiteral("/tables/Table.vpx"), server.url(QStringLiteral("/a.png"))}};
         QVERIFY(env.db->execute(QStringLiteral("UPDATE Tables SET ImageFile = '/mine.png' WHERE ID = ?"), {id}));
         VpsPictures pictures(*env.db);
         const VpsPictures::Result result = pictures.run(jobs, env.path(QStringLiteral("pictures")));
@@ -202,7 +206,8 @@ private Q_SLOTS:
         QList<VpsPictureJob> jobs;
         for (int i = 0; i < 3; ++i) {
             const QString name = QStringLiteral("T%1").arg(i);
-            jobs.append({addTable(env, name, QStringLiteral("t")), QStringLiteral("/tables/") + name + QStringLiteral(".vpx"),
+            jobs.append({addTable(env, name, QStringLiteral("t")),
+                         QStringLiteral("/tables/") + name + QStringLiteral(".vpx"),
                          server.url(QStringLiteral("/a.png"))});
         }
         VpsPictures pictures(*env.db);
@@ -271,7 +276,8 @@ private Q_SLOTS:
         const test::LudoraRun run = test::runLudora(env, {QStringLiteral("vps-pictures")});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QCOMPARE(run.out.trimmed(), QStringLiteral("1"));
-        QCOMPARE(env.column(applied, QStringLiteral("ImageFile")).toString(), folder + QStringLiteral("/Firepower JP.png"));
+        QCOMPARE(env.column(applied, QStringLiteral("ImageFile")).toString(),
+                 folder + QStringLiteral("/Firepower JP.png"));
         QCOMPARE(env.column(hasPicture, QStringLiteral("ImageFile")).toString(), QStringLiteral("/p/mine.png"));
         QCOMPARE(server.hits(QStringLiteral("/fp.png")), 1);
     }

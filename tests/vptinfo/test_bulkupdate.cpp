@@ -91,7 +91,7 @@ private Q_SLOTS:
     // when it has text after the blanks at both ends go.
     void overwritesOnlyWithText_data()
     {
-        QTest::addColumn<QByteArray>("stream");   // null: no such stream
+        QTest::addColumn<QByteArray>("stream"); // null: no such stream
         QTest::addColumn<QVariant>("before");
         QTest::addColumn<QVariant>("after");
         const QVariant old = QStringLiteral("Catalogue value");
@@ -124,7 +124,7 @@ private Q_SLOTS:
         for (const auto& m : mapping) {
             TestEnvironment env;
             TableFileWriter w;
-            w.info(QStringLiteral("AuthorWebSite"), QStringLiteral("x"));   // TableInfo is there either way
+            w.info(QStringLiteral("AuthorWebSite"), QStringLiteral("x")); // TableInfo is there either way
             if (!stream.isNull())
                 w.infoBytes(QLatin1String(m.stream), stream);
             const QString file = env.path(QStringLiteral("t.vpt"));
@@ -145,21 +145,29 @@ private Q_SLOTS:
             TableFileWriter().info(QStringLiteral("TableName"), title).write(path);
             return path;
         };
-        const qint64 first = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("A")},
-                                              {QStringLiteral("FileName"), tableFile(QStringLiteral("a.vpt"), QStringLiteral("Alpha"))}});
+        const qint64 first = env.insertTable(
+            {{QStringLiteral("DisplayName"), QStringLiteral("A")},
+             {QStringLiteral("FileName"), tableFile(QStringLiteral("a.vpt"), QStringLiteral("Alpha"))}});
         const qint64 missing = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Gone")},
                                                 {QStringLiteral("FileName"), env.path(QStringLiteral("gone.vpt"))}});
         const qint64 nullName = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("No file")}});
-        const qint64 plain = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Plain")},
-                                              {QStringLiteral("FileName"), env.writeFile(QStringLiteral("p.vpt"), "plain text")}});
+        const qint64 plain =
+            env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Plain")},
+                             {QStringLiteral("FileName"), env.writeFile(QStringLiteral("p.vpt"), "plain text")}});
         const qint64 noInfo = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Old")},
                                                {QStringLiteral("FileName"), env.path(QStringLiteral("old.vpt"))}});
         QVERIFY(TableFileWriter::typicalTable().write(env.path(QStringLiteral("old.vpt"))));
-        const qint64 last = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Z")},
-                                             {QStringLiteral("FileName"), tableFile(QStringLiteral("z.vpt"), QStringLiteral("Zeta"))}});
+        const qint64 last =
+            env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Z")},
+                             {QStringLiteral("FileName"), tableFile(QStringLiteral("z.vpt"), QStringLiteral("Zeta"))}});
 
         QList<QPair<int, int>> calls;
-        const int changed = updateFromTableFiles(env.ctx, [&](int done, int total) { calls.append({done, total}); }, nullptr);
+        const int changed = updateFromTableFiles(
+            env.ctx,
+            [&](int done, int total) {
+                calls.append({done, total});
+            },
+            nullptr);
         QCOMPARE(changed, 2);
         QCOMPARE(env.column(first, QStringLiteral("DisplayName")).toString(), QStringLiteral("Alpha"));
         QCOMPARE(env.column(missing, QStringLiteral("DisplayName")).toString(), QStringLiteral("Gone"));
@@ -201,12 +209,13 @@ private Q_SLOTS:
         for (const char* name : {"Alpha", "Boom", "Gamma"}) {
             const QString file = env.path(QLatin1String(name) + QStringLiteral(".vpt"));
             QVERIFY(TableFileWriter().info(QStringLiteral("TableName"), QLatin1String(name)).write(file));
-            env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("old")}, {QStringLiteral("FileName"), file}});
+            env.insertTable(
+                {{QStringLiteral("DisplayName"), QStringLiteral("old")}, {QStringLiteral("FileName"), file}});
         }
         // The engine refuses the second row's value half-way through the pass.
-        QVERIFY(env.db->execute(QStringLiteral(
-            "CREATE TRIGGER refuse BEFORE UPDATE ON Tables WHEN NEW.DisplayName = 'Boom' "
-            "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+        QVERIFY(env.db->execute(
+            QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Tables WHEN NEW.DisplayName = 'Boom' "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
         const auto before = catalogue(env);
         DbError error;
         QCOMPARE(updateFromTableFiles(env.ctx, {}, &error), -1);
@@ -220,7 +229,9 @@ private Q_SLOTS:
     {
         TestEnvironment env;
         int calls = 0;
-        QCOMPARE(updateFromTableFiles(env.ctx, [&](int, int) { ++calls; }, nullptr), 0);
+        QCOMPARE(updateFromTableFiles(
+                     env.ctx, [&](int, int) { ++calls; }, nullptr),
+                 0);
         QCOMPARE(calls, 0);
     }
 };

@@ -64,7 +64,7 @@ struct Fixture {
             return openSucceeds;
         });
         w->loadTable(file);
-        if (!QTest::qWaitFor([&] { return !w->isLoading(); }))   // read on a worker thread
+        if (!QTest::qWaitFor([&] { return !w->isLoading(); })) // read on a worker thread
             qWarning("the table file was not read in time");
         return w;
     }
@@ -80,16 +80,19 @@ private Q_SLOTS:
         Fixture f;
         auto w = f.window();
         QCOMPARE(w->windowTitle(), QStringLiteral("Table Information"));
-        const QStringList expected{QStringLiteral("Firepower"),   QStringLiteral("Steve Ritchie"),
-                                   QStringLiteral("1.2"),         QStringLiteral("1980-02-01"),
-                                   QStringLiteral("steve@example.org"), QStringLiteral("www.example.org"),
-                                   QStringLiteral("Space battle"), QStringLiteral("The first electronic game with multiball."),
+        const QStringList expected{QStringLiteral("Firepower"),
+                                   QStringLiteral("Steve Ritchie"),
+                                   QStringLiteral("1.2"),
+                                   QStringLiteral("1980-02-01"),
+                                   QStringLiteral("steve@example.org"),
+                                   QStringLiteral("www.example.org"),
+                                   QStringLiteral("Space battle"),
+                                   QStringLiteral("The first electronic game with multiball."),
                                    QStringLiteral("Lock three balls.\nShoot the spinner.")};
-        const QStringList tags{QStringLiteral("TableName"),   QStringLiteral("AuthorName"),
-                               QStringLiteral("TableVersion"), QStringLiteral("ReleaseDate"),
-                               QStringLiteral("AuthorEmail"), QStringLiteral("AuthorWebSite"),
-                               QStringLiteral("TableBlurb"),  QStringLiteral("TableDescription"),
-                               QStringLiteral("TableRules")};
+        const QStringList tags{
+            QStringLiteral("TableName"),   QStringLiteral("AuthorName"),       QStringLiteral("TableVersion"),
+            QStringLiteral("ReleaseDate"), QStringLiteral("AuthorEmail"),      QStringLiteral("AuthorWebSite"),
+            QStringLiteral("TableBlurb"),  QStringLiteral("TableDescription"), QStringLiteral("TableRules")};
         for (int i = 0; i < 9; ++i) {
             auto* box = w->findChild<QWidget*>(QStringLiteral("txtInfo%1").arg(i));
             QVERIFY(box);
@@ -109,15 +112,15 @@ private Q_SLOTS:
         QCOMPARE(combo->itemText(1), QStringLiteral("CompanyName"));
         QCOMPARE(combo->itemText(2), QStringLiteral("CompanyYear"));
         QCOMPARE(combo->currentIndex(), -1);
-        QCOMPARE(w->customElementCount(), 14);   // thirteen streams and a storage
+        QCOMPARE(w->customElementCount(), 14); // thirteen streams and a storage
 
         auto* custom = w->findChild<QPlainTextEdit*>(QStringLiteral("txtCustom"));
         QVERIFY(custom->toPlainText().isEmpty());
-        combo->setCurrentIndex(2);   // as a pick with mouse or keyboard
+        combo->setCurrentIndex(2); // as a pick with mouse or keyboard
         QCOMPARE(custom->toPlainText(), QStringLiteral("1980"));
         w->cboCustom_Click(1);
         QCOMPARE(custom->toPlainText(), QStringLiteral("Williams"));
-        w->cboCustom_Click(0);   // an empty stream empties the box
+        w->cboCustom_Click(0); // an empty stream empties the box
         QVERIFY(custom->toPlainText().isEmpty());
 
         auto* pic = w->findChild<PictureBox*>(QStringLiteral("picThm"));
@@ -152,19 +155,31 @@ private Q_SLOTS:
         QTest::addColumn<QString>("email");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("url");
-        QTest::newRow("plain address") << "steve@example.org" << "Firepower"
+        QTest::newRow("plain address") << "steve@example.org"
+                                       << "Firepower"
                                        << "mailto:steve@example.org?subject=Firepower";
-        QTest::newRow("subject with blanks") << "steve@example.org" << "Black Knight 2000"
+        QTest::newRow("subject with blanks") << "steve@example.org"
+                                             << "Black Knight 2000"
                                              << "mailto:steve@example.org?subject=Black%20Knight%202000";
-        QTest::newRow("subject with & and #") << "a@b.org" << "Rock & Roll #1"
+        QTest::newRow("subject with & and #") << "a@b.org"
+                                              << "Rock & Roll #1"
                                               << "mailto:a@b.org?subject=Rock%20%26%20Roll%20%231";
-        QTest::newRow("address with a blank") << "steve @example.org" << "X" << "mailto:steve%20@example.org?subject=X";
-        QTest::newRow("empty address") << "" << "Firepower" << "mailto:?subject=Firepower";
-        QTest::newRow("mailto: kept") << "mailto:steve@example.org" << "Firepower" << "mailto:steve@example.org";
-        QTest::newRow("MailTo: kept with its own subject") << "MailTo:steve@example.org?subject=Hi" << "Firepower"
-                                                          << "mailto:steve@example.org?subject=Hi";
+        QTest::newRow("address with a blank") << "steve @example.org"
+                                              << "X"
+                                              << "mailto:steve%20@example.org?subject=X";
+        QTest::newRow("empty address") << ""
+                                       << "Firepower"
+                                       << "mailto:?subject=Firepower";
+        QTest::newRow("mailto: kept") << "mailto:steve@example.org"
+                                      << "Firepower"
+                                      << "mailto:steve@example.org";
+        QTest::newRow("MailTo: kept with its own subject") << "MailTo:steve@example.org?subject=Hi"
+                                                           << "Firepower"
+                                                           << "mailto:steve@example.org?subject=Hi";
         QTest::newRow("mailto: other parameters dropped")
-            << "mailto:a@b.org?attach=/home/me/.ssh/id_rsa&subject=Hi&cc=x@y.org" << "X" << "mailto:a@b.org?subject=Hi";
+            << "mailto:a@b.org?attach=/home/me/.ssh/id_rsa&subject=Hi&cc=x@y.org"
+            << "X"
+            << "mailto:a@b.org?subject=Hi";
     }
     void sendsMail()
     {
@@ -184,15 +199,23 @@ private Q_SLOTS:
     void opensTheSite_data()
     {
         QTest::addColumn<QString>("site");
-        QTest::addColumn<QString>("url");   // empty: refused with a message
-        QTest::newRow("bare host") << "www.example.org" << "http://www.example.org";
-        QTest::newRow("http kept") << "http://www.example.org/t" << "http://www.example.org/t";
-        QTest::newRow("HTTP in capitals kept") << "HTTP://www.example.org" << "http://www.example.org";
-        QTest::newRow("https kept") << "https://secure.example.org/x" << "https://secure.example.org/x";
-        QTest::newRow("HTTPS in capitals kept") << "HTTPS://secure.example.org" << "https://secure.example.org";
-        QTest::newRow("path with blanks") << "www.example.org/my tables" << "http://www.example.org/my%20tables";
-        QTest::newRow("other scheme made http") << "ftp.example.org" << "http://ftp.example.org";
-        QTest::newRow("script refused") << "javascript:alert(1)" << "";
+        QTest::addColumn<QString>("url"); // empty: refused with a message
+        QTest::newRow("bare host") << "www.example.org"
+                                   << "http://www.example.org";
+        QTest::newRow("http kept") << "http://www.example.org/t"
+                                   << "http://www.example.org/t";
+        QTest::newRow("HTTP in capitals kept") << "HTTP://www.example.org"
+                                               << "http://www.example.org";
+        QTest::newRow("https kept") << "https://secure.example.org/x"
+                                    << "https://secure.example.org/x";
+        QTest::newRow("HTTPS in capitals kept") << "HTTPS://secure.example.org"
+                                                << "https://secure.example.org";
+        QTest::newRow("path with blanks") << "www.example.org/my tables"
+                                          << "http://www.example.org/my%20tables";
+        QTest::newRow("other scheme made http") << "ftp.example.org"
+                                                << "http://ftp.example.org";
+        QTest::newRow("script refused") << "javascript:alert(1)"
+                                        << "";
     }
     void opensTheSite()
     {
@@ -245,7 +268,7 @@ private Q_SLOTS:
             f.main.details[size_t(i)] = QStringLiteral("old %1").arg(i);
         QString rulesAtSave;
         f.main.onChange = [&] { rulesAtSave = f.main.details[12]; };
-        w->setInfoText(0, QStringLiteral("Firepower  "));   // trailing blanks are kept
+        w->setInfoText(0, QStringLiteral("Firepower  ")); // trailing blanks are kept
         w->setInfoText(1, QStringLiteral("  Steve  "));
 
         QTest::mouseClick(w->cmdUpdateFace, Qt::LeftButton);
@@ -271,10 +294,13 @@ private Q_SLOTS:
     void copiesNothingBlankButStillSaves_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("copied");   // what txtDet(2) holds afterwards
-        QTest::newRow("empty") << "" << "old";
-        QTest::newRow("blanks only") << "    " << "old";
-        QTest::newRow("text and blanks") << " Gorgar " << " Gorgar ";
+        QTest::addColumn<QString>("copied"); // what txtDet(2) holds afterwards
+        QTest::newRow("empty") << ""
+                               << "old";
+        QTest::newRow("blanks only") << "    "
+                                     << "old";
+        QTest::newRow("text and blanks") << " Gorgar "
+                                         << " Gorgar ";
     }
     void copiesNothingBlankButStillSaves()
     {
@@ -309,8 +335,8 @@ private Q_SLOTS:
         FakeMainWindow main;
         TableFileWriter::typicalTable().write(env.path(QStringLiteral("old.vpt")));
         env.writeFile(QStringLiteral("notes.txt"), "notes");
-        const QString path = tag.endsWith(QLatin1String(".vpt")) || tag.endsWith(QLatin1String(".txt"))
-                                 ? env.path(tag) : tag;
+        const QString path =
+            tag.endsWith(QLatin1String(".vpt")) || tag.endsWith(QLatin1String(".txt")) ? env.path(tag) : tag;
         env.prompts.answerMessage(PromptAnswer::Ok);
         showTableInfo(env.ctx, &main, path);
         QCOMPARE(env.prompts.count(), 1);
@@ -363,22 +389,22 @@ private Q_SLOTS:
         });
         auto w = std::make_unique<frmReadVPT>(f.env.ctx, &f.main, nullptr);
         w->loadTable(f.file);
-        QVERIFY(held.tryAcquire(1, 30000));   // the read has begun and waits
+        QVERIFY(held.tryAcquire(1, 30000)); // the read has begun and waits
         QVERIFY(w->isLoading());
         QVERIFY(w->infoText(0).isEmpty());
-        QVERIFY(!w->cmdUpdateFace->isEnabled());   // nothing to copy yet
-        w->loadTable(plain);                  // the user moved on
+        QVERIFY(!w->cmdUpdateFace->isEnabled()); // nothing to copy yet
+        w->loadTable(plain); // the user moved on
         QCOMPARE(w->fileName(), plain);
         release.release(2);
         QTRY_VERIFY(!w->isLoading());
-        const auto settle = [] {   // every read done and its answer delivered
+        const auto settle = [] { // every read done and its answer delivered
             QThreadPool::globalInstance()->waitForDone();
             QCoreApplication::sendPostedEvents();
         };
         settle();
         QCOMPARE(w->infoText(0), QStringLiteral("Plain"));
         QVERIFY(w->cmdUpdateFace->isEnabled());
-        QVERIFY(!w->picThm->hasPicture());    // Firepower's read came too late
+        QVERIFY(!w->picThm->hasPicture()); // Firepower's read came too late
 
         // The details panel's screenshot: shown when it comes, unless the box
         // was given another picture meanwhile.

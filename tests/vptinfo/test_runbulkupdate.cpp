@@ -97,9 +97,9 @@ private Q_SLOTS:
         TestEnvironment env;
         FakeMainWindow main;
         addTables(env, 3);
-        QVERIFY(env.db->execute(QStringLiteral(
-            "CREATE TRIGGER refuse BEFORE UPDATE ON Tables WHEN NEW.DisplayName = 'Table 2' "
-            "BEGIN SELECT RAISE(ABORT, 'disk says no'); END")));
+        QVERIFY(env.db->execute(
+            QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Tables WHEN NEW.DisplayName = 'Table 2' "
+                           "BEGIN SELECT RAISE(ABORT, 'disk says no'); END")));
         env.prompts.answerMessage(PromptAnswer::Ok);
         QCOMPARE(runBulkUpdate(env.ctx, &main, 1), -1);
         QCOMPARE(env.prompts.count(), 1);

@@ -13,8 +13,8 @@ namespace {
 
 QString nineTextStream(int i)
 {
-    static const char* const names[] = {"TableName",   "AuthorName",   "TableBlurb",
-                                        "TableRules",  "AuthorEmail",  "ReleaseDate",
+    static const char* const names[] = {"TableName",    "AuthorName",    "TableBlurb",
+                                        "TableRules",   "AuthorEmail",   "ReleaseDate",
                                         "TableVersion", "AuthorWebSite", "TableDescription"};
     return QString::fromLatin1(names[i]);
 }
@@ -43,7 +43,7 @@ TableFileWriter fullTable()
 QByteArray tgaFile(QSize size, QColor colour)
 {
     QByteArray b(18, '\0');
-    b[2] = 2;   // true colour, no compression
+    b[2] = 2; // true colour, no compression
     b[12] = char(size.width() & 0xff);
     b[13] = char(size.width() >> 8);
     b[14] = char(size.height() & 0xff);
@@ -89,14 +89,14 @@ private Q_SLOTS:
         QCOMPARE(ReadTableInfoStream(file, QStringLiteral("TableDescription")),
                  QStringLiteral("Williams' first electronic game with multiball."));
         QCOMPARE(ReadTableInfoStream(file, QStringLiteral("CompanyName")), QStringLiteral("Williams"));
-        QCOMPARE(ReadTableInfoStream(file, QStringLiteral("CompanyYear")), QString());   // not there
-        QCOMPARE(ReadTableInfoStream(file, QStringLiteral("Extras")), QString());        // a storage
+        QCOMPARE(ReadTableInfoStream(file, QStringLiteral("CompanyYear")), QString()); // not there
+        QCOMPARE(ReadTableInfoStream(file, QStringLiteral("Extras")), QString()); // a storage
 
         QStringList custom{QStringLiteral("kept")};
         // Twelve streams and the sub-storage.
         QCOMPARE(ListCustomStreams(file, custom), 13);
-        QCOMPARE(custom, (QStringList{QStringLiteral("kept"), QStringLiteral("CompanyName"),
-                                      QStringLiteral("TableSaveRev")}));
+        QCOMPARE(custom,
+                 (QStringList{QStringLiteral("kept"), QStringLiteral("CompanyName"), QStringLiteral("TableSaveRev")}));
 
         const QImage shot = ReadScreenshot(file);
         QCOMPARE(shot.size(), QSize(64, 48));
@@ -114,7 +114,9 @@ private Q_SLOTS:
         const QByteArray full = fullTable().bytes();
         QTest::newRow("no TableInfo") << TableFileWriter::typicalTable().bytes() << false << 0;
         QTest::newRow("tableinfo in other case")
-            << TableFileWriter::typicalTable().stream(QStringLiteral("tableinfo/TableName"), utf16le(QStringLiteral("X"))).bytes()
+            << TableFileWriter::typicalTable()
+                   .stream(QStringLiteral("tableinfo/TableName"), utf16le(QStringLiteral("X")))
+                   .bytes()
             << false << 0;
         QTest::newRow("TableInfo is a stream")
             << TableFileWriter::typicalTable().stream(QStringLiteral("TableInfo"), utf16le(QStringLiteral("X"))).bytes()
@@ -157,7 +159,7 @@ private Q_SLOTS:
         QCOMPARE(ListCustomStreams(file, custom), 0);
         QVERIFY(ReadScreenshot(file).isNull());
         QVERIFY(!HasTableInfo(QString()));
-        QVERIFY(!HasTableInfo(m_dir.path()));   // a folder
+        QVERIFY(!HasTableInfo(m_dir.path())); // a folder
     }
 
     void aTruncatedFileNeverGivesWrongText()
@@ -167,7 +169,8 @@ private Q_SLOTS:
         w.info(QStringLiteral("TableRules"), rules);
         const QByteArray whole = w.bytes();
         for (const double part : {0.25, 0.5, 0.75, 0.95}) {
-            const QString file = writeBytes(QStringLiteral("cut.vpt"), whole.left(qsizetype(static_cast<double>(whole.size()) * part)));
+            const QString file =
+                writeBytes(QStringLiteral("cut.vpt"), whole.left(qsizetype(static_cast<double>(whole.size()) * part)));
             const QString name = ReadTableInfoStream(file, QStringLiteral("TableName"));
             QVERIFY2(name.isEmpty() || name == QLatin1String("Firepower"), qPrintable(name));
             const QString read = ReadTableInfoStream(file, QStringLiteral("TableRules"));
@@ -209,8 +212,9 @@ private Q_SLOTS:
                     .write(file));
         QStringList custom;
         QCOMPARE(ListCustomStreams(file, custom), 6);
-        QCOMPARE(custom, (QStringList{QStringLiteral("zeta"), QStringLiteral("Alpha"), QStringLiteral("tablename"),
-                                      QStringLiteral("CompanyName"), QStringLiteral("CompanyYear")}));
+        QCOMPARE(custom,
+                 (QStringList{QStringLiteral("zeta"), QStringLiteral("Alpha"), QStringLiteral("tablename"),
+                              QStringLiteral("CompanyName"), QStringLiteral("CompanyYear")}));
         QCOMPARE(ReadTableInfoStream(file, QStringLiteral("tablename")), QStringLiteral("other case"));
         QCOMPARE(ReadTableInfoStream(file, QStringLiteral("TableName")), QStringLiteral("Eight Ball"));
         QCOMPARE(TableInfoFile(file).streamNames().size(), 6);
@@ -244,8 +248,8 @@ private Q_SLOTS:
         QTest::newRow("UTF-16LE accents") << utf16le(QStringLiteral("Café Élan")) << QStringLiteral("Café Élan");
         QTest::newRow("UTF-16LE Cyrillic") << utf16le(QStringLiteral("Привет мир")) << QStringLiteral("Привет мир");
         QTest::newRow("UTF-16LE Cyrillic only") << utf16le(QStringLiteral("Пинбол")) << QStringLiteral("Пинбол");
-        QTest::newRow("UTF-16LE quote, CR LF") << utf16le(QStringLiteral("Gottlieb's\r\nbest"))
-                                              << QStringLiteral("Gottlieb's\r\nbest");
+        QTest::newRow("UTF-16LE quote, CR LF")
+            << utf16le(QStringLiteral("Gottlieb's\r\nbest")) << QStringLiteral("Gottlieb's\r\nbest");
         QTest::newRow("UTF-16LE one char") << utf16le(QStringLiteral("X")) << QStringLiteral("X");
         QTest::newRow("8-bit") << QByteArray("Firepower") << QStringLiteral("Firepower");
         QTest::newRow("8-bit even length") << QByteArray("Gorgar") << QStringLiteral("Gorgar");
@@ -256,8 +260,8 @@ private Q_SLOTS:
         QTest::newRow("odd length with NULs") << QByteArray("A\0B\0C", 5) << QStringLiteral("ABC");
         QTest::newRow("only NULs") << QByteArray(8, '\0') << QString();
         QTest::newRow("empty") << QByteArray() << QString();
-        QTest::newRow("UTF-16LE with terminator") << (utf16le(QStringLiteral("Xenon")) + QByteArray(2, '\0'))
-                                                  << QStringLiteral("Xenon");
+        QTest::newRow("UTF-16LE with terminator")
+            << (utf16le(QStringLiteral("Xenon")) + QByteArray(2, '\0')) << QStringLiteral("Xenon");
     }
     void decodesStreamTexts()
     {

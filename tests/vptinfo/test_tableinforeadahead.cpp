@@ -29,9 +29,11 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         TestEnvironment env;
         const QString path = env.path(QStringLiteral("t.vpt"));
-        QVERIFY(TableFileWriter::typicalTable().info(QStringLiteral("TableName"), QStringLiteral("From the file")).write(path));
-        const qint64 id = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("t")},
-                                           {QStringLiteral("FileName"), path}});
+        QVERIFY(TableFileWriter::typicalTable()
+                    .info(QStringLiteral("TableName"), QStringLiteral("From the file"))
+                    .write(path));
+        const qint64 id =
+            env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("t")}, {QStringLiteral("FileName"), path}});
         BulkUpdateTexts texts;
         texts.hasTableInfo = true;
         texts.texts[0] = QStringLiteral("  From the scan ");
@@ -63,17 +65,19 @@ private Q_SLOTS:
         QFETCH(int, changed);
         TestEnvironment env;
         const QString path = env.path(QStringLiteral("t.vpt"));
-        QVERIFY(TableFileWriter::typicalTable().info(QStringLiteral("TableName"), QStringLiteral("From the file")).write(path));
-        const qint64 id = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("As inserted")},
-                                           {QStringLiteral("FileName"), path}});
+        QVERIFY(TableFileWriter::typicalTable()
+                    .info(QStringLiteral("TableName"), QStringLiteral("From the file"))
+                    .write(path));
+        const qint64 id = env.insertTable(
+            {{QStringLiteral("DisplayName"), QStringLiteral("As inserted")}, {QStringLiteral("FileName"), path}});
         BulkUpdateTexts texts;
         texts.hasTableInfo = true;
         texts.texts[0] = QStringLiteral("As inserted");
         TableInfoReadAhead ahead;
         QVERIFY(ahead.addApplied(id, samePath ? path : path + QStringLiteral(".old"), texts, changedRow));
         QList<QPair<int, int>> calls;
-        QCOMPARE(updateFromTableFiles(env.ctx, {id}, ahead, [&](int done, int total) { calls << qMakePair(done, total); },
-                                      nullptr),
+        QCOMPARE(updateFromTableFiles(
+                     env.ctx, {id}, ahead, [&](int done, int total) { calls << qMakePair(done, total); }, nullptr),
                  changed);
         const auto rows = env.db->query(QStringLiteral("SELECT DisplayName FROM Tables WHERE ID = ?"), {id});
         QCOMPARE(rows->value(0, 0).toString(), expected);
@@ -108,7 +112,7 @@ private Q_SLOTS:
     {
         BulkUpdateTexts texts;
         texts.hasTableInfo = true;
-        texts.texts[2] = QString(4 << 20, QLatin1Char('r'));   // 8 MB of rules text
+        texts.texts[2] = QString(4 << 20, QLatin1Char('r')); // 8 MB of rules text
         TableInfoReadAhead ahead;
         int kept = 0;
         for (qint64 id = 1; id <= 10 && ahead.add(id, QStringLiteral("/t%1.vpt").arg(id), texts); ++id)

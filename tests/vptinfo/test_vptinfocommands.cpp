@@ -62,17 +62,20 @@ private Q_SLOTS:
         const Run r = run(env.ctx, QStringLiteral("info"), {file});
         QCOMPARE(r.code, 0);
         const QString png = QString::number(pictureFile("PNG", QSize(64, 48), Qt::darkGreen).size());
-        QCOMPARE(r.out, QStringLiteral("File: ") + file + QStringLiteral("\n"
-                 "TableName: Eight Ball Deluxe\n"
-                 "AuthorName: Bally\n"
-                 "TableBlurb: \n"
-                 "TableRules:\n"
-                 "    Sink the 8 ball.\n"
-                 "    Then the rest.\n"
-                 "Custom streams:\n"
-                 "    CompanyName: Bally\n"
-                 "    TableSaveRev: 162\n"
-                 "Screenshot: png, 64 x 48, ") + png + QStringLiteral(" bytes\n"));
+        QCOMPARE(r.out,
+                 QStringLiteral("File: ") + file
+                     + QStringLiteral("\n"
+                                      "TableName: Eight Ball Deluxe\n"
+                                      "AuthorName: Bally\n"
+                                      "TableBlurb: \n"
+                                      "TableRules:\n"
+                                      "    Sink the 8 ball.\n"
+                                      "    Then the rest.\n"
+                                      "Custom streams:\n"
+                                      "    CompanyName: Bally\n"
+                                      "    TableSaveRev: 162\n"
+                                      "Screenshot: png, 64 x 48, ")
+                     + png + QStringLiteral(" bytes\n"));
         QVERIFY(r.err.isEmpty());
     }
 
@@ -84,9 +87,9 @@ private Q_SLOTS:
         const Run r = run(env.ctx, QStringLiteral("info"), {file, QStringLiteral("--json")});
         QCOMPARE(r.code, 0);
         const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
-        QCOMPARE(o.keys(), (QStringList{QStringLiteral("AuthorName"), QStringLiteral("TableBlurb"),
-                                        QStringLiteral("TableName"), QStringLiteral("TableRules"),
-                                        QStringLiteral("custom"), QStringLiteral("screenshot")}));
+        QCOMPARE(o.keys(),
+                 (QStringList{QStringLiteral("AuthorName"), QStringLiteral("TableBlurb"), QStringLiteral("TableName"),
+                              QStringLiteral("TableRules"), QStringLiteral("custom"), QStringLiteral("screenshot")}));
         QCOMPARE(o[QStringLiteral("TableName")].toString(), QStringLiteral("Eight Ball Deluxe"));
         QCOMPARE(o[QStringLiteral("TableBlurb")].toString(), QString());
         QCOMPARE(o[QStringLiteral("TableRules")].toString(), QStringLiteral("Sink the 8 ball.\r\nThen the rest."));
@@ -101,13 +104,15 @@ private Q_SLOTS:
 
         // No screenshot, or one that is no picture.
         QVERIFY(TableFileWriter().info(QStringLiteral("TableName"), QStringLiteral("x")).write(file));
-        const QJsonObject none = QJsonDocument::fromJson(
-            run(env.ctx, QStringLiteral("info"), {QStringLiteral("--json"), file}).out.toUtf8()).object();
+        const QJsonObject none =
+            QJsonDocument::fromJson(run(env.ctx, QStringLiteral("info"), {QStringLiteral("--json"), file}).out.toUtf8())
+                .object();
         QVERIFY(none[QStringLiteral("screenshot")].isNull());
         QVERIFY(none[QStringLiteral("custom")].toObject().isEmpty());
         QVERIFY(TableFileWriter().screenshot("garbage").write(file));
-        const QJsonObject bad = QJsonDocument::fromJson(
-            run(env.ctx, QStringLiteral("info"), {QStringLiteral("--json"), file}).out.toUtf8()).object();
+        const QJsonObject bad =
+            QJsonDocument::fromJson(run(env.ctx, QStringLiteral("info"), {QStringLiteral("--json"), file}).out.toUtf8())
+                .object();
         QVERIFY(bad[QStringLiteral("screenshot")].toObject()[QStringLiteral("format")].isNull());
         QCOMPARE(bad[QStringLiteral("screenshot")].toObject()[QStringLiteral("bytes")].toInt(), 7);
     }
@@ -145,7 +150,8 @@ private Q_SLOTS:
         TestEnvironment env;
         const QString file = env.path(QStringLiteral("eight.vpt"));
         QVERIFY(eightBall().write(file));
-        env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("8 Ball")}, {QStringLiteral("FileName"), file}});
+        env.insertTable(
+            {{QStringLiteral("DisplayName"), QStringLiteral("8 Ball")}, {QStringLiteral("FileName"), file}});
         env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Gone")},
                          {QStringLiteral("FileName"), env.path(QStringLiteral("gone.vpt"))}});
         Run r = run(env.ctx, QStringLiteral("update-from-vpt"), {});

@@ -26,8 +26,7 @@ int main(int argc, char** argv)
     const QString startedFrom = programDir(argv[0]);
     qunsetenv(ProgramDirVariable);
     if (!o.error.isEmpty() || !o.command.isEmpty() || o.help || o.version) {
-        QTextStream(stderr) << "ludora-window: options and commands are read by ludora (see ludora --help)"
-                            << Qt::endl;
+        QTextStream(stderr) << "ludora-window: options and commands are read by ludora (see ludora --help)" << Qt::endl;
         return CliUsage;
     }
     if (!hasDisplay()) {

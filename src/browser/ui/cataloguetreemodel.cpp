@@ -18,8 +18,7 @@ qint8 imageIndex(const QString& key)
 
 CatalogueTreeModel::CatalogueTreeModel(QObject* parent)
     : QAbstractItemModel(parent), m_detailImage(imageIndex(QStringLiteral("detail")))
-{
-}
+{ }
 
 void CatalogueTreeModel::clear()
 {
@@ -139,7 +138,7 @@ QModelIndex CatalogueTreeModel::index(int row, int column, const QModelIndex& pa
     const int parentPosition = positionOf(parent);
     if (parentPosition == 1)
         return createIndex(row, 0, quintptr(tablePosition(row)));
-    return createIndex(row, 0, quintptr(parentPosition + 1 + row));   // a detail line
+    return createIndex(row, 0, quintptr(parentPosition + 1 + row)); // a detail line
 }
 
 QModelIndex CatalogueTreeModel::parent(const QModelIndex& child) const
@@ -203,13 +202,13 @@ QVariant CatalogueTreeModel::data(const QModelIndex& index, int role) const
     case Qt::ToolTipRole: return textOf(index);
     case Qt::DecorationRole: {
         const int position = positionOf(index);
-        const qint8 image = kind == Kind::Root    ? m_rootImage
-                            : kind == Kind::Table ? m_rows.image(tableRowOf(position))
-                                                  : m_detailImage;
+        const qint8 image = kind == Kind::Root ? m_rootImage
+            : kind == Kind::Table              ? m_rows.image(tableRowOf(position))
+                                               : m_detailImage;
         return image < 0 ? QVariant() : QVariant(icon(image));
     }
     case Qt::FontRole:
-        if (kind == Kind::Root) {   // the root stands out: bold and blue
+        if (kind == Kind::Root) { // the root stands out: bold and blue
             QFont bold;
             bold.setBold(true);
             return bold;

@@ -69,7 +69,7 @@ private:
     qint8 m_rootImage = -1;
     TreeRows m_rows;
     qint8 m_detailImage;
-    mutable std::array<QIcon, 16> m_icons;   // one per small icon, made on first use
+    mutable std::array<QIcon, 16> m_icons; // one per small icon, made on first use
 };
 
 } // namespace ludora

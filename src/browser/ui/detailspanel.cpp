@@ -75,9 +75,7 @@ QString messageOf(const DbError& error, const QString& separator)
 } // namespace
 
 DetailsPanel::DetailsPanel(AppContext& ctx, DetailsHost& host, QWidget* parent)
-    : QWidget(parent), m_ctx(ctx), m_host(host), m_loadScreenshot([](const QString&, PictureBox*) {
-          return false;
-      })
+    : QWidget(parent), m_ctx(ctx), m_host(host), m_loadScreenshot([](const QString&, PictureBox*) { return false; })
 {
     setObjectName(QStringLiteral("DetailsPanel"));
 
@@ -105,9 +103,9 @@ DetailsPanel::DetailsPanel(AppContext& ctx, DetailsHost& host, QWidget* parent)
     pnlAlert->setAlignment(Qt::AlignCenter);
     pnlAlert->setTextFormat(Qt::PlainText);
     pnlAlert->setText(kAlertText);
-    pnlAlert->setStyleSheet(QStringLiteral(
-        "QLabel#pnlAlert { color: rgb(255, 0, 0); font-weight: bold; background: #fff6d5;"
-        " border: 1px solid #e0b84a; border-radius: 3px; padding: 3px 8px; }"));
+    pnlAlert->setStyleSheet(
+        QStringLiteral("QLabel#pnlAlert { color: rgb(255, 0, 0); font-weight: bold; background: #fff6d5;"
+                       " border: 1px solid #e0b84a; border-radius: 3px; padding: 3px 8px; }"));
     pnlAlert->hide();
 
     // Empty from the start. The host may still be building its own controls
@@ -333,9 +331,9 @@ QWidget* DetailsPanel::buildDetailsPage()
     connect(Command4, &QPushButton::clicked, this, &DetailsPanel::Command4_Click);
 
     // Tab order as the form reads, top to bottom.
-    QWidget* order[] = {name, file, fileDate, author, version, company, year, txtDet[7], Command2, txtDet[8], Command3,
-                        txtDet[10], Command4, notes, chkPinMame, chkFavorite, cmdReadInfo, cmdChange,
-                        cmdCancel, cmdDelete};
+    QWidget* order[] = {name,       file,        fileDate,    author,    version,    company,  year,
+                        txtDet[7],  Command2,    txtDet[8],   Command3,  txtDet[10], Command4, notes,
+                        chkPinMame, chkFavorite, cmdReadInfo, cmdChange, cmdCancel,  cmdDelete};
     for (size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
     return page;
@@ -398,9 +396,9 @@ void DetailsPanel::setBox(int index, const QString& text)
     QWidget* w = txtDet[size_t(index)];
     if (auto* line = qobject_cast<QLineEdit*>(w)) {
         line->setText(text);
-        line->setCursorPosition(0);   // long paths show their beginning...
+        line->setCursorPosition(0); // long paths show their beginning...
         if (index == 3 || index == 7 || index == 8 || index == 10)
-            line->setToolTip(text);   // ...and the whole of them on hover
+            line->setToolTip(text); // ...and the whole of them on hover
         return;
     }
     m_crlf[size_t(index)] = text.contains(QLatin1String("\r\n"));
@@ -481,19 +479,18 @@ void DetailsPanel::ShowDetails(const QString& fileName)
     if (!rows)
         return fail(error);
     if (rows->isEmpty())
-        return fail(DbError{3021, QStringLiteral("No table in the catalogue has the file name \"%1\".")
-                                      .arg(fileName)});
+        return fail(DbError{3021, QStringLiteral("No table in the catalogue has the file name \"%1\".").arg(fileName)});
 
     m_loading = true;
     static const std::pair<int, const char*> boxes[] = {
-        {0, "ID"},         {1, "Year"},      {2, "DisplayName"}, {3, "FileName"},  {4, "Author"},
-        {5, "Version"},    {6, "Company"},   {7, "ImageFile"},   {8, "FlyerFile"}, {9, "Notes"},
-        {11, "FileDate"},  {10, "RulesFile"}, {12, "RulesText"},
+        {0, "ID"},        {1, "Year"},       {2, "DisplayName"}, {3, "FileName"},  {4, "Author"},
+        {5, "Version"},   {6, "Company"},    {7, "ImageFile"},   {8, "FlyerFile"}, {9, "Notes"},
+        {11, "FileDate"}, {10, "RulesFile"}, {12, "RulesText"},
     };
     for (const auto& [index, column] : boxes) {
         const QVariant value = rows->value(0, QString::fromLatin1(column));
         if (value.isNull())
-            continue;   // a null column leaves its box empty
+            continue; // a null column leaves its box empty
         QString text = value.toString();
         if (index == 11) {
             const QString general = generalDateText(value);
@@ -515,8 +512,8 @@ void DetailsPanel::ShowDetails(const QString& fileName)
     const QVariant lastPlayed = rows->value(0, u"LastPlayed");
     const QString lastText = lastPlayed.isNull() ? QStringLiteral("Never") : generalDateText(lastPlayed);
     m_host.setStatusPanel(2, QStringLiteral("Current Table: ") + detailText(2) + twoSpaces);
-    m_host.setStatusPanel(3, QStringLiteral("Times Played: ")
-                                 + (played.isNull() ? QStringLiteral("0") : played.toString()) + twoSpaces);
+    m_host.setStatusPanel(
+        3, QStringLiteral("Times Played: ") + (played.isNull() ? QStringLiteral("0") : played.toString()) + twoSpaces);
     m_host.setStatusPanel(4, QStringLiteral("Last Played: ") + lastText + twoSpaces);
     m_loading = false;
 
@@ -546,12 +543,12 @@ void DetailsPanel::ShowDetails(const QString& fileName)
         const bool usable = !path.isEmpty() && path.contains(QLatin1Char('.')) && FileSystem::FileExists(path);
         if (usable) {
             QString why;
-            const QImage image = readRasterImageFile(path, &why);   // raster formats only, never a FIFO
+            const QImage image = readRasterImageFile(path, &why); // raster formats only, never a FIFO
             if (image.isNull())
                 return fail(DbError{481, QStringLiteral("Invalid picture: %1 (%2)").arg(path, why)});
             p.picture->setPicture(image);
         } else if (p.picture == imgShot) {
-            m_loadScreenshot(fileName, imgShot);   // keeps DefaultPicture when the file stores none
+            m_loadScreenshot(fileName, imgShot); // keeps DefaultPicture when the file stores none
         } else {
             p.picture->setPicture(DefaultPicture());
         }
@@ -599,8 +596,9 @@ void DetailsPanel::cmdChange_Click()
     for (int index : {7, 8, 10}) {
         const QString path = detailText(index);
         if (!path.trimmed().isEmpty() && !FileSystem::FileExists(path)) {
-            m_ctx.prompts->message(m_host.hostWidget(), QStringLiteral("Please select a valid file name or leave blank"),
-                                   applicationTitle(), PromptIcon::None, PromptButtons::Ok);
+            m_ctx.prompts->message(m_host.hostWidget(),
+                                   QStringLiteral("Please select a valid file name or leave blank"), applicationTitle(),
+                                   PromptIcon::None, PromptButtons::Ok);
             auto* box = static_cast<QLineEdit*>(txtDet[size_t(index)]);
             box->setFocus(Qt::OtherFocusReason);
             box->selectAll();
@@ -627,7 +625,7 @@ void DetailsPanel::cmdChange_Click()
     };
     DbError error;
     if (!statements::updateTable(*m_ctx.catalogue, id, columns, &error))
-        return reportRefused(error);   // still dirty, the boxes as typed
+        return reportRefused(error); // still dirty, the boxes as typed
 
     SetEditMode(false);
     m_host.setLastNodeIndex(m_host.selectedNodeIndex());
@@ -697,7 +695,7 @@ void DetailsPanel::cmdReadRule_Click()
     QString text;
     for (const QString& line : lines)
         text += line + QStringLiteral("\r\n");
-    setBox(12, text);   // not loading: this is an edit
+    setBox(12, text); // not loading: this is an edit
 }
 
 void DetailsPanel::cmdSaveRules_Click()
@@ -718,7 +716,7 @@ void DetailsPanel::cmdSaveRules_Click()
 void DetailsPanel::choosePicture(int index, const QString& title)
 {
     const QString chosen = m_ctx.prompts->openFile(m_host.hostWidget(), title, detailText(index), kPictureFilter);
-    if (!chosen.isEmpty())   // cancelled: the box keeps its text
+    if (!chosen.isEmpty()) // cancelled: the box keeps its text
         setBox(index, chosen);
 }
 
@@ -749,7 +747,7 @@ void DetailsPanel::mnuAddit_Click()
     if (!statements::setFavoriteByDisplayName(*m_ctx.catalogue, m_host.selectedNodeText(), makeFavourite))
         return;
     m_host.setSelectedNodeIcon(makeFavourite                 ? QStringLiteral("favorite")
-                               : chkPinMame->isChecked()     ? QStringLiteral("mame")
+                                   : chkPinMame->isChecked() ? QStringLiteral("mame")
                                                              : QStringLiteral("pinball"));
     ShowDetails(tag);
     if (m_host.selectedFilterKey() == QLatin1String("Favorites")) {

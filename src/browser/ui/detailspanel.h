@@ -56,9 +56,9 @@ public:
 
     // The controls, under the names the rest of the program and the tests use.
     QTabWidget* DetTab = nullptr;
-    std::array<QWidget*, 13> txtDet{};   // QLineEdit, except 9 and 12 (QPlainTextEdit)
-    std::array<QLabel*, 11> Label2{};    // captions 1..10 (0 unused)
-    std::array<QLabel*, 3> Di{};         // caption 2 "Name" (0 and 1 unused)
+    std::array<QWidget*, 13> txtDet{}; // QLineEdit, except 9 and 12 (QPlainTextEdit)
+    std::array<QLabel*, 11> Label2{}; // captions 1..10 (0 unused)
+    std::array<QLabel*, 3> Di{}; // caption 2 "Name" (0 and 1 unused)
     QCheckBox* chkPinMame = nullptr;
     QCheckBox* chkFavorite = nullptr;
     QPushButton* cmdChange = nullptr;
@@ -122,9 +122,10 @@ private:
     ScreenshotLoader m_loadScreenshot;
     QPointer<QLabel> lblComments;
     QPointer<QLabel> pnlAlert;
-    std::array<bool, 13> m_crlf{};   // multi-line box was filled with CR LF text
+    std::array<bool, 13> m_crlf{}; // multi-line box was filled with CR LF text
     std::array<QString, 13> m_loadedText{};
-    QString m_shownFileName;   // what the panel was last filled for   // a multi-line box's text exactly as it was put there
+    QString
+        m_shownFileName; // what the panel was last filled for   // a multi-line box's text exactly as it was put there
     bool m_loading = false;
     bool m_dirty = false;
     bool m_hostReady = false;

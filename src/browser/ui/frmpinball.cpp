@@ -61,10 +61,11 @@ int lastPlayedPanelWidth(const QLabel* panel)
     const QFontMetrics fm = panel->fontMetrics();
     int widest = fm.horizontalAdvance(QStringLiteral("Never"));
     for (int month = 1; month <= 12; ++month)
-        widest = std::max(widest, fm.horizontalAdvance(generalDateText(QDateTime(QDate(2028, month, 28), QTime(23, 58, 58)))));
+        widest = std::max(widest,
+                          fm.horizontalAdvance(generalDateText(QDateTime(QDate(2028, month, 28), QTime(23, 58, 58)))));
     const QMargins m = panel->contentsMargins();
     return fm.horizontalAdvance(QStringLiteral("Last Played: ") + QStringLiteral("  ")) + widest + m.left() + m.right()
-           + 2 * (panel->frameWidth() + panel->margin()) + 4;
+        + 2 * (panel->frameWidth() + panel->margin()) + 4;
 }
 
 } // namespace
@@ -151,7 +152,7 @@ void frmPinball::buildControls()
     cboFilterDet->setInsertPolicy(QComboBox::NoInsert);
     cboFilterDet->setMinimumContentsLength(6);
     cboFilterDet->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    fraFilter->hide();   // shown once a kind that takes a value is chosen
+    fraFilter->hide(); // shown once a kind that takes a value is chosen
     cmdOperator->hide();
     auto* filterLayout = new QHBoxLayout(fraFilter);
     filterLayout->setContentsMargins(0, 0, 0, 0);
@@ -212,7 +213,7 @@ void frmPinball::buildControls()
     tvwDB->setModel(m_tree);
     tvwDB->setHeaderHidden(true);
     tvwDB->setUniformRowHeights(true);
-    tvwDB->setEditTriggers(QAbstractItemView::NoEditTriggers);   // every label edit is refused
+    tvwDB->setEditTriggers(QAbstractItemView::NoEditTriggers); // every label edit is refused
     tvwDB->setSelectionMode(QAbstractItemView::SingleSelection);
     tvwDB->setExpandsOnDoubleClick(false);
     tvwDB->setIconSize(QSize(16, 16));
@@ -231,7 +232,7 @@ void frmPinball::buildControls()
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_details = new DetailsPanel(m_ctx, *this, central);
     m_details->setObjectName(QStringLiteral("detailsPanel"));
-    m_details->setScreenshotLoader(&LoadScreenshotLater);   // read off the window's thread
+    m_details->setScreenshotLoader(&LoadScreenshotLater); // read off the window's thread
     lblComments = m_details->commentsLabel();
     lblComments->setParent(central);
     lblComments->setWordWrap(true);
@@ -425,9 +426,8 @@ void frmPinball::buildMenus()
         if (m_ctx.settings)
             setVpxScanEnabled(*m_ctx.settings, on);
     });
-    connect(mnuOptions, &QMenu::aboutToShow, this, [this] {
-        mnuVpx->setChecked(m_ctx.settings && vpxScanEnabled(*m_ctx.settings));
-    });
+    connect(mnuOptions, &QMenu::aboutToShow, this,
+            [this] { mnuVpx->setChecked(m_ctx.settings && vpxScanEnabled(*m_ctx.settings)); });
     connect(mnuExe, &QAction::triggered, this, [this] { setSimulatorLocationCommand(m_ctx, *this); });
     connect(mnuDates, &QAction::triggered, this, [this] { resetFileDatesCommand(m_ctx, *this); });
     connect(mnuResetTimes, &QAction::triggered, this, [this] { resetTimesPlayedCommand(m_ctx, *this); });
@@ -438,7 +438,6 @@ void frmPinball::buildMenus()
     connect(mnuVpsUpdate, &QAction::triggered, this, &frmPinball::mnuVpsUpdate_Click);
     connect(mnuFile, &QMenu::aboutToShow, this, [this] { lblComments->clear(); });
     connect(mnuUtilities, &QMenu::aboutToShow, this, &frmPinball::onUtilitiesAboutToShow);
-
 }
 
 void frmPinball::onUtilitiesAboutToShow()
@@ -551,7 +550,7 @@ void frmPinball::load()
         cmdGO_Click();
         SelectLastNode();
     } else if (any) {
-        mnuTblScan_Click();   // an empty catalogue: the first thing to do is find tables
+        mnuTblScan_Click(); // an empty catalogue: the first thing to do is find tables
     }
     // 5: the title.
     setWindowTitle(mainWindowTitle());
@@ -568,7 +567,7 @@ void frmPinball::closeEvent(QCloseEvent* event)
     if (valueFrameVisible() && closeCheckRefuses())
         refuse = true;
     else if (!mnuFile->isEnabled())
-        refuse = true;   // a record has unsaved changes; the alert already says so
+        refuse = true; // a record has unsaved changes; the alert already says so
     if (refuse) {
         event->ignore();
         return;
@@ -612,7 +611,7 @@ QString frmPinball::statusText(int panel) const
 void frmPinball::setStatusPanel(int panel, const QString& text)
 {
     if (panel == 2 && m_tableNamePanel)
-        m_tableNamePanel->setText(text);   // with its tool-tip
+        m_tableNamePanel->setText(text); // with its tool-tip
     else if (panel >= 1 && panel <= 4 && sbrDB[size_t(panel - 1)])
         sbrDB[size_t(panel - 1)]->setText(text);
 }

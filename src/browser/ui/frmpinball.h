@@ -77,7 +77,7 @@ public:
     void Refresh_Tree(TreeRows& rsPinball, const QString& sFilter);
     void SelectLastNode();
     CatalogueTreeModel* treeModel() const { return m_tree; }
-    QModelIndex nodeAt(int position) const;   // 1-based, invalid when none
+    QModelIndex nodeAt(int position) const; // 1-based, invalid when none
     int nodeCount() const;
 
     // The filter's applied state.
@@ -128,7 +128,7 @@ private:
     // The value box holds a date or number where its kind needs one; else says so (true: valid).
     bool validateValueBox();
     void reportFailure(const DbError& error);
-    void updateGoLook();   // Refresh Tree's pending highlight
+    void updateGoLook(); // Refresh Tree's pending highlight
     void clearTree();
     const struct FilterKind* chosenKind() const;
     bool valueFrameVisible() const;
@@ -157,7 +157,7 @@ public:
     QLabel* pnlAlert = nullptr;
     QPushButton* cmdPlay = nullptr;
     DetailsPanel* details() const { return m_details; }
-    std::array<QLabel*, 4> sbrDB{};   // status panels 1 to 4
+    std::array<QLabel*, 4> sbrDB{}; // status panels 1 to 4
 
     QMenu* mnuFile = nullptr;
     QMenu* mnuUtilities = nullptr;
@@ -192,14 +192,14 @@ public:
 private:
     AppContext& m_ctx;
     std::function<int(QDialog&)> m_runModal;
-    CatalogueTreeModel* m_tree = nullptr;   // what tvwDB shows
+    CatalogueTreeModel* m_tree = nullptr; // what tvwDB shows
     bool m_building = false;
     bool m_unloaded = false;
     int m_operatorCounter = 0;
     int m_lastNodeIndex = 0;
     DetailsPanel* m_details = nullptr;
-    ElidingLabel* m_tableNamePanel = nullptr;   // status panel 2
-    TreeBuildStack* m_treeStack = nullptr;       // the tree, or its build's progress
+    ElidingLabel* m_tableNamePanel = nullptr; // status panel 2
+    TreeBuildStack* m_treeStack = nullptr; // the tree, or its build's progress
     TableLauncher* m_launcher = nullptr;
     bool m_selectionChanged = false;
     QString m_appliedFilter = QStringLiteral("All");

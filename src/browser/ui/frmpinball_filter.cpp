@@ -19,12 +19,12 @@ namespace {
 
 // Only while the button can be pressed: a disabled button keeps the style's
 // disabled look, pending or not.
-const QString kHighlightedGo = QStringLiteral(
-    "QPushButton:enabled { background-color: #ffb400; color: #1a1a1a; font-weight: bold;"
-    " border: 1px solid #b37400; border-radius: 3px; padding: 3px 12px; }"
-    "QPushButton:enabled:hover { background-color: #ffc533; }"
-    "QPushButton:enabled:pressed { background-color: #e6a200; }"
-    "QPushButton:enabled:focus { border: 2px solid #1a1a1a; }");
+const QString kHighlightedGo =
+    QStringLiteral("QPushButton:enabled { background-color: #ffb400; color: #1a1a1a; font-weight: bold;"
+                   " border: 1px solid #b37400; border-radius: 3px; padding: 3px 12px; }"
+                   "QPushButton:enabled:hover { background-color: #ffc533; }"
+                   "QPushButton:enabled:pressed { background-color: #e6a200; }"
+                   "QPushButton:enabled:focus { border: 2px solid #1a1a1a; }");
 
 } // namespace
 
@@ -117,7 +117,7 @@ void frmPinball::cmdOperator_Click()
 void frmPinball::lblDirection_Click()
 {
     lblDirection->setText(lblDirection->text() == QLatin1String("Asc") ? QStringLiteral("Desc")
-                                                                          : QStringLiteral("Asc"));
+                                                                       : QStringLiteral("Asc"));
     MarkSelectionChanged(true);
 }
 

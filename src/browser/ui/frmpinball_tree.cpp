@@ -59,7 +59,7 @@ void frmPinball::Refresh_Tree(TreeRows& rsPinball, const QString& /*sFilter*/)
     rsPinball.clear();
     rows.squeeze();
     const int total = rows.size();
-    m_treeStack->beginBuild(total);   // hides the tree, shows the progress bar in its place
+    m_treeStack->beginBuild(total); // hides the tree, shows the progress bar in its place
 
     // The root names the selection.
     const FilterKind* kind = chosenKind();
@@ -77,10 +77,11 @@ void frmPinball::Refresh_Tree(TreeRows& rsPinball, const QString& /*sFilter*/)
     for (int row = 0; row < total; ++row) {
         if (((row + 1) & 255) == 0)
             m_treeStack->setBuildProgress(row + 1);
-        rows.setImage(row, !tableFilePresent(rows.fileName(row)) ? stop
-                           : rows.favorite(row)                  ? favorite
-                           : rows.pinMame(row)                   ? mame
-                                                                 : pinball);
+        rows.setImage(row,
+                      !tableFilePresent(rows.fileName(row)) ? stop
+                          : rows.favorite(row)              ? favorite
+                          : rows.pinMame(row)               ? mame
+                                                            : pinball);
     }
     m_tree->setTree(rootText, rootImage, std::move(rows));
 
@@ -124,7 +125,7 @@ QString frmPinball::selectedNodeTag() const
 
 void frmPinball::setSelectedNodeTag(const QString& fileName)
 {
-    m_tree->setTag(tvwDB->currentIndex(), fileName);   // table nodes only
+    m_tree->setTag(tvwDB->currentIndex(), fileName); // table nodes only
 }
 
 QString frmPinball::selectedNodeText() const
@@ -166,7 +167,7 @@ void frmPinball::tvwDB_DblClick()
         return;
     bool isId = false;
     const qint64 id = detailText(0).toLongLong(&isId);
-    if (isId)   // no record shown (its details failed to load): nothing to count or play
+    if (isId) // no record shown (its details failed to load): nothing to count or play
         playTable(tag, m_tree->textOf(n), id);
     ShowDetails(tag);
     tvwDB->collapse(n);

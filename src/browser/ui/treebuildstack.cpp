@@ -44,7 +44,7 @@ void TreeBuildStack::beginBuild(int total)
 {
     if (!window()->isVisible() && total >= kBusyWindowRows) {
         m_busy = std::make_unique<frmSplash>();
-        m_busy->lblCompanyProduct->hide();   // nothing is being started
+        m_busy->lblCompanyProduct->hide(); // nothing is being started
         m_busy->setStatus(QStringLiteral("Filling the table list..."));
         m_busy->setProgress(0, total);
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -71,9 +71,9 @@ void TreeBuildStack::setBuildProgress(int done)
         return;
     const bool newTenth = percent / 10 != m_shownPercent / 10;
     m_shownPercent = percent;
-    m_progress->setValue(done);   // repaints itself
+    m_progress->setValue(done); // repaints itself
     if (m_busy) {
-        m_busy->setProgress(done, m_progress->maximum());   // repaints its bar
+        m_busy->setProgress(done, m_progress->maximum()); // repaints its bar
         // Every tenth the whole window: the window manager may have mapped it
         // only after its first paint, and the build leaves no time for the event loop.
         if (newTenth)

@@ -36,7 +36,7 @@ void TreeRows::squeeze()
     m_texts.squeeze();
     m_tables.shrink_to_fit();
     m_ends.shrink_to_fit();
-    m_sharedIndex.clear();   // only the build looks values up
+    m_sharedIndex.clear(); // only the build looks values up
     m_sharedIndex.squeeze();
 }
 

@@ -19,12 +19,23 @@ namespace ludora {
 class TreeRows {
 public:
     // The columns of the tree's statement, in this order.
-    enum Column { Id, DisplayName, FileName, Favorite, PinMame, FileDate, Author, Company, Year, LastPlayed,
-                  DateAdded, ColumnCount };
+    enum Column {
+        Id,
+        DisplayName,
+        FileName,
+        Favorite,
+        PinMame,
+        FileDate,
+        Author,
+        Company,
+        Year,
+        LastPlayed,
+        DateAdded,
+        ColumnCount
+    };
 
     // One row of the tree's statement: anything with `QVariant value(int) const`.
-    template <class Row>
-    void append(const Row& row)
+    template <class Row> void append(const Row& row)
     {
         Table t;
         t.id = row.value(Id).toLongLong();
@@ -34,7 +45,7 @@ public:
         t.company = shared(row.value(Company).toString());
         t.year = shared(row.value(Year).toString());
         const QString file = row.value(FileName).toString();
-        const qsizetype slash = file.lastIndexOf(QLatin1Char('/')) + 1;   // the folder keeps its "/"
+        const qsizetype slash = file.lastIndexOf(QLatin1Char('/')) + 1; // the folder keeps its "/"
         t.folder = shared(QStringView(file).left(slash));
         m_tables.push_back(t);
         addText(row.value(DisplayName).toString());
@@ -69,7 +80,7 @@ private:
     enum Text { NameText, BaseNameText, FileDateText, LastPlayedText, DateAddedText, TextsPerRow };
     struct Table {
         qint64 id = 0;
-        quint32 folder = 0, author = 0, company = 0, year = 0;   // into m_shared
+        quint32 folder = 0, author = 0, company = 0, year = 0; // into m_shared
         bool favorite = false, pinMame = false;
         qint8 image = -1;
     };
@@ -79,11 +90,11 @@ private:
     QStringView text(int row, Text which) const;
 
     std::vector<Table> m_tables;
-    QString m_texts;                  // every row's texts, one after the other
-    std::vector<quint32> m_ends;      // where each text ends in m_texts, TextsPerRow per row
-    QStringList m_shared{QString()};   // the values stored once, "" first
-    QMultiHash<size_t, quint32> m_sharedIndex;   // a value's hash -> where it is in m_shared
-    QHash<int, QString> m_movedFiles;   // rows whose file name changed after the build
+    QString m_texts; // every row's texts, one after the other
+    std::vector<quint32> m_ends; // where each text ends in m_texts, TextsPerRow per row
+    QStringList m_shared{QString()}; // the values stored once, "" first
+    QMultiHash<size_t, quint32> m_sharedIndex; // a value's hash -> where it is in m_shared
+    QHash<int, QString> m_movedFiles; // rows whose file name changed after the build
 };
 
 } // namespace ludora

@@ -15,7 +15,7 @@ class frmSplash : public QWidget {
 public:
     explicit frmSplash(QWidget* owner = nullptr);
 
-    void setStatus(const QString& caption);     // lblStat
+    void setStatus(const QString& caption); // lblStat
     QString status() const;
     void setStatusHighlighted(bool on);
     // The count of a long pass; hidden until first called.

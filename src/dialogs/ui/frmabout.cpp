@@ -260,7 +260,7 @@ void frmAbout::label1_Click()
 {
     const QUrl url = linkAddress();
     if (url.isLocalFile())
-        openWithDesktop(url);   // no manual, or no viewer: nothing happens
+        openWithDesktop(url); // no manual, or no viewer: nothing happens
 }
 
 bool frmAbout::eventFilter(QObject* watched, QEvent* event)

@@ -33,11 +33,11 @@ public:
 
     bool GetKeyValue(quint32 KeyRoot, const QString& KeyName, const QString& SubKeyRef, QString& KeyVal) const;
 
-    static QString linkText();         // what the link label shows: the manual's title
-    QUrl linkAddress() const;          // the installed manual's first page; empty when there is none
-    static QString versionText();      // "Version " and the project's version: "Version 1.6.2"
-    static QString creditsText();      // the thank-you lines of SSPanel1
-    static QColor linkColour();        // the link label at rest: blue
+    static QString linkText(); // what the link label shows: the manual's title
+    QUrl linkAddress() const; // the installed manual's first page; empty when there is none
+    static QString versionText(); // "Version " and the project's version: "Version 1.6.2"
+    static QString creditsText(); // the thank-you lines of SSPanel1
+    static QColor linkColour(); // the link label at rest: blue
     static QColor linkPressedColour(); // while pressed: white
 
     QLabel* lblTitle = nullptr;

@@ -27,8 +27,7 @@ void showHelpContents(AppContext& ctx, QWidget* owner)
     if (file.isEmpty()) {
         tell(ctx, owner,
              QStringLiteral("The manual was not found. Ludora looks for ") + HelpFileName + QStringLiteral(" or ")
-                 + ManualIndexName + QStringLiteral(" in its data folder,\r")
-                 + QDir::toNativeSeparators(ctx.dataFolder)
+                 + ManualIndexName + QStringLiteral(" in its data folder,\r") + QDir::toNativeSeparators(ctx.dataFolder)
                  + QStringLiteral(",\rthen in the folder it was installed to (share/ludora). Reinstalling Ludora "
                                   "puts the manual back."));
         return;
@@ -43,7 +42,7 @@ void showHelpContents(AppContext& ctx, QWidget* owner)
              + QDir::toNativeSeparators(file) + QStringLiteral("\r")
              + (chm ? QStringLiteral("Open it with a CHM viewer such as xCHM.")
                     : QStringLiteral("Open it in a web browser, or copy this address into one:\r")
-                          + QUrl::fromLocalFile(file).toString()));
+                        + QUrl::fromLocalFile(file).toString()));
 }
 
 } // namespace ludora

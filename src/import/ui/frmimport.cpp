@@ -51,8 +51,7 @@ QLabel* progressLine(const char* name, QWidget* parent)
 
 } // namespace
 
-frmImport::frmImport(AppContext& ctx, MainWindowApi* main, QWidget* parent)
-    : QDialog(parent), m_ctx(ctx), m_main(main)
+frmImport::frmImport(AppContext& ctx, MainWindowApi* main, QWidget* parent) : QDialog(parent), m_ctx(ctx), m_main(main)
 {
     setObjectName(QStringLiteral("frmImport"));
     setWindowTitle(QStringLiteral("Import VPLauncher Data"));
@@ -200,13 +199,12 @@ void frmImport::ImportDAT(bool useDate)
     }
 
     const QString path = m_ctx.prompts
-                             ? m_ctx.prompts->openFile(
-                                   this, QStringLiteral("Locate DAT File"),
-                                   QDir(m_ctx.dataFolder).filePath(QStringLiteral("vpLauncher.dat")),
-                                   // File names differ in case on this system; VPLauncher wrote both spellings.
-                                   QStringLiteral("VPlauncher.DAT (VPlauncher.dat vpLauncher.dat vplauncher.dat "
-                                                  "VPLauncher.dat VPLAUNCHER.DAT)"))
-                             : QString();
+        ? m_ctx.prompts->openFile(this, QStringLiteral("Locate DAT File"),
+                                  QDir(m_ctx.dataFolder).filePath(QStringLiteral("vpLauncher.dat")),
+                                  // File names differ in case on this system; VPLauncher wrote both spellings.
+                                  QStringLiteral("VPlauncher.DAT (VPlauncher.dat vpLauncher.dat vplauncher.dat "
+                                                 "VPLauncher.dat VPLAUNCHER.DAT)"))
+        : QString();
     if (FileSystem::GetFileName(path).isEmpty() || !FileSystem::FileExists(path)) {
         report(QStringLiteral("The selected File is not a valid VPLauncher.dat file"), PromptIcon::None);
         SetBusy(false);
@@ -233,8 +231,7 @@ void frmImport::ImportDAT(bool useDate)
             lblSkipped->setText(QStringLiteral("Skipped: %1").arg(step.skipped));
             break;
         case DatImportStep::Kind::NoMatch:
-        case DatImportStep::Kind::Refused:
-            break;
+        case DatImportStep::Kind::Refused: break;
         }
     };
 

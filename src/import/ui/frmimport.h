@@ -33,7 +33,7 @@ public:
     // Closing is refused while an import runs.
     void done(int result) override;
 
-    std::array<QRadioButton*, 2> optImport{};   // 0 "All Files", 1 "Files added"
+    std::array<QRadioButton*, 2> optImport{}; // 0 "All Files", 1 "Files added"
     QLabel* lblAfter = nullptr;
     QComboBox* Combo1 = nullptr;
     QPushButton* cmdImport = nullptr;
@@ -63,7 +63,7 @@ private:
     MainWindowApi* m_main = nullptr;
     bool m_busy = false;
     int m_updated = 0;
-    bool m_changedCatalogue = false;   // a run updated tables
+    bool m_changedCatalogue = false; // a run updated tables
     bool m_mainRefreshed = false;
     QElapsedTimer m_sinceEvents;
 };

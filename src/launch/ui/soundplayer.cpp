@@ -60,7 +60,7 @@ void EffectSoundPlayer::playToEnd(const QString& path)
 {
     const int duration = wavDurationMs(path);
     if (path.isEmpty() || duration <= 0 || !QFileInfo(path).isFile())
-        return;   // nothing to play, and no default sound in its place
+        return; // nothing to play, and no default sound in its place
 
     QSoundEffect* effect = m_effects.value(path);
     if (!effect) {

@@ -26,7 +26,7 @@ public:
     void playToEnd(const QString& path) override;
 
 private:
-    QHash<QString, QSoundEffect*> m_effects;   // loaded once, kept for the next play
+    QHash<QString, QSoundEffect*> m_effects; // loaded once, kept for the next play
 };
 
 // How long a WAV file plays, from its header; 0 when it is not a WAV file we can read.

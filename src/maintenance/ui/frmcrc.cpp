@@ -14,8 +14,7 @@
 
 namespace ludora {
 
-frmCRC::frmCRC(AppContext& ctx, MainWindowApi* main, QWidget* parent)
-    : QDialog(parent), m_ctx(ctx), m_main(main)
+frmCRC::frmCRC(AppContext& ctx, MainWindowApi* main, QWidget* parent) : QDialog(parent), m_ctx(ctx), m_main(main)
 {
     setObjectName(QStringLiteral("frmCRC"));
     setWindowTitle(QStringLiteral("CRC Utility - Update all CRC Values in database"));
@@ -125,7 +124,7 @@ void frmCRC::onFinished(int outcome)
 void frmCRC::reject()
 {
     if (m_busy)
-        return;   // refused without a word while the update runs
+        return; // refused without a word while the update runs
     QDialog::reject();
 }
 

@@ -24,8 +24,7 @@
 
 namespace ludora {
 
-frmsearch::frmsearch(AppContext& ctx, MainWindowApi* main, QWidget* parent)
-    : QDialog(parent), m_ctx(ctx), m_main(main)
+frmsearch::frmsearch(AppContext& ctx, MainWindowApi* main, QWidget* parent) : QDialog(parent), m_ctx(ctx), m_main(main)
 {
     setObjectName(QStringLiteral("frmsearch"));
     setWindowTitle(QStringLiteral("Find New Visual Pinball Tables"));
@@ -52,7 +51,7 @@ frmsearch::frmsearch(AppContext& ctx, MainWindowApi* main, QWidget* parent)
     prgFolders->setRange(0, 1);
     prgFolders->setValue(0);
     prgFolders->setFormat(QStringLiteral("%v of %m folders"));
-    prgFolders->setTextVisible(false);   // until there are folders to count
+    prgFolders->setTextVisible(false); // until there are folders to count
 
     Label2 = new QLabel(this);
     Label2->setObjectName(QStringLiteral("Label2"));
@@ -103,9 +102,8 @@ frmsearch::frmsearch(AppContext& ctx, MainWindowApi* main, QWidget* parent)
     m_queueTimer->setInterval(100);
     connect(m_queueTimer, &QTimer::timeout, this, &frmsearch::syncQueueList);
     connect(m_scan.get(), &TableScanner::folderQueued, this, [this] { ++m_queuedSinceSync; });
-    connect(m_scan.get(), &TableScanner::folderStarted, this, [this](const QString& folder) {
-        lbltime->setText(QStringLiteral("Searching . . . ") + folder);
-    });
+    connect(m_scan.get(), &TableScanner::folderStarted, this,
+            [this](const QString& folder) { lbltime->setText(QStringLiteral("Searching . . . ") + folder); });
     connect(m_scan.get(), &TableScanner::folderFinished, this, [this] { ++m_doneSinceSync; });
     connect(m_scan.get(), &TableScanner::tableAdded, this, [this](const QString& name, const QString& crc) {
         Label2->setText(QStringLiteral("Adding: ") + name);
@@ -129,10 +127,9 @@ void frmsearch::cmdgo_Click()
     m_idle = false;
     ++m_scanStarted;
     cmdgo->setVisible(false);
-    const QString folder =
-        m_ctx.prompts ? scanFolderFromChooser(m_ctx.prompts->chooseFolder(this, QStringLiteral("Select a folder."),
-                                                                          QDir::homePath()))
-                      : QString();
+    const QString folder = m_ctx.prompts
+        ? scanFolderFromChooser(m_ctx.prompts->chooseFolder(this, QStringLiteral("Select a folder."), QDir::homePath()))
+        : QString();
     cmdCancel->setVisible(true);
     cmdCancel->setEnabled(true);
     prgFolders->setTextVisible(!folder.isEmpty());
@@ -221,7 +218,8 @@ void frmsearch::readAddedTablesInfo()
         sincePaint.restart();
     };
     DbError error;
-    if (updateFromTableFiles(m_ctx, m_scan->addedIds(), m_scan->tableInfoReadAhead(), progress, &error) < 0 && m_ctx.prompts) {
+    if (updateFromTableFiles(m_ctx, m_scan->addedIds(), m_scan->tableInfoReadAhead(), progress, &error) < 0
+        && m_ctx.prompts) {
         m_ctx.prompts->message(this,
                                QStringLiteral("The new tables could not be updated from their table files; "
                                               "they were added without it.")

@@ -69,7 +69,7 @@ private:
     bool m_idle = true;
     int m_scanStarted = 0;
     QTimer* m_queueTimer = nullptr;
-    qint64 m_queuedSinceSync = 0;   // scanner's queue changes not yet in lstdirs
+    qint64 m_queuedSinceSync = 0; // scanner's queue changes not yet in lstdirs
     qint64 m_doneSinceSync = 0;
 };
 

@@ -105,9 +105,9 @@ void frmSettings::cmdExeLoc_Click()
     if (!m_ctx.prompts)
         return;
     // The Linux builds of the simulator have no ending, so every file can be picked too.
-    const QString chosen = m_ctx.prompts->openFile(this, QStringLiteral("Select Visual Pinball Executable"),
-                                                   txtDet[0]->text(),
-                                                   QStringLiteral("Executables (*.Exe);;All files (*)"));
+    const QString chosen =
+        m_ctx.prompts->openFile(this, QStringLiteral("Select Visual Pinball Executable"), txtDet[0]->text(),
+                                QStringLiteral("Executables (*.Exe);;All files (*)"));
     // A cancelled chooser keeps what the box held.
     if (!chosen.isEmpty())
         txtDet[0]->setText(chosen);

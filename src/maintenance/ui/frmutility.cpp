@@ -111,8 +111,8 @@ void frmUtility::OKButton_Click()
 
     DbError error;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto result = ResetPaths(*m_ctx.catalogue, *pathTypeFromTag(selectedTag()), txtExisting->text(),
-                                   txtNew->text(), &error);
+    const auto result =
+        ResetPaths(*m_ctx.catalogue, *pathTypeFromTag(selectedTag()), txtExisting->text(), txtNew->text(), &error);
     QApplication::restoreOverrideCursor();
     if (!result) {
         if (m_ctx.prompts)

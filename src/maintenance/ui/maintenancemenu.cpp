@@ -32,7 +32,7 @@ constexpr int kDetailsPage = 3;
 bool askYes(AppContext& ctx, MainWindowApi& main, const QString& text, const QString& title, PromptIcon icon)
 {
     return ctx.prompts
-           && ctx.prompts->message(main.mainWidget(), text, title, icon, PromptButtons::YesNo) == PromptAnswer::Yes;
+        && ctx.prompts->message(main.mainWidget(), text, title, icon, PromptButtons::YesNo) == PromptAnswer::Yes;
 }
 
 void showDatabaseFailure(AppContext& ctx, MainWindowApi& main, const DbError& error)
@@ -99,9 +99,9 @@ void purgeMissingTablesCommand(AppContext& ctx, MainWindowApi& main)
     const auto files = cataloguedFiles(*ctx.catalogue, &error);
     int removed = -1;
     if (files) {
-        const QList<CataloguedFile> missing = checkFiles<QList<CataloguedFile>>(
-            main, QStringLiteral("Looking for missing tables"), int(files->size()),
-            [&files](std::atomic<int>* done) { return missingFiles(*files, done); });
+        const QList<CataloguedFile> missing =
+            checkFiles<QList<CataloguedFile>>(main, QStringLiteral("Looking for missing tables"), int(files->size()),
+                                              [&files](std::atomic<int>* done) { return missingFiles(*files, done); });
         WaitCursor wait;
         removed = deleteTables(*ctx.catalogue, missing, &error);
     }
@@ -121,9 +121,9 @@ void resetFileDatesCommand(AppContext& ctx, MainWindowApi& main)
     const auto files = cataloguedFiles(*ctx.catalogue, &error);
     int changed = -1;
     if (files) {
-        const QList<FileDate> dates = checkFiles<QList<FileDate>>(
-            main, QStringLiteral("Reading file dates"), int(files->size()),
-            [&files](std::atomic<int>* done) { return readFileDates(*files, done); });
+        const QList<FileDate> dates =
+            checkFiles<QList<FileDate>>(main, QStringLiteral("Reading file dates"), int(files->size()),
+                                        [&files](std::atomic<int>* done) { return readFileDates(*files, done); });
         WaitCursor wait;
         changed = writeFileDates(*ctx.catalogue, dates, &error);
     }

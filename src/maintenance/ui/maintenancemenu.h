@@ -12,11 +12,11 @@ class MainWindowApi;
 // The Utilities menu's maintenance entries. Each asks where the menu asks, works on
 // the shared catalogue and, where rows changed, has the main window apply its
 // selection again.
-void purgeMissingTablesCommand(AppContext& ctx, MainWindowApi& main);   // mnuPurge
-void resetFileDatesCommand(AppContext& ctx, MainWindowApi& main);       // mnuDates
-void resetTimesPlayedCommand(AppContext& ctx, MainWindowApi& main);     // mnuResetTimes
-void resetPathsCommand(AppContext& ctx, MainWindowApi& main);           // mnuRest: frmUtility, modal
-void backupDataCommand(AppContext& ctx, MainWindowApi& main);           // mnuBackup
+void purgeMissingTablesCommand(AppContext& ctx, MainWindowApi& main); // mnuPurge
+void resetFileDatesCommand(AppContext& ctx, MainWindowApi& main); // mnuDates
+void resetTimesPlayedCommand(AppContext& ctx, MainWindowApi& main); // mnuResetTimes
+void resetPathsCommand(AppContext& ctx, MainWindowApi& main); // mnuRest: frmUtility, modal
+void backupDataCommand(AppContext& ctx, MainWindowApi& main); // mnuBackup
 void setSimulatorLocationCommand(AppContext& ctx, MainWindowApi& main); // mnuExe: frmSettings, modal
 
 // The settings window shown without waiting (the launcher, when no simulator is

@@ -83,7 +83,7 @@ frmPicture::frmPicture(AppContext& ctx, MainWindowApi* main, QWidget* parent)
     mnuPaste = MENU_FILE->addAction(QStringLiteral("&Paste"), this, &frmPicture::mnuPaste_Click);
     mnuPaste->setObjectName(QStringLiteral("mnuPaste"));
     mnuPaste->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
-    mnuPaste->setVisible(false);   // the window pastes once, when it opens
+    mnuPaste->setVisible(false); // the window pastes once, when it opens
     MENU_FILE->addSeparator();
     MENU_EXIT = MENU_FILE->addAction(QStringLiteral("E&xit"), this, &frmPicture::MENU_EXIT_Click);
     MENU_EXIT->setObjectName(QStringLiteral("MENU_EXIT"));
@@ -129,7 +129,7 @@ frmPicture::frmPicture(AppContext& ctx, MainWindowApi* main, QWidget* parent)
     m_scroll->setWidget(view);
     m_scroll->setWidgetResizable(false);
     m_scroll->setAlignment(Qt::AlignCenter);
-    m_scroll->setFocusPolicy(Qt::NoFocus);   // the picture itself takes the focus (F2)
+    m_scroll->setFocusPolicy(Qt::NoFocus); // the picture itself takes the focus (F2)
     m_scroll->setBackgroundRole(QPalette::Dark);
     m_scroll->setFrameShape(QFrame::NoFrame);
     connect(view, &PictureView::f2Released, this, &frmPicture::mnuSet_Click);
@@ -184,8 +184,8 @@ bool frmPicture::IsJPEGName(const QString& path)
 {
     const QString last = path.section(QLatin1Char('.'), -1);
     return last.compare(QLatin1String("jpg"), Qt::CaseInsensitive) == 0
-           || last.compare(QLatin1String("jpe"), Qt::CaseInsensitive) == 0
-           || last.compare(QLatin1String("jpeg"), Qt::CaseInsensitive) == 0;
+        || last.compare(QLatin1String("jpe"), Qt::CaseInsensitive) == 0
+        || last.compare(QLatin1String("jpeg"), Qt::CaseInsensitive) == 0;
 }
 
 QString frmPicture::FolderOfPath(const QString& path)
@@ -304,7 +304,8 @@ void frmPicture::fitToPicture()
         layout()->activate();
     const QSize picture = view->size();
     // What the window needs around the picture area: menu bar, toolbar, status bar.
-    const int chrome = m_menuBar->sizeHint().height() + ToolbarCtl->sizeHint().height() + StatusCtl->sizeHint().height();
+    const int chrome =
+        m_menuBar->sizeHint().height() + ToolbarCtl->sizeHint().height() + StatusCtl->sizeHint().height();
     const int frame = 2 * m_scroll->frameWidth();
     QSize want(picture.width() + frame, picture.height() + frame + chrome);
     // Never narrower than the toolbar with all its commands: a small picture
@@ -329,8 +330,10 @@ void frmPicture::fitToPicture()
         if (isVisible()) {
             // Keep the whole frame on the screen's free area: move, the size already fits.
             QRect outer = frameGeometry();
-            outer.moveLeft(std::clamp(outer.left(), area.left(), std::max(area.left(), area.right() - outer.width() + 1)));
-            outer.moveTop(std::clamp(outer.top(), area.top(), std::max(area.top(), area.bottom() - outer.height() + 1)));
+            outer.moveLeft(
+                std::clamp(outer.left(), area.left(), std::max(area.left(), area.right() - outer.width() + 1)));
+            outer.moveTop(
+                std::clamp(outer.top(), area.top(), std::max(area.top(), area.bottom() - outer.height() + 1)));
             move(outer.topLeft());
         }
     } else {
@@ -348,7 +351,8 @@ void frmPicture::showCheckedScale()
 
 void frmPicture::showSizeTexts()
 {
-    const QString size = QString::number(m_picture.dib_width()) + QLatin1Char('X') + QString::number(m_picture.dib_height());
+    const QString size =
+        QString::number(m_picture.dib_width()) + QLatin1Char('X') + QString::number(m_picture.dib_height());
     m_panels[1]->setText(size);
     setWindowTitle(kCaption + QStringLiteral(" - ") + size);
 }
@@ -360,7 +364,7 @@ void frmPicture::setScale(int scale)
     if (!m_currentFile.isEmpty())
         shown = IsJPEGName(m_currentFile) ? DisplayJPEGFile(m_currentFile) : DisplayBitmapFile(m_currentFile);
     else
-        m_checkedScale = scale;   // nothing shown yet: the marks follow the choice
+        m_checkedScale = scale; // nothing shown yet: the marks follow the choice
     if (shown)
         showSizeTexts();
     // A click toggles the entry by itself; the marks show the scale on screen.
@@ -393,7 +397,7 @@ QString frmPicture::SavePictureAs()
         if (QFileInfo::exists(path)
             && m_ctx.prompts->message(this, path + QStringLiteral(" already exists.\rDo you want to replace it?"),
                                       QStringLiteral("Save As"), PromptIcon::Warning, PromptButtons::YesNo)
-                   != PromptAnswer::Yes)
+                != PromptAnswer::Yes)
             return {};
     }
     if (!IJL::WriteJPEGFile(m_picture, path, messages()))

@@ -53,8 +53,8 @@ public Q_SLOTS:
     // Pastes the clipboard picture for the table of that display name.
     void Load_SS(const QString& sTable);
     void mnuPaste_Click();
-    void mnuSet_Click();        // Save and Set: Ctrl+S, F2 over the picture
-    void MENU_SAVEAS_Click();   // Save Only: Ctrl+A
+    void mnuSet_Click(); // Save and Set: Ctrl+S, F2 over the picture
+    void MENU_SAVEAS_Click(); // Save Only: Ctrl+A
     void MENU_EXIT_Click();
     void MENU_1_Click() { setScale(1); }
     void MENU_2_Click() { setScale(2); }
@@ -96,12 +96,12 @@ private:
     QAction* MENU_2 = nullptr;
     QAction* MENU_4 = nullptr;
     QAction* MENU_8 = nullptr;
-    QActionGroup* m_scales = nullptr;   // the four scales: one is chosen
+    QActionGroup* m_scales = nullptr; // the four scales: one is chosen
     QToolBar* ToolbarCtl = nullptr;
-    QScrollArea* m_scroll = nullptr;   // holds view, centred; scrolls a picture larger than the screen
+    QScrollArea* m_scroll = nullptr; // holds view, centred; scrolls a picture larger than the screen
     PictureView* view = nullptr;
     QStatusBar* StatusCtl = nullptr;
-    std::array<QLabel*, 2> m_panels{};   // status panels 1 (kind icon) and 2 (size)
+    std::array<QLabel*, 2> m_panels{}; // status panels 1 (kind icon) and 2 (size)
     QPixmap IconJPG;
     QPixmap IconBMP;
 };

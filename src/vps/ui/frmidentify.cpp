@@ -102,7 +102,8 @@ frmIdentify::frmIdentify(AppContext& ctx, MainWindowApi* main, QWidget* parent)
     cmdApply->setObjectName(QStringLiteral("cmdApply"));
     cmdPictures = new QPushButton(QStringLiteral("&Fetch Pictures"), this);
     cmdPictures->setObjectName(QStringLiteral("cmdPictures"));
-    cmdPictures->setToolTip(QStringLiteral("Fetches the VPS picture of every identified table that has no Image File."));
+    cmdPictures->setToolTip(
+        QStringLiteral("Fetches the VPS picture of every identified table that has no Image File."));
     cmdClose = new QPushButton(QStringLiteral("Close"), this);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
     // Return in the table must not press a button.
@@ -326,7 +327,7 @@ void frmIdentify::setVerdictFilter(const QString& verdict)
 {
     const int at = cboVerdict->findData(verdict);
     if (at >= 0 && at != cboVerdict->currentIndex()) {
-        cboVerdict->setCurrentIndex(at);   // comes back here through the signal
+        cboVerdict->setCurrentIndex(at); // comes back here through the signal
         return;
     }
     m_proxy->setFilterRegularExpression(
@@ -353,8 +354,8 @@ void frmIdentify::cmdApply_Click()
         return;
     }
     m_model->markAcceptedApplied();
-    m_lastResult = changed == 1 ? QStringLiteral("1 table was changed.")
-                                : QStringLiteral("%1 tables were changed.").arg(changed);
+    m_lastResult =
+        changed == 1 ? QStringLiteral("1 table was changed.") : QStringLiteral("%1 tables were changed.").arg(changed);
     updateSummary();
     updateButtons();
     if (m_main)
@@ -408,7 +409,7 @@ void frmIdentify::onPicturesFinished()
 void frmIdentify::done(int result)
 {
     if (m_pictures && m_pictures->isRunning())
-        m_pictures->cancel();   // stops at once; the pictures fetched so far stay
+        m_pictures->cancel(); // stops at once; the pictures fetched so far stay
     if (m_watcher.isRunning()) {
         m_cancelled = true;
         m_watcher.cancel();

@@ -37,7 +37,7 @@ public:
     // Closing cancels an identification that runs, and waits for it to stop.
     void done(int result) override;
 
-    QComboBox* cboVerdict = nullptr;      // All, sure, likely, ambiguous, none
+    QComboBox* cboVerdict = nullptr; // All, sure, likely, ambiguous, none
     QCheckBox* chkOverwrite = nullptr;
     QTableView* tblMatches = nullptr;
     QLabel* lblStatus = nullptr;
@@ -96,7 +96,7 @@ private:
     std::unique_ptr<VpsPictures> m_pictures;
     bool m_started = false;
     bool m_cancelled = false;
-    QString m_lastResult;   // what the last Apply did
+    QString m_lastResult; // what the last Apply did
 };
 
 } // namespace ludora

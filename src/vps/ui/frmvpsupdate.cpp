@@ -84,7 +84,8 @@ void frmVpsUpdate::cmdCancel_Click()
 void frmVpsUpdate::onFinished(VpsDownload::Outcome outcome, const QString& message)
 {
     if (m_ctx.prompts && outcome != VpsDownload::Outcome::Cancelled) {
-        const PromptIcon icon = outcome == VpsDownload::Outcome::Failed ? PromptIcon::Critical : PromptIcon::Information;
+        const PromptIcon icon =
+            outcome == VpsDownload::Outcome::Failed ? PromptIcon::Critical : PromptIcon::Information;
         m_ctx.prompts->message(this, message, QStringLiteral("Update VPS Database"), icon, PromptButtons::Ok);
     }
     if (outcome == VpsDownload::Outcome::Updated || outcome == VpsDownload::Outcome::Unchanged)
@@ -96,7 +97,7 @@ void frmVpsUpdate::onFinished(VpsDownload::Outcome outcome, const QString& messa
 void frmVpsUpdate::done(int result)
 {
     if (isBusy()) {
-        m_download.cancel();   // finishes at once; onFinished closes the window
+        m_download.cancel(); // finishes at once; onFinished closes the window
         return;
     }
     QDialog::done(result);

@@ -24,7 +24,7 @@ public:
     void setDatabaseUrl(const QUrl& url) { m_request.databaseUrl = url; }
     VpsDownload& download() { return m_download; }
     bool isBusy() const { return m_download.isRunning(); }
-    void done(int result) override;   // while busy: cancels first
+    void done(int result) override; // while busy: cancels first
 
     QLabel* lblStage = nullptr;
     QProgressBar* prgDownload = nullptr;

@@ -31,8 +31,9 @@ void runIdentifyJob(QPromise<IdentifyResult>& promise, const QString& catalogueP
 
     promise.setProgressValueAndText(0, QStringLiteral("Reading the VPS database..."));
     if (!QFileInfo::exists(vpsPath)) {
-        result.error = QStringLiteral("There is no VPS database at %1.\nUse Utilities > Update VPS Database to fetch it.")
-                           .arg(vpsPath);
+        result.error =
+            QStringLiteral("There is no VPS database at %1.\nUse Utilities > Update VPS Database to fetch it.")
+                .arg(vpsPath);
         return finish();
     }
     QString why;

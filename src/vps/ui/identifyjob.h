@@ -16,7 +16,7 @@ struct IdentifyResult {
     std::shared_ptr<const VpsDatabase> vps;
     QList<VpsEvidence> evidence;
     QList<VpsMatch> matches;
-    QString error;      // set when nothing could be identified
+    QString error; // set when nothing could be identified
 };
 
 // Loads the VPS database, reads the evidence of every catalogue row through a

@@ -32,7 +32,7 @@ int verdictAttentionOrder(VpsVerdict verdict)
     return 3;
 }
 
-IdentifyModel::IdentifyModel(QObject* parent) : QAbstractTableModel(parent) {}
+IdentifyModel::IdentifyModel(QObject* parent) : QAbstractTableModel(parent) { }
 
 void IdentifyModel::setMatches(std::shared_ptr<const VpsDatabase> vps, const QList<VpsEvidence>& evidence,
                                const QList<VpsMatch>& matches)
@@ -146,8 +146,7 @@ QVariant IdentifyModel::data(const QModelIndex& index, int role) const
         case DecisionColumn: return int(r.decision);
         }
         break;
-    case VerdictRole:
-        return vpsVerdictText(r.match.verdict);
+    case VerdictRole: return vpsVerdictText(r.match.verdict);
     case CandidatesRole: {
         QStringList lines;
         for (const VpsCandidate& candidate : r.match.candidates) {
@@ -159,10 +158,8 @@ QVariant IdentifyModel::data(const QModelIndex& index, int role) const
         }
         return lines;
     }
-    case ChosenRole:
-        return r.chosen;
-    case RowIdRole:
-        return r.id;
+    case ChosenRole: return r.chosen;
+    case RowIdRole: return r.id;
     case Qt::TextAlignmentRole:
         if (column == ScoreColumn)
             return int(Qt::AlignRight | Qt::AlignVCenter);
@@ -184,8 +181,7 @@ QVariant IdentifyModel::data(const QModelIndex& index, int role) const
             return f;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     return {};
 }
@@ -273,7 +269,7 @@ int IdentifyModel::acceptAllSure()
         if (r.match.verdict != VpsVerdict::Sure || r.decision != Decision::Open || r.match.candidates.isEmpty())
             continue;
         if (r.chosen < 0)
-            r.chosen = 0;   // the matcher's own proposal comes first
+            r.chosen = 0; // the matcher's own proposal comes first
         r.decision = Decision::Accepted;
         rowChanged(i);
         ++accepted;

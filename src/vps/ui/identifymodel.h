@@ -19,19 +19,19 @@ public:
     enum Column { TableColumn, GameColumn, ReleaseColumn, VerdictColumn, ScoreColumn, DecisionColumn, ColumnCount };
     enum class Decision { Open, Accepted, Rejected, Applied };
     enum Role {
-        SortRole = Qt::UserRole + 1,   // what the column sorts by
-        VerdictRole,                   // "sure", "likely", "ambiguous", "none"
-        CandidatesRole,                // QStringList, one line per candidate (the drop-down)
-        ChosenRole,                    // int, the picked candidate (-1: none)
-        RowIdRole,                     // the catalogue ID
+        SortRole = Qt::UserRole + 1, // what the column sorts by
+        VerdictRole, // "sure", "likely", "ambiguous", "none"
+        CandidatesRole, // QStringList, one line per candidate (the drop-down)
+        ChosenRole, // int, the picked candidate (-1: none)
+        RowIdRole, // the catalogue ID
     };
 
     struct Row {
         qint64 id = 0;
-        QString table;       // the name shown for the catalogue row
+        QString table; // the name shown for the catalogue row
         QString fileName;
         VpsMatch match;
-        int chosen = -1;     // index into match.candidates
+        int chosen = -1; // index into match.candidates
         Decision decision = Decision::Open;
     };
 

@@ -38,7 +38,7 @@ QLabel* richLabel(const char* name, QWidget* parent)
     label->setObjectName(QLatin1String(name));
     label->setTextFormat(Qt::RichText);
     label->setTextInteractionFlags(Qt::TextBrowserInteraction);
-    label->setOpenExternalLinks(false);   // through openLink: only http and https go out
+    label->setOpenExternalLinks(false); // through openLink: only http and https go out
     label->setWordWrap(true);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return label;
@@ -90,7 +90,7 @@ VpsDetailsBox::FileStamp VpsDetailsBox::stampOf(const QString& path)
 void VpsDetailsBox::onLoaded()
 {
     m_reading = false;
-    m_vps = m_loading.future().result();   // null when the file could not be read
+    m_vps = m_loading.future().result(); // null when the file could not be read
     m_loadedStamp = m_loadingStamp;
     // Shown again through the stamp check: a file that changed meanwhile is read again.
     if (m_gameId.isEmpty())
@@ -124,12 +124,12 @@ void VpsDetailsBox::showTable(const QString& gameId, const QString& tableFileId,
     show();
     const FileStamp stamp = stampOf(vpsDatabaseTarget(m_ctx));
     if (stamp.size < 0)
-        return fill(nullptr);   // no database: the ids and the page link only
+        return fill(nullptr); // no database: the ids and the page link only
     if (stamp == m_loadedStamp)
         return fill(m_vps.get());
     lblVpsGame->setText(QStringLiteral("<i>Reading the VPS database...</i>") + idText(gameId));
     if (m_reading && m_loadingStamp == stamp)
-        return;   // onLoaded shows the table
+        return; // onLoaded shows the table
     m_loadingStamp = stamp;
     m_reading = true;
     m_loading.setFuture(QtConcurrent::run([path = stamp.path]() -> std::shared_ptr<const VpsDatabase> {
@@ -167,7 +167,8 @@ void VpsDetailsBox::fill(const VpsDatabase* vps)
     } else {
         lblVpsRelease->setText(QStringLiteral("<i>no release chosen</i>"));
     }
-    lblVpsPage->setText(link(vpsGamePageUrl(gameId, tableFileId), QStringLiteral("Open on the Virtual Pinball Spreadsheet")));
+    lblVpsPage->setText(
+        link(vpsGamePageUrl(gameId, tableFileId), QStringLiteral("Open on the Virtual Pinball Spreadsheet")));
 
     if (vps && game) {
         if (const std::optional<VpsUpdate> update = findVpsUpdate(*vps, gameId, tableFileId, fileDate)) {

@@ -58,11 +58,11 @@ private:
 
     AppContext& m_ctx;
     std::shared_ptr<const VpsDatabase> m_vps;
-    FileStamp m_loadedStamp;      // of the file m_vps was read from
+    FileStamp m_loadedStamp; // of the file m_vps was read from
     FileStamp m_loadingStamp;
-    bool m_reading = false;   // set when a read starts, cleared when its result is taken
+    bool m_reading = false; // set when a read starts, cleared when its result is taken
     QFutureWatcher<std::shared_ptr<const VpsDatabase>> m_loading;
-    QString m_gameId;             // what the box is to show
+    QString m_gameId; // what the box is to show
     QString m_tableFileId;
     QDateTime m_fileDate;
 };

@@ -27,11 +27,10 @@ namespace ludora {
 namespace {
 
 // The stream each box shows, by box index.
-const char* const kBoxStream[9] = {"TableName",   "AuthorName",    "TableVersion",
-                                   "ReleaseDate", "AuthorEmail",   "AuthorWebSite",
-                                   "TableBlurb",  "TableDescription", "TableRules"};
+const char* const kBoxStream[9] = {"TableName",     "AuthorName", "TableVersion",     "ReleaseDate", "AuthorEmail",
+                                   "AuthorWebSite", "TableBlurb", "TableDescription", "TableRules"};
 // The captions lblInfo(0..8), and which label stands beside each box.
-const char* const kLabelText[9] = {"Table Name", "Table Author", "Release Date", "E-Mail", "Web Site",
+const char* const kLabelText[9] = {"Table Name",  "Table Author", "Release Date", "E-Mail", "Web Site",
                                    "Short Blurb", "Description",  "Rules",        "Version"};
 constexpr int kBoxLabel[9] = {0, 1, 8, 2, 3, 4, 5, 6, 7};
 
@@ -285,7 +284,7 @@ void frmReadVPT::loadTable(const QString& strTableName)
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, request] {
         watcher->deleteLater();
         if (request != m_loadRequest)
-            return;   // another table was asked for meanwhile
+            return; // another table was asked for meanwhile
         const LoadedTable t = watcher->result();
         m_customStreams = t.custom;
         m_customCount = t.elements;
@@ -336,7 +335,7 @@ void frmReadVPT::cmdMail_Click()
     // Encoded, so blanks, "&" or "#" in the address or the table's name still
     // make one address with the whole name as subject.
     const QByteArray encoded = QByteArrayLiteral("mailto:") + QUrl::toPercentEncoding(address, "@")
-                               + QByteArrayLiteral("?subject=") + QUrl::toPercentEncoding(subject);
+        + QByteArrayLiteral("?subject=") + QUrl::toPercentEncoding(subject);
     openAddress(shown, QUrl::fromEncoded(encoded, QUrl::StrictMode));
 }
 
@@ -354,8 +353,7 @@ void frmReadVPT::openAddress(const QString& address, const QUrl& url)
 {
     const QString scheme = url.scheme().toLower();
     const bool allowed = url.isValid()
-                         && (scheme == QLatin1String("mailto") || scheme == QLatin1String("http")
-                             || scheme == QLatin1String("https"));
+        && (scheme == QLatin1String("mailto") || scheme == QLatin1String("http") || scheme == QLatin1String("https"));
     if (allowed && m_openUrl && m_openUrl(url))
         return;
     if (m_ctx.prompts)
@@ -375,7 +373,7 @@ void frmReadVPT::cmdUpdateFace_Click()
     for (const auto& c : copies) {
         const QString text = infoText(c.info);
         if (!isBlank(text))
-            m_main->setDetailText(c.detail, text);   // as shown, blanks included
+            m_main->setDetailText(c.detail, text); // as shown, blanks included
     }
     const QString company = ReadTableInfoStream(m_fileName, QStringLiteral("CompanyName"));
     const QString year = ReadTableInfoStream(m_fileName, QStringLiteral("CompanyYear"));

@@ -85,7 +85,7 @@ private:
     QStringList m_customStreams;
     int m_customCount = 0;
     bool m_loading = false;
-    int m_loadRequest = 0;   // the latest loadTable, so older reads are dropped
+    int m_loadRequest = 0; // the latest loadTable, so older reads are dropped
     UrlOpener m_openUrl;
 };
 
