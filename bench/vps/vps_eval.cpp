@@ -5,9 +5,16 @@
 // wrong "sure" verdicts, and the share of right releases where the name or the
 // TableInfo gives the authors.
 //
-//   vps_eval [vpsdb.json] [rows per kind] [seed]
+// Then the same on real file names labelled by hand (tests/vps/data/realnames.tsv),
+// per kind of name, with every wrong "sure" and the update notices that the
+// matched rows would get.
+//
+//   vps_eval [vpsdb.json] [rows per kind] [seed] [realnames.tsv]
 
 #include "vpsevalset.h"
+#include "vpsrealnames.h"
+
+#include "vps/vpsupdates.h"
 
 #include "vps/vpsdatabase.h"
 #include "vps/vpsmatcher.h"
@@ -20,6 +27,8 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextStream>
+#include <QDateTime>
+#include <QTimeZone>
 #include <random>
 
 using namespace ludora;
@@ -117,6 +126,107 @@ struct PlainMatcher {
 QString percent(int part, int whole)
 {
     return whole == 0 ? QStringLiteral("-") : QString::number(100.0 * part / whole, 'f', 1);
+}
+
+// The real names are matched against the whole database: the label says
+// which games it lacks.
+bool evaluateRealNames(QTextStream& out, const VpsDatabase& db, const QString& path, bool verbose)
+{
+    QString error;
+    const QList<RealName> names = readRealNames(path, &error);
+    if (names.isEmpty()) {
+        out << "\ncannot read the real names " << path << ": " << error << Qt::endl;
+        return false;
+    }
+    const VpsMatcher matcher(db);
+    QMap<QString, Tally> byKind;
+    Tally all;
+    QStringList wrongSure, misses, notices, releaseMisses;
+    const QDateTime past(QDate(2020, 1, 1), QTime(0, 0), QTimeZone::utc());
+    int noticesNoDate = 0, noticesPast = 0;
+    for (const RealName& n : names) {
+        VpsEvidence e;
+        e.fileName = n.fileName;
+        e.displayName = vpsFileBaseName(n.fileName);
+        const VpsMatch m = matcher.match(e);
+        const RealNameOutcome o = judge(n, m);
+        Tally t;
+        t.rows = 1;
+        t.right = o.right ? 1 : 0;
+        t.sure = m.verdict == VpsVerdict::Sure ? 1 : 0;
+        t.wrongSure = o.wrongSure ? 1 : 0;
+        t.wrongLikely = o.wrongLikely ? 1 : 0;
+        t.ambiguous = m.verdict == VpsVerdict::Ambiguous ? 1 : 0;
+        t.none = m.verdict == VpsVerdict::None ? 1 : 0;
+        t.authorRows = o.releaseCounted ? 1 : 0;
+        t.rightRelease = o.rightRelease ? 1 : 0;
+        byKind[n.kind].add(t);
+        all.add(t);
+        const VpsGame* got = db.game(m.gameId);
+        const QString line = QStringLiteral("  %1 => %2 %3 %4 [%5] want %6 [%7]")
+                                 .arg(n.fileName, vpsVerdictText(m.verdict))
+                                 .arg(m.score)
+                                 .arg(got ? got->title() : QStringLiteral("-"), m.tableFileId,
+                                      n.gameIds.isEmpty() ? QStringLiteral("(absent)") : n.gameIds.join(u'|'),
+                                      n.releaseLabelled ? n.tableFileId : QStringLiteral("*"));
+        if (o.wrongSure)
+            wrongSure << line;
+        else if (!o.right)
+            misses << line;
+        else if (o.releaseCounted && !o.rightRelease)
+            releaseMisses << line;
+        // The notices a row identified this way would get: without a file date,
+        // and with a file older than most releases.
+        const bool decided = m.verdict == VpsVerdict::Sure || m.verdict == VpsVerdict::Likely;
+        if (decided && !m.tableFileId.isEmpty()) {
+            const auto u = findVpsUpdate(db, m.gameId, m.tableFileId, QDateTime());
+            const auto p = findVpsUpdate(db, m.gameId, m.tableFileId, past);
+            noticesNoDate += u ? 1 : 0;
+            noticesPast += p ? 1 : 0;
+            const VpsTableFile* own = db.tableFile(m.tableFileId);
+            for (int dated = 0; dated < 2; ++dated) {
+                const auto& x = dated ? p : u;
+                if (x)
+                    notices << QStringLiteral("  %1 (has %2 by %3)%4: %5")
+                                   .arg(n.fileName, own ? own->version : QString(),
+                                        own ? own->authorsText() : QString(),
+                                        dated ? QStringLiteral(" [file of 2020]") : QString(), x->message());
+            }
+        }
+    }
+    out << "\nReal file names (" << path << "): " << names.size() << " names\n\n";
+    out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8\n")
+               .arg(QStringLiteral("kind of name"), -14)
+               .arg(QStringLiteral("rows"), 5)
+               .arg(QStringLiteral("right %"), 8)
+               .arg(QStringLiteral("sure %"), 7)
+               .arg(QStringLiteral("wrong sure"), 10)
+               .arg(QStringLiteral("wrong likely"), 12)
+               .arg(QStringLiteral("ambig.%"), 8)
+               .arg(QStringLiteral("release %"), 9);
+    for (auto it = byKind.cbegin(); it != byKind.cend(); ++it) {
+        const Tally& t = it.value();
+        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8\n")
+                   .arg(it.key(), -14)
+                   .arg(t.rows, 5)
+                   .arg(percent(t.right, t.rows), 8)
+                   .arg(percent(t.sure, t.rows), 7)
+                   .arg(t.wrongSure, 10)
+                   .arg(t.wrongLikely, 12)
+                   .arg(percent(t.ambiguous, t.rows), 8)
+                   .arg(percent(t.rightRelease, t.authorRows), 9);
+    }
+    out << "\nall real names: " << all.rows << " rows, right " << percent(all.right, all.rows) << " %, wrong sure "
+        << all.wrongSure << ", right release " << percent(all.rightRelease, all.authorRows) << " % of "
+        << all.authorRows << " names with authors\n";
+    out << "wrong sure:\n" << (wrongSure.isEmpty() ? QStringLiteral("  none") : wrongSure.join(u'\n')) << '\n';
+    out << "update notices on the identified real names: " << noticesNoDate << " without a file date, " << noticesPast
+        << " with a file of 2020\n";
+    if (verbose) {
+        out << "not right:\n" << misses.join(u'\n') << "\nwrong release:\n" << releaseMisses.join(u'\n') << '\n';
+        out << "notices:\n" << notices.join(u'\n') << '\n';
+    }
+    return true;
 }
 
 } // namespace
@@ -270,5 +380,8 @@ int main(int argc, char** argv)
     out << "plain word overlap, same rows: right " << percent(plainAll.right, plainAll.rows) << " %, wrong sure "
         << plainAll.wrongSure << ", right release " << percent(plainAll.rightRelease, plainAll.authorRows) << " %\n";
     out << "goals: wrong sure <= 1 in 400, right game sure or likely >= 98 %, right release >= 90 % with authors\n";
-    return 0;
+
+    const QString realPath = argc > 4 ? QString::fromLocal8Bit(argv[4])
+                                      : QString::fromUtf8(LUDORA_SOURCE_DIR "/tests/vps/data/realnames.tsv");
+    return evaluateRealNames(out, *full, realPath, verbose) ? 0 : 1;
 }

@@ -146,10 +146,10 @@ struct VpsMatcherIndex {
 
 namespace {
 
-double tokenWeight(const VpsMatcherIndex& index, const QString& t)
+double tokenWeight(const VpsMatcherIndex& index, const VpsMatcherWeights& w, const QString& t)
 {
     if (isStopWord(t))
-        return 0.1;
+        return w.stopWordWeight;
     // Numbers tell sequels apart ("Bad Cats 2", "Terminator 3"): never cheap.
     if (!t.isEmpty() && t.front().isDigit() && t.back().isDigit())
         return index.unknownWeight;
@@ -159,7 +159,8 @@ double tokenWeight(const VpsMatcherIndex& index, const QString& t)
 
 } // namespace
 
-VpsMatcher::VpsMatcher(const VpsDatabase& db) : m_db(db), m_index(std::make_unique<VpsMatcherIndex>())
+VpsMatcher::VpsMatcher(const VpsDatabase& db, const VpsMatcherWeights& weights)
+    : m_db(db), m_weights(weights), m_index(std::make_unique<VpsMatcherIndex>())
 {
     VpsMatcherIndex& ix = *m_index;
     const QList<VpsGame>& games = db.games();
@@ -188,8 +189,8 @@ VpsMatcher::VpsMatcher(const VpsDatabase& db) : m_db(db), m_index(std::make_uniq
             if (t.size() > 3 && t.endsWith(QLatin1Char('s')))
                 ix.byToken[t.chopped(1)].append(g);
         }
-        if (info.compact.size() >= 4)
-            ix.byPrefix[info.compact.left(4)].append(g);
+        if (info.compact.size() >= m_weights.prefixLength)
+            ix.byPrefix[info.compact.left(m_weights.prefixLength)].append(g);
         if (!info.makerTokens.isEmpty())
             ix.makerWords.insert(info.makerTokens.first());
         ix.games.append(std::move(info));
@@ -214,15 +215,15 @@ struct Scored {
 };
 
 // Does the text of a row mention this author (one of its forms)?
-bool mentionsAuthor(const QStringList& forms, const RowFacts& row, const QString& leftover)
+bool mentionsAuthor(const QStringList& forms, const RowFacts& row, const QString& leftover, int minLength)
 {
     for (const QString& f : forms) {
         if (f.size() < 2)
             continue;
         for (const QString& a : row.authors)
-            if (a == f || (f.size() >= 4 && a.size() >= 4 && (a.contains(f) || f.contains(a))))
+            if (a == f || (f.size() >= minLength && a.size() >= minLength && (a.contains(f) || f.contains(a))))
                 return true;
-        if (f.size() >= 4 ? leftover.contains(f) : false)
+        if (f.size() >= minLength ? leftover.contains(f) : false)
             return true;
     }
     return false;
@@ -230,7 +231,8 @@ bool mentionsAuthor(const QStringList& forms, const RowFacts& row, const QString
 
 class Scorer {
 public:
-    Scorer(const VpsMatcherIndex& index, const VpsDatabase& db, const RowFacts& row) : m_ix(index), m_db(db), m_row(row)
+    Scorer(const VpsMatcherIndex& index, const VpsDatabase& db, const VpsMatcherWeights& weights, const RowFacts& row)
+        : m_ix(index), m_db(db), m_w(weights), m_row(row)
     { }
 
     Scored score(int g) const;
@@ -244,6 +246,7 @@ private:
 
     const VpsMatcherIndex& m_ix;
     const VpsDatabase& m_db;
+    const VpsMatcherWeights& m_w;
     const RowFacts& m_row;
 };
 
@@ -257,12 +260,12 @@ double Scorer::similarity(const QStringList& region, const GameInfo& game) const
         return 1.0;
     double regionWeight = 0;
     for (const QString& t : region)
-        regionWeight += tokenWeight(m_ix, t);
+        regionWeight += tokenWeight(m_ix, m_w, t);
     double gameWeight = 0;
     double matched = 0;
     QList<bool> used(region.size(), false);
     for (const QString& t : game.tokens) {
-        const double w = tokenWeight(m_ix, t);
+        const double w = tokenWeight(m_ix, m_w, t);
         gameWeight += w;
         for (int i = 0; i < region.size(); ++i) {
             if (!used[i] && sameWord(region[i], t)) {
@@ -295,7 +298,7 @@ int Scorer::explainedWords(const QStringList& region, const GameInfo& game) cons
         for (const QList<QStringList>& release : game.releaseAuthors)
             for (const QStringList& forms : release)
                 for (const QString& f : forms)
-                    if (f == tail || (f.size() >= 4 && f.contains(tail)))
+                    if (f == tail || (f.size() >= m_w.minAuthorLength && f.contains(tail)))
                         return k;
     }
     return 0;
@@ -319,7 +322,7 @@ double Scorer::nameSimilarity(const VpsParsedName& name, const GameInfo& game) c
     }
     // Only a bracket: "(Attack from Mars)".
     if (name.region.isEmpty() && !name.bracket.isEmpty())
-        best = std::max(best, 0.9 * similarity(name.bracket, game));
+        best = std::max(best, m_w.bracketOnlyFactor * similarity(name.bracket, game));
     return std::min(best, 1.0);
 }
 
@@ -345,7 +348,9 @@ int Scorer::chooseRelease(const VpsGame& vg, const GameInfo& game, const QString
         if (!wanted.isEmpty()) {
             rightFormat =
                 t.tableFormat == wanted || (wanted == QLatin1String("VP9") && t.tableFormat == QLatin1String("VPX"));
-            s += t.tableFormat == wanted ? 0.5 : rightFormat ? 0.2 : -3.0;
+            s += t.tableFormat == wanted ? m_w.releaseFormatExact
+                : rightFormat            ? m_w.releaseFormatClose
+                                         : m_w.releaseFormatWrong;
         }
         if (rightFormat) {
             ++formatMatches;
@@ -355,18 +360,19 @@ int Scorer::chooseRelease(const VpsGame& vg, const GameInfo& game, const QString
         const QList<QStringList>& authors = game.releaseAuthors[r];
         int matchedAuthors = 0;
         for (int a = 0; a < authors.size(); ++a) {
-            if (mentionsAuthor(authors[a], m_row, leftover)) {
-                evidence += a == 0 ? 1.0 : 0.5;
+            if (mentionsAuthor(authors[a], m_row, leftover, m_w.minAuthorLength)) {
+                evidence += a == 0 ? m_w.releaseFirstAuthor : m_w.releaseOtherAuthor;
                 ++matchedAuthors;
             }
         }
         if (matchedAuthors > 0) {
-            evidence += 0.3 * double(matchedAuthors) / static_cast<double>(authors.size());
-            *authorBonus = std::max(*authorBonus, evidence >= 1.0 ? 0.12 : 0.07);
+            evidence += m_w.releaseAuthorShare * double(matchedAuthors) / static_cast<double>(authors.size());
+            *authorBonus = std::max(*authorBonus,
+                                    evidence >= m_w.releaseFirstAuthor ? m_w.authorBonusFirst : m_w.authorBonusOther);
         }
         const QString version = vpsNormalVersion(t.version);
         if (!version.isEmpty() && m_row.versions.contains(version))
-            evidence += 0.8;
+            evidence += m_w.releaseVersion;
         scores[r] = s + evidence;
         bestEvidence = std::max(bestEvidence, evidence);
     }
@@ -380,7 +386,8 @@ int Scorer::chooseRelease(const VpsGame& vg, const GameInfo& game, const QString
     const double top = *std::max_element(scores.begin(), scores.end());
     int best = -1;
     for (int r = 0; r < scores.size(); ++r)
-        if (scores[r] >= top - 0.05 && (best < 0 || vg.tableFiles[r].createdAt > vg.tableFiles[best].createdAt))
+        if (scores[r] >= top - m_w.releaseTie
+            && (best < 0 || vg.tableFiles[r].createdAt > vg.tableFiles[best].createdAt))
             best = r;
     return best;
 }
@@ -401,7 +408,7 @@ Scored Scorer::score(int g) const
         if (!game.tokens.contains(w))
             leftover += w;
 
-    double s = 0.75 * out.nameSimilarity;
+    double s = m_w.nameWeight * out.nameSimilarity;
 
     // Manufacturer: agreement anywhere; disagreement only where the row names one
     // (the Company column or a bracket) that is some other maker's.
@@ -415,7 +422,7 @@ Scored Scorer::score(int g) const
         const bool inWords = m_row.file.bracket.contains(first) || m_row.display.bracket.contains(first)
             || (first.size() >= 4 && !game.tokens.contains(first) && m_row.looseWords.contains(first));
         if (inCompany || inWords) {
-            s += 0.1;
+            s += m_w.makerAgrees;
         } else {
             bool otherMaker = !m_row.companyCompact.isEmpty();
             for (const QString& w : m_row.file.bracket)
@@ -423,7 +430,7 @@ Scored Scorer::score(int g) const
             for (const QString& w : m_row.display.bracket)
                 otherMaker = otherMaker || (m_ix.makerWords.contains(w) && !game.tokens.contains(w));
             if (otherMaker)
-                s -= 0.12;
+                s += m_w.makerDisagrees;
         }
     }
 
@@ -438,7 +445,7 @@ Scored Scorer::score(int g) const
             nearest = std::min(nearest, std::abs(y - vg.year));
         }
         if (any)
-            s += nearest == 0 ? 0.1 : nearest == 1 ? 0.04 : -0.15;
+            s += nearest == 0 ? m_w.yearExact : nearest == 1 ? m_w.yearOffByOne : m_w.yearWrong;
     }
 
     double authorBonus = 0;
@@ -453,10 +460,10 @@ Scored Scorer::score(int g) const
         for (const QString& w : n->tail)
             if (!isTagWord(w) && !game.makerTokens.contains(w) && !game.tokens.contains(w) && !w.front().isDigit())
                 someone += w;
-    out.authorUnconfirmed = authorBonus <= 0 && (!m_row.authors.isEmpty() || someone.size() >= 3);
+    out.authorUnconfirmed = authorBonus <= 0 && (!m_row.authors.isEmpty() || someone.size() >= m_w.minSomeoneLength);
     // A .vpx file is no table of a game that has only Future Pinball or Zen releases.
     if (!formatFits)
-        s -= 0.25;
+        s += m_w.formatMisfit;
     out.score = std::clamp(s, 0.0, 1.0);
     return out;
 }
@@ -504,14 +511,14 @@ VpsMatch VpsMatcher::match(const VpsEvidence& evidence) const
         if (isStopWord(w) || w.size() < 2)
             return;
         const auto it = m_index->byToken.constFind(w);
-        if (it != m_index->byToken.constEnd() && it->size() <= 400)
+        if (it != m_index->byToken.constEnd() && it->size() <= m_weights.maxGamesPerWord)
             for (int g : *it)
                 candidates.insert(g);
     };
     auto addPrefix = [&](const QStringList& region) {
         const QString c = withoutThe(region);
-        if (c.size() >= 4)
-            for (int g : m_index->byPrefix.value(c.left(4)))
+        if (c.size() >= m_weights.prefixLength)
+            for (int g : m_index->byPrefix.value(c.left(m_weights.prefixLength)))
                 candidates.insert(g);
     };
     for (const VpsParsedName* n : {&row.file, &row.display}) {
@@ -525,10 +532,10 @@ VpsMatch VpsMatcher::match(const VpsEvidence& evidence) const
 
     QList<Scored> scored;
     scored.reserve(candidates.size());
-    const Scorer scorer(*m_index, m_db, row);
+    const Scorer scorer(*m_index, m_db, m_weights, row);
     for (int g : std::as_const(candidates)) {
         const Scored s = scorer.score(g);
-        if (s.nameSimilarity >= 0.3)
+        if (s.nameSimilarity >= m_weights.minNameSimilarity)
             scored.append(s);
     }
     std::sort(scored.begin(), scored.end(), [&](const Scored& a, const Scored& b) {
@@ -542,7 +549,7 @@ VpsMatch VpsMatcher::match(const VpsEvidence& evidence) const
         result.candidates.append({g.id, scored[i].release >= 0 ? g.tableFiles[scored[i].release].id : QString(),
                                   std::round(scored[i].score * 1000.0) / 1000.0});
     }
-    if (scored.isEmpty() || scored.first().score < 0.45)
+    if (scored.isEmpty() || scored.first().score < m_weights.noneBelow)
         return result; // none
 
     const Scored& best = scored.first();
@@ -550,9 +557,11 @@ VpsMatch VpsMatcher::match(const VpsEvidence& evidence) const
     result.gameId = result.candidates.first().gameId;
     result.tableFileId = result.candidates.first().tableFileId;
     result.score = result.candidates.first().score;
-    if (best.score >= 0.8 && margin >= 0.15 && best.nameSimilarity >= 0.85 && !best.authorUnconfirmed)
+    const VpsMatcherWeights& w = m_weights;
+    if (best.score >= w.sureScore && margin >= w.sureMargin && best.nameSimilarity >= w.sureNameSimilarity
+        && !best.authorUnconfirmed)
         result.verdict = VpsVerdict::Sure;
-    else if (best.score >= 0.6 && margin >= 0.07)
+    else if (best.score >= w.likelyScore && margin >= w.likelyMargin)
         result.verdict = VpsVerdict::Likely;
     else
         result.verdict = VpsVerdict::Ambiguous;

@@ -35,6 +35,49 @@ enum class VpsVerdict { None, Ambiguous, Likely, Sure };
 
 QString vpsVerdictText(VpsVerdict verdict); // "none", "ambiguous", "likely", "sure"
 
+// Every weight and threshold the matcher uses, in one place. Scores run 0..1;
+// a game's score is nameWeight x its name's similarity plus the bonuses and
+// penalties below. The defaults are what the evaluations (bench/vps) are run with.
+struct VpsMatcherWeights {
+    // Reading names
+    double stopWordWeight = 0.1; // the weight of "the", "of", ... in a name's word overlap
+    int maxGamesPerWord = 400; // a word shared by more games than this finds no candidates
+    int prefixLength = 4; // the letters of a name run together that find candidates by prefix
+    double minNameSimilarity = 0.3; // a game whose name is less alike is no candidate
+    double bracketOnlyFactor = 0.9; // a name that is only a bracket ("(Attack from Mars)") counts for less
+    int minAuthorLength = 4; // an author form shorter than this counts only as a whole word
+    int minSomeoneLength = 3; // leftover words this long name someone who may have made the table
+
+    // The game's score
+    double nameWeight = 0.75; // the share of the score that the name's similarity gives
+    double makerAgrees = 0.1; // the row names the game's manufacturer
+    double makerDisagrees = -0.12; // the row names another manufacturer
+    double yearExact = 0.1; // the row's year is the game's
+    double yearOffByOne = 0.04; // one year off (a prototype, a late release)
+    double yearWrong = -0.15; // further off
+    double authorBonusFirst = 0.12; // a release's first author (or enough of its authors) named
+    double authorBonusOther = 0.07; // another of a release's authors named
+    double formatMisfit = -0.25; // the game has no release in the file's format
+
+    // The release
+    double releaseFormatExact = 0.5; // the release's format is the file's
+    double releaseFormatClose = 0.2; // a .vpt file and a VPX release (VPX opens it)
+    double releaseFormatWrong = -3.0; // another format
+    double releaseFirstAuthor = 1.0; // the release's first author is named
+    double releaseOtherAuthor = 0.5; // another of its authors is named
+    double releaseAuthorShare = 0.3; // times the share of its authors named
+    double releaseVersion = 0.8; // the release's version is the row's
+    double releaseTie = 0.05; // releases this close are equally good (the newest is taken)
+
+    // Verdicts
+    double noneBelow = 0.45; // a best score under this is no match
+    double sureScore = 0.8; // "sure" needs this score,
+    double sureMargin = 0.15; // this lead over the second game,
+    double sureNameSimilarity = 0.85; // and a name this alike
+    double likelyScore = 0.6; // "likely" needs this score
+    double likelyMargin = 0.07; // and this lead
+};
+
 // A proposed game and, when one fits, its release. tableFileId is empty when the
 // game has no release the evidence points to (or none at all).
 struct VpsCandidate {
@@ -60,7 +103,7 @@ struct VpsMatch {
 // at a time (a worker thread off the window's thread is the intended use).
 class VpsMatcher {
 public:
-    explicit VpsMatcher(const VpsDatabase& db);
+    explicit VpsMatcher(const VpsDatabase& db, const VpsMatcherWeights& weights = {});
     ~VpsMatcher();
     VpsMatcher(const VpsMatcher&) = delete;
     VpsMatcher& operator=(const VpsMatcher&) = delete;
@@ -76,6 +119,7 @@ public:
 
 private:
     const VpsDatabase& m_db;
+    const VpsMatcherWeights m_weights;
     std::unique_ptr<VpsMatcherIndex> m_index;
 };
 
