@@ -27,8 +27,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextStream>
-#include <QDateTime>
-#include <QTimeZone>
 #include <random>
 
 using namespace ludora;
@@ -142,8 +140,7 @@ bool evaluateRealNames(QTextStream& out, const VpsDatabase& db, const QString& p
     QMap<QString, Tally> byKind;
     Tally all;
     QStringList wrongSure, misses, notices, releaseMisses;
-    const QDateTime past(QDate(2020, 1, 1), QTime(0, 0), QTimeZone::utc());
-    int noticesNoDate = 0, noticesPast = 0;
+    int badNotices = 0; // offering a MOD or VR release the row's is not, or a version not higher
     for (const RealName& n : names) {
         VpsEvidence e;
         e.fileName = n.fileName;
@@ -175,22 +172,20 @@ bool evaluateRealNames(QTextStream& out, const VpsDatabase& db, const QString& p
             misses << line;
         else if (o.releaseCounted && !o.rightRelease)
             releaseMisses << line;
-        // The notices a row identified this way would get: without a file date,
-        // and with a file older than most releases.
+        // The notice a row identified this way would get.
         const bool decided = m.verdict == VpsVerdict::Sure || m.verdict == VpsVerdict::Likely;
         if (decided && !m.tableFileId.isEmpty()) {
-            const auto u = findVpsUpdate(db, m.gameId, m.tableFileId, QDateTime());
-            const auto p = findVpsUpdate(db, m.gameId, m.tableFileId, past);
-            noticesNoDate += u ? 1 : 0;
-            noticesPast += p ? 1 : 0;
-            const VpsTableFile* own = db.tableFile(m.tableFileId);
-            for (int dated = 0; dated < 2; ++dated) {
-                const auto& x = dated ? p : u;
-                if (x)
-                    notices << QStringLiteral("  %1 (has %2 by %3)%4: %5")
-                                   .arg(n.fileName, own ? own->version : QString(),
-                                        own ? own->authorsText() : QString(),
-                                        dated ? QStringLiteral(" [file of 2020]") : QString(), x->message());
+            if (const auto u = findVpsUpdate(db, m.gameId, m.tableFileId)) {
+                const VpsTableFile* own = db.tableFile(m.tableFileId);
+                const VpsTableFile* offered = db.tableFile(u->tableFileId);
+                const bool otherKind = offered && own
+                    && ((offered->hasFeature(QLatin1String("MOD")) && !own->hasFeature(QLatin1String("MOD")))
+                        || (offered->hasFeature(QLatin1String("VR")) && !own->hasFeature(QLatin1String("VR"))));
+                const auto order = compareVpsVersions(u->version, own ? own->version : QString());
+                badNotices += otherKind || !order || *order <= 0 ? 1 : 0;
+                notices << QStringLiteral("  %1 (has %2 by %3): %4")
+                               .arg(n.fileName, own ? own->version : QString(), own ? own->authorsText() : QString(),
+                                    u->message());
             }
         }
     }
@@ -220,13 +215,45 @@ bool evaluateRealNames(QTextStream& out, const VpsDatabase& db, const QString& p
         << all.wrongSure << ", right release " << percent(all.rightRelease, all.authorRows) << " % of "
         << all.authorRows << " names with authors\n";
     out << "wrong sure:\n" << (wrongSure.isEmpty() ? QStringLiteral("  none") : wrongSure.join(u'\n')) << '\n';
-    out << "update notices on the identified real names: " << noticesNoDate << " without a file date, " << noticesPast
-        << " with a file of 2020\n";
+    out << "update notices on the identified real names: " << notices.size() << ", of which " << badNotices
+        << " offer a MOD/VR release or a version not higher\n"
+        << notices.join(u'\n') << '\n';
     if (verbose) {
         out << "not right:\n" << misses.join(u'\n') << "\nwrong release:\n" << releaseMisses.join(u'\n') << '\n';
-        out << "notices:\n" << notices.join(u'\n') << '\n';
     }
     return true;
+}
+
+// Every release of the database as a table's own: no notice may offer a MOD or
+// VR release the table's is not, another author list, or a version not higher.
+void checkEveryNotice(QTextStream& out, const VpsDatabase& db)
+{
+    int releases = 0, notices = 0, bad = 0;
+    for (const VpsGame& g : db.games()) {
+        for (const VpsTableFile& own : g.tableFiles) {
+            ++releases;
+            const auto u = findVpsUpdate(db, g.id, own.id);
+            if (!u)
+                continue;
+            ++notices;
+            const VpsTableFile* offered = db.tableFile(u->tableFileId);
+            const auto order = compareVpsVersions(u->version, own.version);
+            const bool otherKind = (offered->hasFeature(QLatin1String("MOD")) && !own.hasFeature(QLatin1String("MOD")))
+                || (offered->hasFeature(QLatin1String("VR")) && !own.hasFeature(QLatin1String("VR")));
+            auto folded = [](const QStringList& l) {
+                QSet<QString> f;
+                for (const QString& a : l)
+                    f.insert(a.trimmed().toCaseFolded());
+                return f;
+            };
+            if (otherKind || !order || *order <= 0 || folded(offered->authors) != folded(own.authors)) {
+                ++bad;
+                out << "  bad notice: " << g.title() << " " << own.version << " -> " << u->message() << '\n';
+            }
+        }
+    }
+    out << "update notices over the whole database: " << releases << " releases, " << notices << " notices, " << bad
+        << " offering a MOD/VR release, other authors or a version not higher\n";
 }
 
 } // namespace
@@ -383,5 +410,7 @@ int main(int argc, char** argv)
 
     const QString realPath = argc > 4 ? QString::fromLocal8Bit(argv[4])
                                       : QString::fromUtf8(LUDORA_SOURCE_DIR "/tests/vps/data/realnames.tsv");
-    return evaluateRealNames(out, *full, realPath, verbose) ? 0 : 1;
+    const bool ok = evaluateRealNames(out, *full, realPath, verbose);
+    checkEveryNotice(out, *full);
+    return ok ? 0 : 1;
 }

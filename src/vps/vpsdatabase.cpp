@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QSet>
 #include <QUrl>
 
 namespace ludora {
@@ -142,6 +143,7 @@ VpsTableFile readTableFile(const Map& o)
     t.authors = textList(field(o, "authors"));
     t.version = text(field(o, "version"));
     t.tableFormat = upper(text(field(o, "tableFormat")));
+    t.features = textList(field(o, "features"));
     t.urls = urls(field(o, "urls"));
     t.imgUrl = webAddress(field(o, "imgUrl"));
     t.createdAt = number(field(o, "createdAt"));
@@ -262,12 +264,21 @@ std::optional<VpsDatabase> VpsDatabase::fromJson(const QByteArray& bytes, QStrin
     VpsDatabase db;
     const QCborArray games = QCborArray::fromJsonArray(doc.array()); // shares the parsed data
     db.m_games.reserve(games.size());
+    QSet<QString> gameIds, tableIds;
     for (auto it = games.constBegin(); it != games.constEnd(); ++it) {
         if (!it->isMap())
             continue;
         VpsGame g = readGame(it->toMap());
-        if (!g.id.isEmpty() && !g.name.isEmpty())
-            db.m_games.append(std::move(g));
+        if (g.id.isEmpty() || g.name.isEmpty() || gameIds.contains(g.id))
+            continue;
+        gameIds.insert(g.id);
+        g.tableFiles.removeIf([&](const VpsTableFile& t) {
+            if (tableIds.contains(t.id))
+                return true;
+            tableIds.insert(t.id);
+            return false;
+        });
+        db.m_games.append(std::move(g));
     }
     if (db.m_games.isEmpty())
         return fail(QStringLiteral("the file holds no games"));
@@ -284,7 +295,7 @@ void VpsDatabase::buildIndex()
 {
     m_gameIndex.reserve(m_games.size());
     for (int g = 0; g < m_games.size(); ++g) {
-        m_gameIndex.insert(m_games[g].id, g); // a repeated id: the last one wins
+        m_gameIndex.insert(m_games[g].id, g); // ids are unique: the reader keeps the first of each
         const QList<VpsTableFile>& files = m_games[g].tableFiles;
         for (int t = 0; t < files.size(); ++t)
             m_tableIndex.insert(files[t].id, {g, t});

@@ -20,12 +20,13 @@ struct VpsUrl {
 
 // A table release of a game (one entry of the game's tableFiles). Times are
 // Unix milliseconds, 0 when the file gives none. What the program does not use
-// (features, comments) is not read: reading the file stays close to parsing it.
+// (comments) is not read: reading the file stays close to parsing it.
 struct VpsTableFile {
     QString id; // opaque, unique in the file
     QStringList authors;
     QString version;
     QString tableFormat; // "VPX", "FP", "FX3", ... as written (upper case)
+    QStringList features; // the community's marks: "MOD", "VR", "FSS", "incl. B2S", ...
     QList<VpsUrl> urls;
     QString imgUrl;
     qint64 createdAt = 0;
@@ -33,6 +34,7 @@ struct VpsTableFile {
 
     QString authorsText() const { return authors.join(QStringLiteral(", ")); }
     QString firstUrl() const; // the first address not marked broken, else the first, else empty
+    bool hasFeature(QLatin1String f) const { return features.contains(f, Qt::CaseInsensitive); }
 };
 
 // A backglass, ROM or wheel picture entry: what the program shows of them.
@@ -72,7 +74,8 @@ QString vpsGamePageUrl(const QString& gameId, const QString& tableFileId = {});
 
 // The VPS database (vpsdb.json) in memory. The reader is tolerant: any field may
 // be missing or of another type, and is then left empty; entries without an id
-// are skipped. What it refuses is a file that is no JSON array of games.
+// are skipped, and so is a game or release whose id an earlier one already has
+// (the first keeps it: matching by position and looking up by id then agree). What it refuses is a file that is no JSON array of games.
 // A loaded database is read-only and may be shared between threads.
 class VpsDatabase {
 public:

@@ -20,8 +20,8 @@ using ludora::test::TestEnvironment;
 
 namespace {
 
-// t-old was updated on 2024-01-15 (1705276800000); t-g2 is a later release of
-// Gorgar by the author of t-g1.
+// t-old was changed on 2024-01-15 (1705276800000) with the same version; t-g2
+// is a higher version of Gorgar by the author of t-g1.
 // Written with single quotes (turned into double ones when used) to keep it readable.
 const char* const kVpsDbQuoted =
     "["
@@ -104,10 +104,10 @@ private Q_SLOTS:
         QTest::addColumn<QDateTime>("fileDate");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("url");
-        QTest::newRow("own release updated after the file")
+        QTest::newRow("own release changed after the file, same version: no update")
             << "g-fp"
-            << "t-old" << day(2023, 12, 1) << "Update available: 1.2 by JPSalas"
-            << "https://vpuniverse.com/old";
+            << "t-old" << day(2023, 12, 1) << ""
+            << "";
         QTest::newRow("a later release by the same author")
             << "g-gor"
             << "t-g1" << day(2021, 1, 1) << "Update available: 2.0 by Alpha"
@@ -172,8 +172,8 @@ private Q_SLOTS:
         env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Firepower")},
                          {QStringLiteral("FileName"), QStringLiteral("/t/Firepower.vpx")},
                          {QStringLiteral("FileDate"), QStringLiteral("2023-06-01 00:00:00")},
-                         {QStringLiteral("VPSGameID"), QStringLiteral("g-fp")},
-                         {QStringLiteral("VPSTableID"), QStringLiteral("t-old")}});
+                         {QStringLiteral("VPSGameID"), QStringLiteral("g-gor")},
+                         {QStringLiteral("VPSTableID"), QStringLiteral("t-g1")}});
         env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Plain")},
                          {QStringLiteral("FileName"), QStringLiteral("/t/Plain.vpx")}});
         test::FakeHost host;
@@ -186,8 +186,8 @@ private Q_SLOTS:
         panel.ShowDetails(host.tag);
         QVERIFY(!filled.isEmpty() || filled.wait(30000));
         QVERIFY(!box->isHidden());
-        QVERIFY(box->lblVpsGame->text().contains(QStringLiteral("Firepower (Williams 1980)")));
-        QVERIFY(box->lblVpsUpdate->text().startsWith(QStringLiteral("Update available: 1.2 by JPSalas")));
+        QVERIFY(box->lblVpsGame->text().contains(QStringLiteral("Gorgar (Williams 1979)")));
+        QVERIFY(box->lblVpsUpdate->text().startsWith(QStringLiteral("Update available: 2.0 by Alpha")));
         QVERIFY(!panel.isDirty()); // showing it is no edit
         host.tag = QStringLiteral("/t/Plain.vpx");
         panel.ShowDetails(host.tag);

@@ -1,126 +1,118 @@
 #include "support/testenv.h"
 #include "support/testmain.h"
 #ifndef Q_MOC_RUN // moc needs only the classes of this file
-#include "test_vpsfixture.h"
+#include "test_vpsupdatesfixture.h"
 #endif
 #include "vps/vpsdatabase.h"
 #include "vps/vpsupdates.h"
 
 #include <QTest>
-#include <QTimeZone>
 
 using namespace ludora;
 using namespace ludora::test;
 
-namespace {
-
-QDateTime at(qint64 msecs)
-{
-    return QDateTime::fromMSecsSinceEpoch(msecs, QTimeZone::utc());
-}
-
-} // namespace
+namespace { } // namespace
 
 class TestVpsUpdates : public QObject {
     Q_OBJECT
-private:
-    std::optional<VpsDatabase> m_vps;
-
 private Q_SLOTS:
-    void initTestCase()
+    void comparesVersionsByTheirNumbers_data()
     {
-        m_vps = VpsDatabase::fromJson(vpsFixtureJson());
-        QVERIFY(m_vps);
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<int>("order"); // -1, 0, 1; 2: cannot be ordered
+        QTest::newRow("1.15 after 1.2") << "1.15"
+                                        << "1.2" << 1;
+        QTest::newRow("trailing zeros") << "2.0.0"
+                                        << "v2" << 0;
+        QTest::newRow("a letter after the number") << "1.0a"
+                                                   << "1.0" << 1;
+        QTest::newRow("lower") << "1.0.9"
+                               << "1.1" << -1;
+        QTest::newRow("a range of two versions") << "1.0-2.6"
+                                                 << "1.0" << 2;
+        QTest::newRow("words") << "Real Final"
+                               << "1.0" << 2;
+        QTest::newRow("a date") << "20161122"
+                                << "1.0" << 2;
     }
 
-    void findsUpdates_data()
+    void comparesVersionsByTheirNumbers()
     {
-        QTest::addColumn<QString>("gameId");
-        QTest::addColumn<QString>("tableFileId");
-        QTest::addColumn<QDateTime>("fileDate");
-        QTest::addColumn<QString>("message"); // empty: no update
-        QTest::addColumn<QString>("url");
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(int, order);
+        const auto c = compareVpsVersions(a, b);
+        QCOMPARE(c.has_value(), order != 2);
+        if (c)
+            QCOMPARE(*c, order);
+    }
 
-        // st79a was updated at 1.7e12.
-        QTest::newRow("release updated after the file")
-            << "st79"
-            << "st79a" << at(1650000000000) << "Update available: 2.1.1 by Rothbauerw"
-            << "https://example.org/st79a";
-        QTest::newRow("file newer than the release") << "st79"
-                                                     << "st79a" << at(1750000000000) << ""
-                                                     << "";
-        QTest::newRow("no file date, no later release") << "st79"
-                                                        << "st79a" << QDateTime() << ""
-                                                        << "";
-        // afm1 (JPSalas, 2014) has a later release by JPSalas and Sixtoe (afm3).
-        QTest::newRow("a later release by the same authors")
-            << "afm"
-            << "afm1" << at(1750000000000) << "Update available: 1.2 by JPSalas, Sixtoe"
-            << "https://example.org/afm3";
-        QTest::newRow("also without a file date") << "afm"
-                                                  << "afm1" << QDateTime() << "Update available: 1.2 by JPSalas, Sixtoe"
-                                                  << "https://example.org/afm3";
-        // afm2 (VPW) is followed by afm3, but by other people.
-        QTest::newRow("a later release by others") << "afm"
-                                                   << "afm2" << at(1750000000000) << ""
-                                                   << "";
-        // st79b (GTXJoe, Rothbauerw) came before st79a (Rothbauerw alone): not all the authors.
-        QTest::newRow("a later release by some of the authors") << "st79"
-                                                                << "st79b" << at(1750000000000) << ""
-                                                                << "";
-        QTest::newRow("the release is not the game's") << "st13"
-                                                       << "afm1" << at(1000) << ""
+    // One game with a release line by Rothbauerw and what others made of it.
+    void offersOnlyHigherVersionsOfTheSameAuthorsRelease_data()
+    {
+        QTest::addColumn<QString>("own");
+        QTest::addColumn<QString>("offered"); // empty: no update
+        QTest::newRow("same authors, higher version") << "r10"
+                                                      << "r115";
+        QTest::newRow("the highest of them, by numbers") << "r12"
+                                                         << "r115";
+        QTest::newRow("nothing higher") << "r115"
+                                        << "";
+        QTest::newRow("a mod by a larger author list is no update") << "m10"
+                                                                    << "";
+        QTest::newRow("a lower version is none") << "low"
+                                                 << "";
+        QTest::newRow("an equal version released again is none") << "again"
+                                                                 << "";
+        QTest::newRow("an own version that cannot be ordered") << "odd"
+                                                               << "";
+        QTest::newRow("a VR release is no update of a desktop one") << "d10"
+                                                                    << "";
+        QTest::newRow("a VR release updates a VR release") << "vr10"
+                                                           << "vr20";
+        QTest::newRow("another format is none") << "fp10"
+                                                << "";
+        QTest::newRow("the release is not the game's") << "nope"
                                                        << "";
-        QTest::newRow("an unknown release") << "afm"
-                                            << "gone" << at(1000) << ""
+        QTest::newRow("an unknown release") << "gone"
                                             << "";
     }
 
-    void findsUpdates()
+    void offersOnlyHigherVersionsOfTheSameAuthorsRelease()
     {
-        QFETCH(QString, gameId);
-        QFETCH(QString, tableFileId);
-        QFETCH(QDateTime, fileDate);
-        QFETCH(QString, message);
-        QFETCH(QString, url);
-        const auto u = findVpsUpdate(*m_vps, gameId, tableFileId, fileDate);
-        QCOMPARE(u.has_value(), !message.isEmpty());
-        if (u) {
-            QCOMPARE(u->message(), message);
-            QCOMPARE(u->url, url);
-            QCOMPARE(u->gameId, gameId);
-        }
+        QFETCH(QString, own);
+        QFETCH(QString, offered);
+        const auto vps = VpsDatabase::fromJson(releaseLine());
+        QVERIFY(vps);
+        const auto u = findVpsUpdate(*vps, QStringLiteral("g"), own);
+        QCOMPARE(u ? u->tableFileId : QString(), offered);
     }
 
     void listsTheCataloguesTablesWithUpdates()
     {
+        const auto vps = VpsDatabase::fromJson(releaseLine());
+        QVERIFY(vps);
         TestEnvironment env;
-        const qint64 old = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Star Trek")},
-                                            {QStringLiteral("FileName"), QStringLiteral("/t/st.vpx")},
-                                            {QStringLiteral("FileDate"), QStringLiteral("2022-01-01 00:00:00")},
-                                            {QStringLiteral("VPSGameID"), QStringLiteral("st79")},
-                                            {QStringLiteral("VPSTableID"), QStringLiteral("st79a")}});
-        env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Fresh")},
-                         {QStringLiteral("FileName"), QStringLiteral("/t/fresh.vpx")},
-                         {QStringLiteral("FileDate"), QStringLiteral("2025-01-01 00:00:00")},
-                         {QStringLiteral("VPSGameID"), QStringLiteral("st79")},
-                         {QStringLiteral("VPSTableID"), QStringLiteral("st79a")}});
+        const qint64 old = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Game 1.0")},
+                                            {QStringLiteral("FileName"), QStringLiteral("/t/g10.vpx")},
+                                            {QStringLiteral("VPSGameID"), QStringLiteral("g")},
+                                            {QStringLiteral("VPSTableID"), QStringLiteral("r10")}});
+        env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Game 1.15")},
+                         {QStringLiteral("FileName"), QStringLiteral("/t/g115.vpx")},
+                         {QStringLiteral("VPSGameID"), QStringLiteral("g")},
+                         {QStringLiteral("VPSTableID"), QStringLiteral("r115")}});
         env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Unidentified")},
-                         {QStringLiteral("FileName"), QStringLiteral("/t/u.vpx")},
-                         {QStringLiteral("FileDate"), QStringLiteral("2000-01-01 00:00:00")}});
-        const qint64 mars = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("AFM")},
-                                             {QStringLiteral("FileName"), QStringLiteral("/t/afm.vpx")},
-                                             {QStringLiteral("VPSGameID"), QStringLiteral("afm")},
-                                             {QStringLiteral("VPSTableID"), QStringLiteral("afm1")}});
-        const auto updates = findVpsUpdates(*env.db, *m_vps);
+                         {QStringLiteral("FileName"), QStringLiteral("/t/u.vpx")}});
+        const auto updates = findVpsUpdates(*env.db, *vps);
         QVERIFY(updates);
-        QCOMPARE(updates->size(), 2);
+        QCOMPARE(updates->size(), 1);
         QCOMPARE(updates->at(0).rowId, old);
-        QCOMPARE(updates->at(0).displayName, QStringLiteral("Star Trek"));
-        QCOMPARE(updates->at(0).tableFileId, QStringLiteral("st79a"));
-        QCOMPARE(updates->at(1).rowId, mars);
-        QCOMPARE(updates->at(1).fileName, QStringLiteral("/t/afm.vpx"));
-        QCOMPARE(updates->at(1).tableFileId, QStringLiteral("afm3"));
+        QCOMPARE(updates->at(0).displayName, QStringLiteral("Game 1.0"));
+        QCOMPARE(updates->at(0).fileName, QStringLiteral("/t/g10.vpx"));
+        QCOMPARE(updates->at(0).tableFileId, QStringLiteral("r115"));
+        QCOMPARE(updates->at(0).message(), QStringLiteral("Update available: 1.15 by Rothbauerw, Bord"));
+        QCOMPARE(updates->at(0).url, QStringLiteral("https://example.org/r115"));
     }
 };
 

@@ -142,7 +142,6 @@ void VpsDetailsBox::fill(const VpsDatabase* vps)
 {
     const QString gameId = m_gameId;
     const QString tableFileId = m_tableFileId;
-    const QDateTime fileDate = m_fileDate;
     const VpsGame* game = vps ? vps->game(gameId) : nullptr;
     const VpsTableFile* release = vps && !tableFileId.isEmpty() ? vps->tableFile(tableFileId) : nullptr;
 
@@ -171,7 +170,7 @@ void VpsDetailsBox::fill(const VpsDatabase* vps)
         link(vpsGamePageUrl(gameId, tableFileId), QStringLiteral("Open on the Virtual Pinball Spreadsheet")));
 
     if (vps && game) {
-        if (const std::optional<VpsUpdate> update = findVpsUpdate(*vps, gameId, tableFileId, fileDate)) {
+        if (const std::optional<VpsUpdate> update = findVpsUpdate(*vps, gameId, tableFileId)) {
             QString text = escaped(update->message());
             if (!update->url.isEmpty())
                 text += QStringLiteral("&nbsp;&nbsp;") + link(update->url, QStringLiteral("Download"));
