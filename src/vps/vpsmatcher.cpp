@@ -83,7 +83,10 @@ QString withoutThe(const QStringList& tokens)
     return s;
 }
 
-// An author as names mention them: "VPin Workshop (VPW)" is "vpinworkshop" or "vpw".
+// An author as names mention them: "VPin Workshop (VPW)" is "vpinworkshop" or
+// "vpw"; "Bigus1" also "bigus", "Dozer316" "dozer" (the number left off);
+// "HauntFreaks" also "hf" (the capitals). The community's own shortenings of
+// the few groups that sign most tables are written out below.
 QStringList authorForms(const QString& author)
 {
     QStringList forms;
@@ -96,6 +99,30 @@ QStringList authorForms(const QString& author)
         forms << vpsCompact(author);
     }
     forms.removeAll(QString());
+    if (forms.isEmpty())
+        return forms;
+    const QString whole = forms.first();
+    static const QHash<QString, QString> shortenings = {
+        {QStringLiteral("vpinworkshop"), QStringLiteral("vpw")}, {QStringLiteral("vpwteam"), QStringLiteral("vpw")},
+        {QStringLiteral("idigstuff"), QStringLiteral("idig")},   {QStringLiteral("hauntfreaks"), QStringLiteral("hf")},
+        {QStringLiteral("thalamus"), QStringLiteral("thal")},    {QStringLiteral("32assassin"), QStringLiteral("32a")},
+    };
+    if (const auto it = shortenings.constFind(whole); it != shortenings.constEnd())
+        forms << *it;
+    // A name with a number at its end: the name alone.
+    qsizetype letters = whole.size();
+    while (letters > 0 && whole[letters - 1].isDigit())
+        --letters;
+    if (letters >= 4 && letters < whole.size())
+        forms << whole.left(letters);
+    // The capitals of a name written in camel case: "HauntFreaks" -> "hf".
+    QString capitals;
+    for (const QChar c : author.left(open > 0 ? open : author.size()))
+        if (c.isUpper())
+            capitals += c.toLower();
+    if (capitals.size() >= 2 && capitals.size() <= 3 && capitals.size() < whole.size())
+        forms << capitals;
+    forms.removeDuplicates();
     return forms;
 }
 
@@ -116,9 +143,11 @@ QStringList splitAuthors(const QString& text)
 struct GameInfo {
     QStringList tokens; // the name's words
     QString compact; // the name run together, without "the"
+    QList<QPair<QStringList, double>> variants; // shorter readings of the name and their factors
     QStringList makerTokens; // the manufacturer's words
     QString makerCompact;
-    QList<QList<QStringList>> releaseAuthors; // per release, per author: the author's forms
+    QList<QList<QStringList>> releaseAuthors; // per release looked at, per author: the author's forms
+    QStringList releaseVersions; // per release looked at: its normal version
 };
 
 // What one row offers, read once.
@@ -131,6 +160,7 @@ struct RowFacts {
     QList<int> years; // from the Year column and the names
     QStringList versions;
     QStringList looseWords; // every word of the file name and DisplayName
+    QString type; // "EM" or "SS" when a name says so
 };
 
 } // namespace
@@ -138,9 +168,11 @@ struct RowFacts {
 struct VpsMatcherIndex {
     QList<GameInfo> games;
     QHash<QString, QList<int>> byToken; // name word -> games
-    QHash<QString, QList<int>> byPrefix; // first four letters of the compact name -> games
+    QHash<QString, QList<int>> byPrefix; // first letters of the compact name -> games
+    QHash<QString, QList<int>> byCompact; // the whole name run together -> games ("123" for "1-2-3")
     QHash<QString, double> weight; // name word -> weight (rare words weigh more)
     QSet<QString> makerWords; // first words of every manufacturer
+    QSet<QString> authorForms; // every author form of 3 letters or more, and the known shortenings
     double unknownWeight = 1.0;
 };
 
@@ -157,27 +189,72 @@ double tokenWeight(const VpsMatcherIndex& index, const VpsMatcherWeights& w, con
     return it == index.weight.constEnd() ? index.unknownWeight : *it;
 }
 
+QStringList boundedTokens(const QString& text, const VpsMatcherWeights& w)
+{
+    QStringList t = vpsWordTokens(text.left(w.maxNameChars));
+    if (t.size() > w.maxNameWords)
+        t.resize(w.maxNameWords);
+    return t;
+}
+
+// The shorter readings collectors use of a game's name.
+QList<QPair<QStringList, double>> nameVariants(const QString& name, const QStringList& tokens,
+                                               const VpsMatcherWeights& w)
+{
+    QList<QPair<QStringList, double>> out;
+    auto add = [&](const QString& part, double factor) {
+        const QStringList t = boundedTokens(part, w);
+        if (!t.isEmpty() && t.size() < tokens.size())
+            out.append({t, factor});
+    };
+    const QString bounded = name.left(w.maxNameChars);
+    if (const qsizetype comma = bounded.indexOf(QLatin1Char(',')); comma > 0)
+        add(bounded.left(comma), w.variantFactor); // "Avatar, James Cameron's"
+    if (const qsizetype dash = bounded.indexOf(QLatin1String(" - ")); dash > 0)
+        add(bounded.left(dash), w.subtitleFactor); // "A Real American Hero - Operation P.I.N.B.A.L.L."
+    if (tokens.size() > 1 && tokens.last() == QLatin1String("pinball")) {
+        QStringList t = tokens;
+        t.removeLast();
+        out.append({t, w.variantFactor}); // "The Big Lebowski Pinball"
+    }
+    return out;
+}
+
 } // namespace
 
 VpsMatcher::VpsMatcher(const VpsDatabase& db, const VpsMatcherWeights& weights)
     : m_db(db), m_weights(weights), m_index(std::make_unique<VpsMatcherIndex>())
 {
     VpsMatcherIndex& ix = *m_index;
+    const VpsMatcherWeights& w = m_weights;
     const QList<VpsGame>& games = db.games();
     ix.games.reserve(games.size());
     QHash<QString, int> documentFrequency;
     for (int g = 0; g < games.size(); ++g) {
         const VpsGame& game = games[g];
         GameInfo info;
-        info.tokens = vpsWordTokens(game.name);
+        info.tokens = boundedTokens(game.name, w);
         info.compact = withoutThe(info.tokens);
-        info.makerTokens = vpsWordTokens(game.manufacturer);
+        info.variants = nameVariants(game.name, info.tokens, w);
+        info.makerTokens = boundedTokens(game.manufacturer, w);
         info.makerCompact = info.makerTokens.join(QString());
-        for (const VpsTableFile& t : game.tableFiles) {
+        int formBudget = w.maxAuthorFormsPerGame;
+        const qsizetype releases = std::min<qsizetype>(game.tableFiles.size(), w.maxReleasesPerGame);
+        for (qsizetype r = 0; r < releases; ++r) {
+            const VpsTableFile& t = game.tableFiles[r];
             QList<QStringList> authors;
-            for (const QString& a : t.authors)
-                authors << authorForms(a);
+            for (const QString& a : t.authors) {
+                if (formBudget <= 0)
+                    break;
+                QStringList forms = authorForms(a.left(w.maxNameChars));
+                formBudget -= int(forms.size());
+                for (const QString& f : std::as_const(forms))
+                    if (f.size() >= 3 || (f.size() == 2 && f != forms.first()))
+                        ix.authorForms.insert(f);
+                authors << std::move(forms);
+            }
             info.releaseAuthors << authors;
+            info.releaseVersions << vpsNormalVersion(t.version.left(w.maxNameChars));
         }
         QSet<QString> seen;
         for (const QString& t : std::as_const(info.tokens)) {
@@ -189,8 +266,10 @@ VpsMatcher::VpsMatcher(const VpsDatabase& db, const VpsMatcherWeights& weights)
             if (t.size() > 3 && t.endsWith(QLatin1Char('s')))
                 ix.byToken[t.chopped(1)].append(g);
         }
-        if (info.compact.size() >= m_weights.prefixLength)
-            ix.byPrefix[info.compact.left(m_weights.prefixLength)].append(g);
+        if (info.compact.size() >= w.prefixLength)
+            ix.byPrefix[info.compact.left(w.prefixLength)].append(g);
+        if (!info.compact.isEmpty())
+            ix.byCompact[info.compact].append(g);
         if (!info.makerTokens.isEmpty())
             ix.makerWords.insert(info.makerTokens.first());
         ix.games.append(std::move(info));
@@ -214,8 +293,17 @@ struct Scored {
     bool authorUnconfirmed = false; // the row names someone who made none of the game's releases
 };
 
-// Does the text of a row mention this author (one of its forms)?
-bool mentionsAuthor(const QStringList& forms, const RowFacts& row, const QString& leftover, int minLength)
+// The words a row has beside a game's name: where authors and tags are.
+struct Leftover {
+    QStringList words;
+    QString compact;
+};
+
+// Does the text of a row mention this author (one of its forms)? Forms of four
+// letters or more are looked for anywhere in the words beside the name ("Bigus"
+// in "Bigus(MOD)1.1", "vpw" in "VPWmod"), three-letter ones too; two letters
+// only as a word of their own ("HF").
+bool mentionsAuthor(const QStringList& forms, const RowFacts& row, const Leftover& left, int minLength)
 {
     for (const QString& f : forms) {
         if (f.size() < 2)
@@ -223,40 +311,95 @@ bool mentionsAuthor(const QStringList& forms, const RowFacts& row, const QString
         for (const QString& a : row.authors)
             if (a == f || (f.size() >= minLength && a.size() >= minLength && (a.contains(f) || f.contains(a))))
                 return true;
-        if (f.size() >= minLength ? leftover.contains(f) : false)
+        if (f.size() >= 3 ? left.compact.contains(f) : left.words.contains(f))
             return true;
+        // A word that begins a long name: "anti" for Antisect.
+        if (f.size() >= 6)
+            for (const QString& word : left.words)
+                if (word.size() >= minLength && !isTagWord(word) && f.startsWith(word))
+                    return true;
     }
     return false;
+}
+
+// Is every author the row names among this release's?
+bool namesOnly(const QStringList& named, const QList<QStringList>& authors)
+{
+    for (const QString& n : named) {
+        bool found = false;
+        for (const QStringList& forms : authors)
+            for (const QString& f : forms)
+                found = found || f == n || (n.size() >= 3 && f.contains(n));
+        if (!found)
+            return false;
+    }
+    return true;
 }
 
 class Scorer {
 public:
     Scorer(const VpsMatcherIndex& index, const VpsDatabase& db, const VpsMatcherWeights& weights, const RowFacts& row)
         : m_ix(index), m_db(db), m_w(weights), m_row(row)
-    { }
+    {
+        // Who the row names that is an author somewhere in the database.
+        for (const QString& a : row.authors)
+            if (index.authorForms.contains(a) && !m_namedForms.contains(a))
+                m_namedForms << a;
+        for (const VpsParsedName* n : {&row.file, &row.display})
+            for (const QStringList* part : {&n->tail, &n->bracket})
+                for (const QString& word : *part)
+                    if (!word.front().isDigit() && index.authorForms.contains(word) && !index.makerWords.contains(word)
+                        && !m_namedForms.contains(word))
+                        m_namedForms << word;
+        m_namedAuthors = !m_namedForms.isEmpty();
+    }
 
-    Scored score(int g) const;
+    double nameOnly(int g) const;
+    Scored score(int g, double nameSimilarity) const;
 
 private:
+    double similarity(const QStringList& region, const QStringList& tokens) const;
     double similarity(const QStringList& region, const GameInfo& game) const;
     double nameSimilarity(const VpsParsedName& name, const GameInfo& game) const;
     int explainedWords(const QStringList& region, const GameInfo& game) const;
-    int chooseRelease(const VpsGame& vg, const GameInfo& game, const QString& leftover, double* authorBonus,
-                      bool* formatFits) const;
+    int chooseRelease(const VpsGame& vg, const GameInfo& game, const Leftover& left, double* authorBonus,
+                      bool* formatFits, bool* versionFits) const;
 
     const VpsMatcherIndex& m_ix;
     const VpsDatabase& m_db;
     const VpsMatcherWeights& m_w;
     const RowFacts& m_row;
+    QStringList m_namedForms; // author forms the row names, as words of its own
+    bool m_namedAuthors = false;
 };
+
+// Editions as names shorten them.
+QStringList withEditionsWritten(const QStringList& region)
+{
+    static const QHash<QString, QStringList> editions = {
+        {QStringLiteral("le"), {QStringLiteral("limited"), QStringLiteral("edition")}},
+        {QStringLiteral("se"), {QStringLiteral("special"), QStringLiteral("edition")}},
+        {QStringLiteral("ve"), {QStringLiteral("vault"), QStringLiteral("edition")}},
+        {QStringLiteral("ce"), {QStringLiteral("collectors"), QStringLiteral("edition")}},
+    };
+    QStringList out;
+    for (const QString& t : region) {
+        const auto it = editions.constFind(t);
+        if (it == editions.constEnd())
+            out << t;
+        else
+            out << *it;
+    }
+    return out;
+}
 
 // Weighted overlap of words (a Dice coefficient where rare words weigh more),
 // or 1 when the two run together the same.
-double Scorer::similarity(const QStringList& region, const GameInfo& game) const
+double Scorer::similarity(const QStringList& region, const QStringList& tokens) const
 {
-    if (region.isEmpty() || game.tokens.isEmpty())
+    if (region.isEmpty() || tokens.isEmpty())
         return 0;
-    if (!game.compact.isEmpty() && withoutThe(region) == game.compact)
+    if (withoutThe(region) == withoutThe(tokens))
         return 1.0;
     double regionWeight = 0;
     for (const QString& t : region)
@@ -264,7 +407,7 @@ double Scorer::similarity(const QStringList& region, const GameInfo& game) const
     double gameWeight = 0;
     double matched = 0;
     QList<bool> used(region.size(), false);
-    for (const QString& t : game.tokens) {
+    for (const QString& t : tokens) {
         const double w = tokenWeight(m_ix, m_w, t);
         gameWeight += w;
         for (int i = 0; i < region.size(); ++i) {
@@ -278,6 +421,24 @@ double Scorer::similarity(const QStringList& region, const GameInfo& game) const
     if (regionWeight + gameWeight <= 0)
         return 0;
     return 2.0 * matched / (regionWeight + gameWeight);
+}
+
+// The name as written and its shorter readings; a name run together that
+// begins with the game's ("jurassicparklimitededition", "ABBAv2.0").
+double Scorer::similarity(const QStringList& region, const GameInfo& game) const
+{
+    double best = similarity(region, game.tokens);
+    const QStringList written = withEditionsWritten(region);
+    if (written != region)
+        best = std::max(best, similarity(written, game.tokens));
+    for (const auto& [variant, factor] : game.variants)
+        best = std::max(best, factor * similarity(region, variant));
+    if (region.size() <= 2 && game.compact.size() >= 4) {
+        const QString joined = withoutThe(region);
+        if (joined.size() > game.compact.size() && joined.startsWith(game.compact) && game.compact.size() >= 6)
+            best = std::max(best, m_w.gluedFactor);
+    }
+    return best;
 }
 
 // How many words at the end of the region this game explains: a tag, its
@@ -326,22 +487,34 @@ double Scorer::nameSimilarity(const VpsParsedName& name, const GameInfo& game) c
     return std::min(best, 1.0);
 }
 
-int Scorer::chooseRelease(const VpsGame& vg, const GameInfo& game, const QString& leftover, double* authorBonus,
-                          bool* formatFits) const
+double Scorer::nameOnly(int g) const
+{
+    const GameInfo& game = m_ix.games[g];
+    const double fileSim = nameSimilarity(m_row.file, game);
+    const double displaySim = m_row.display.isEmpty() ? 0 : nameSimilarity(m_row.display, game);
+    return std::max(fileSim, displaySim);
+}
+
+int Scorer::chooseRelease(const VpsGame& vg, const GameInfo& game, const Leftover& left, double* authorBonus,
+                          bool* formatFits, bool* versionFits) const
 {
     *authorBonus = 0;
     *formatFits = true;
-    if (vg.tableFiles.isEmpty())
+    *versionFits = false;
+    const int releases = int(game.releaseAuthors.size());
+    if (releases == 0)
         return -1;
     const QString wanted = m_row.ext == QLatin1String("vpx") ? QStringLiteral("VPX")
         : m_row.ext == QLatin1String("vpt")                  ? QStringLiteral("VP9")
         : m_row.ext == QLatin1String("fpt")                  ? QStringLiteral("FP")
                                                              : QString();
-    QList<double> scores(vg.tableFiles.size(), -1e9);
+    QList<double> scores(releases, -1e9);
+    QList<double> evidences(releases, 0);
     double bestEvidence = 0;
     int formatMatches = 0;
     int formatIndex = -1;
-    for (int r = 0; r < vg.tableFiles.size(); ++r) {
+    bool anyAuthor = false;
+    for (int r = 0; r < releases; ++r) {
         const VpsTableFile& t = vg.tableFiles[r];
         double s = 0;
         bool rightFormat = true;
@@ -360,53 +533,65 @@ int Scorer::chooseRelease(const VpsGame& vg, const GameInfo& game, const QString
         const QList<QStringList>& authors = game.releaseAuthors[r];
         int matchedAuthors = 0;
         for (int a = 0; a < authors.size(); ++a) {
-            if (mentionsAuthor(authors[a], m_row, leftover, m_w.minAuthorLength)) {
+            if (mentionsAuthor(authors[a], m_row, left, m_w.minAuthorLength)) {
                 evidence += a == 0 ? m_w.releaseFirstAuthor : m_w.releaseOtherAuthor;
                 ++matchedAuthors;
             }
         }
         if (matchedAuthors > 0) {
+            anyAuthor = true;
             evidence += m_w.releaseAuthorShare * double(matchedAuthors) / static_cast<double>(authors.size());
             *authorBonus = std::max(*authorBonus,
                                     evidence >= m_w.releaseFirstAuthor ? m_w.authorBonusFirst : m_w.authorBonusOther);
         }
-        const QString version = vpsNormalVersion(t.version);
-        if (!version.isEmpty() && m_row.versions.contains(version))
-            evidence += m_w.releaseVersion;
+        const QString& version = game.releaseVersions[r];
+        if (!version.isEmpty() && m_row.versions.contains(version)) {
+            *versionFits = *versionFits || rightFormat;
+            // Someone the row names who is none of this release's authors
+            // outweighs a version that agrees.
+            if (namesOnly(m_namedForms, authors) && (matchedAuthors > 0 || !m_namedAuthors))
+                evidence += m_w.releaseVersion;
+        }
+        evidences[r] = evidence;
         scores[r] = s + evidence;
         bestEvidence = std::max(bestEvidence, evidence);
     }
     *formatFits = wanted.isEmpty() || formatMatches > 0;
+    // The row names an author who made none of these releases: no release.
+    if (m_namedAuthors && !anyAuthor)
+        return -1;
     // Without a word on who made it or which version it is, a release is named
     // only when the game has one in the file's format.
     if (bestEvidence <= 0)
         return formatMatches == 1 ? formatIndex : -1;
-    // Of the releases that fit best (alike within a little), the newest: the
-    // one a collector most likely has when the name says no more.
+    // Two or more releases that fit alike: the names give nothing to choose by.
     const double top = *std::max_element(scores.begin(), scores.end());
     int best = -1;
-    for (int r = 0; r < scores.size(); ++r)
-        if (scores[r] >= top - m_w.releaseTie
-            && (best < 0 || vg.tableFiles[r].createdAt > vg.tableFiles[best].createdAt))
-            best = r;
+    for (int r = 0; r < releases; ++r) {
+        if (scores[r] < top - m_w.releaseTie)
+            continue;
+        if (best >= 0)
+            return -1;
+        best = r;
+    }
     return best;
 }
 
-Scored Scorer::score(int g) const
+Scored Scorer::score(int g, double nameSimilarity) const
 {
     const GameInfo& game = m_ix.games[g];
     const VpsGame& vg = m_db.games()[g];
     Scored out;
     out.game = g;
-    const double fileSim = nameSimilarity(m_row.file, game);
-    const double displaySim = m_row.display.isEmpty() ? 0 : nameSimilarity(m_row.display, game);
-    out.nameSimilarity = std::max(fileSim, displaySim);
+    out.nameSimilarity = nameSimilarity;
 
     // The words the name leaves over: where authors and the manufacturer are looked for.
-    QString leftover;
+    Leftover left;
     for (const QString& w : m_row.looseWords)
-        if (!game.tokens.contains(w))
-            leftover += w;
+        if (!game.tokens.contains(w)) {
+            left.words << w;
+            left.compact += w;
+        }
 
     double s = m_w.nameWeight * out.nameSimilarity;
 
@@ -448,10 +633,17 @@ Scored Scorer::score(int g) const
             s += nearest == 0 ? m_w.yearExact : nearest == 1 ? m_w.yearOffByOne : m_w.yearWrong;
     }
 
+    // Electro-mechanical or solid state, when the name says.
+    if (!m_row.type.isEmpty() && (vg.type == QLatin1String("EM") || vg.type == QLatin1String("SS")))
+        s += vg.type == m_row.type ? m_w.typeAgrees : m_w.typeDisagrees;
+
     double authorBonus = 0;
     bool formatFits = true;
-    out.release = chooseRelease(vg, game, leftover, &authorBonus, &formatFits);
+    bool versionFits = false;
+    out.release = chooseRelease(vg, game, left, &authorBonus, &formatFits, &versionFits);
     s += authorBonus;
+    if (versionFits)
+        s += m_w.versionBonus;
     // Words after the name that are no tag, maker or number name someone; if
     // neither they nor the Author texts match a release, the game may be a
     // namesake the database lacks.
@@ -460,39 +652,43 @@ Scored Scorer::score(int g) const
         for (const QString& w : n->tail)
             if (!isTagWord(w) && !game.makerTokens.contains(w) && !game.tokens.contains(w) && !w.front().isDigit())
                 someone += w;
-    out.authorUnconfirmed = authorBonus <= 0 && (!m_row.authors.isEmpty() || someone.size() >= m_w.minSomeoneLength);
+    out.authorUnconfirmed =
+        authorBonus <= 0 && (!m_row.authors.isEmpty() || someone.size() >= m_w.minSomeoneLength || m_namedAuthors);
     // A .vpx file is no table of a game that has only Future Pinball or Zen releases.
     if (!formatFits)
         s += m_w.formatMisfit;
-    out.score = std::clamp(s, 0.0, 1.0);
+    out.score = std::max(s, 0.0); // above 1 only to order the games; reported at most 1
     return out;
 }
 
-RowFacts readRow(const VpsEvidence& e)
+RowFacts readRow(const VpsEvidence& e, const VpsMatcherWeights& w)
 {
     RowFacts row;
-    const QString base = vpsFileBaseName(e.fileName, &row.ext);
+    const QString base = vpsFileBaseName(e.fileName, &row.ext).left(w.maxNameChars);
     row.file = vpsParseName(base);
     // Without the TableInfo pass DisplayName is the file's base name: nothing new.
-    const QString display = e.displayName.trimmed();
+    const QString display = e.displayName.trimmed().left(w.maxNameChars);
     if (!display.isEmpty() && display.compare(base, Qt::CaseInsensitive) != 0)
         row.display = vpsParseName(display);
     for (const QString* a : {&e.author, &e.tableInfoAuthor})
-        for (const QString& c : splitAuthors(*a))
+        for (const QString& c : splitAuthors(a->left(w.maxNameChars)))
             if (!row.authors.contains(c))
                 row.authors << c;
-    row.companyCompact = vpsCompact(e.company);
+    row.companyCompact = vpsCompact(e.company.left(w.maxNameChars));
     static const QRegularExpression yearRe(QStringLiteral("(?<!\\d)(1[89]\\d\\d|20\\d\\d)(?!\\d)"));
-    const auto m = yearRe.match(e.year);
+    const auto m = yearRe.match(e.year.left(w.maxNameChars));
     if (m.hasMatch())
         row.years << m.captured(1).toInt();
     row.years << row.file.years << row.display.years;
     row.versions << row.file.versions << row.display.versions;
     for (const QString* v : {&e.version, &e.tableInfoVersion})
         if (!v->trimmed().isEmpty())
-            row.versions << vpsNormalVersion(*v);
+            row.versions << vpsNormalVersion(v->left(w.maxNameChars));
     for (const VpsParsedName* n : {&row.file, &row.display})
         row.looseWords << n->region << n->tail << n->bracket;
+    for (const QString& word : std::as_const(row.looseWords))
+        if (word == QLatin1String("em") || word == QLatin1String("ss"))
+            row.type = word.toUpper();
     return row;
 }
 
@@ -502,7 +698,7 @@ VpsMatch VpsMatcher::match(const VpsEvidence& evidence) const
 {
     VpsMatch result;
     result.id = evidence.id;
-    const RowFacts row = readRow(evidence);
+    const RowFacts row = readRow(evidence, m_weights);
 
     // The games worth scoring: those that share a word of the name, or begin
     // the same way when the name is written without blanks.
@@ -517,8 +713,17 @@ VpsMatch VpsMatcher::match(const VpsEvidence& evidence) const
     };
     auto addPrefix = [&](const QStringList& region) {
         const QString c = withoutThe(region);
-        if (c.size() >= m_weights.prefixLength)
-            for (int g : m_index->byPrefix.value(c.left(m_weights.prefixLength)))
+        if (c.size() < m_weights.prefixLength)
+            return;
+        const auto it = m_index->byPrefix.constFind(c.left(m_weights.prefixLength));
+        if (it != m_index->byPrefix.constEnd() && it->size() <= m_weights.maxGamesPerWord)
+            for (int g : *it)
+                candidates.insert(g);
+    };
+    auto addCompact = [&](const QStringList& region) {
+        const auto it = m_index->byCompact.constFind(withoutThe(region));
+        if (it != m_index->byCompact.constEnd() && it->size() <= m_weights.maxGamesPerWord)
+            for (int g : *it)
                 candidates.insert(g);
     };
     for (const VpsParsedName* n : {&row.file, &row.display}) {
@@ -528,16 +733,29 @@ VpsMatch VpsMatcher::match(const VpsEvidence& evidence) const
             for (const QString& w : n->bracket)
                 addWord(w);
         addPrefix(n->region);
+        addCompact(n->region);
     }
 
-    QList<Scored> scored;
-    scored.reserve(candidates.size());
+    // The names first (cheap), then the games whose names are most alike in full.
     const Scorer scorer(*m_index, m_db, m_weights, row);
+    QList<QPair<double, int>> byName;
+    byName.reserve(candidates.size());
     for (int g : std::as_const(candidates)) {
-        const Scored s = scorer.score(g);
-        if (s.nameSimilarity >= m_weights.minNameSimilarity)
-            scored.append(s);
+        const double sim = scorer.nameOnly(g);
+        if (sim >= m_weights.minNameSimilarity)
+            byName.append({sim, g});
     }
+    if (byName.size() > m_weights.maxGamesScored) {
+        std::partial_sort(byName.begin(), byName.begin() + m_weights.maxGamesScored, byName.end(),
+                          [](const auto& a, const auto& b) {
+                              return a.first > b.first || (a.first == b.first && a.second < b.second);
+                          });
+        byName.resize(m_weights.maxGamesScored);
+    }
+    QList<Scored> scored;
+    scored.reserve(byName.size());
+    for (const auto& [sim, g] : std::as_const(byName))
+        scored.append(scorer.score(g, sim));
     std::sort(scored.begin(), scored.end(), [&](const Scored& a, const Scored& b) {
         if (a.score != b.score)
             return a.score > b.score;
@@ -547,7 +765,7 @@ VpsMatch VpsMatcher::match(const VpsEvidence& evidence) const
     for (int i = 0; i < scored.size() && i < maxCandidates; ++i) {
         const VpsGame& g = m_db.games()[scored[i].game];
         result.candidates.append({g.id, scored[i].release >= 0 ? g.tableFiles[scored[i].release].id : QString(),
-                                  std::round(scored[i].score * 1000.0) / 1000.0});
+                                  std::round(std::min(scored[i].score, 1.0) * 1000.0) / 1000.0});
     }
     if (scored.isEmpty() || scored.first().score < m_weights.noneBelow)
         return result; // none
@@ -558,13 +776,13 @@ VpsMatch VpsMatcher::match(const VpsEvidence& evidence) const
     result.tableFileId = result.candidates.first().tableFileId;
     result.score = result.candidates.first().score;
     const VpsMatcherWeights& w = m_weights;
-    if (best.score >= w.sureScore && margin >= w.sureMargin && best.nameSimilarity >= w.sureNameSimilarity
-        && !best.authorUnconfirmed)
-        result.verdict = VpsVerdict::Sure;
-    else if (best.score >= w.likelyScore && margin >= w.likelyMargin)
-        result.verdict = VpsVerdict::Likely;
-    else
+    if (margin < w.ambiguousMargin)
         result.verdict = VpsVerdict::Ambiguous;
+    else if (best.score >= w.sureScore && margin >= w.sureMargin && best.nameSimilarity >= w.sureNameSimilarity
+             && !best.authorUnconfirmed)
+        result.verdict = VpsVerdict::Sure;
+    else
+        result.verdict = VpsVerdict::Likely;
     return result;
 }
 

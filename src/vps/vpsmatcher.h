@@ -28,7 +28,7 @@ struct VpsEvidence {
 
 // How sure the matcher is, best last:
 //   None:      no game resembles the row
-//   Ambiguous: two or more games are close; the user chooses
+//   Ambiguous: two or more games are close (within ambiguousMargin); the user chooses
 //   Likely:    one game is ahead, but not by enough to apply without asking
 //   Sure:      one game is clearly ahead; applied without asking
 enum class VpsVerdict { None, Ambiguous, Likely, Sure };
@@ -41,8 +41,16 @@ QString vpsVerdictText(VpsVerdict verdict); // "none", "ambiguous", "likely", "s
 struct VpsMatcherWeights {
     // Reading names
     double stopWordWeight = 0.1; // the weight of "the", "of", ... in a name's word overlap
-    int maxGamesPerWord = 400; // a word shared by more games than this finds no candidates
+    int maxGamesPerWord = 400; // a word (or prefix) shared by more games than this finds no candidates
     int prefixLength = 4; // the letters of a name run together that find candidates by prefix
+    int maxNameChars = 200; // a name is read up to this many characters (bounds hostile data)
+    int maxNameWords = 24; // ... and up to this many words
+    int maxReleasesPerGame = 200; // releases looked at per game (the shared database has at most 65)
+    int maxAuthorFormsPerGame = 1000; // author forms kept per game, over all its releases
+    int maxGamesScored = 60; // games scored in full per row: the ones whose names are most alike
+    double variantFactor = 0.96; // a shortened reading of a game's name ("Avatar" for "Avatar, James Cameron's")
+    double subtitleFactor = 0.85; // the name before " - " ("AC/DC Pro" for "AC/DC Pro - Vault Edition")
+    double gluedFactor = 0.9; // a name written without blanks that begins with a game's name run together
     double minNameSimilarity = 0.3; // a game whose name is less alike is no candidate
     double bracketOnlyFactor = 0.9; // a name that is only a bracket ("(Attack from Mars)") counts for less
     int minAuthorLength = 4; // an author form shorter than this counts only as a whole word
@@ -57,6 +65,9 @@ struct VpsMatcherWeights {
     double yearWrong = -0.15; // further off
     double authorBonusFirst = 0.12; // a release's first author (or enough of its authors) named
     double authorBonusOther = 0.07; // another of a release's authors named
+    double versionBonus = 0.08; // the row's version is one of the game's releases'
+    double typeAgrees = 0.04; // the row says EM or SS and so is the game
+    double typeDisagrees = -0.1; // the row says EM and the game is SS, or the other way
     double formatMisfit = -0.25; // the game has no release in the file's format
 
     // The release
@@ -67,15 +78,14 @@ struct VpsMatcherWeights {
     double releaseOtherAuthor = 0.5; // another of its authors is named
     double releaseAuthorShare = 0.3; // times the share of its authors named
     double releaseVersion = 0.8; // the release's version is the row's
-    double releaseTie = 0.05; // releases this close are equally good (the newest is taken)
+    double releaseTie = 0.05; // releases this close are equally good: none is named (game only)
 
     // Verdicts
     double noneBelow = 0.45; // a best score under this is no match
+    double ambiguousMargin = 0.07; // a second game this close makes it "ambiguous"; else one game is ahead
     double sureScore = 0.8; // "sure" needs this score,
     double sureMargin = 0.15; // this lead over the second game,
-    double sureNameSimilarity = 0.85; // and a name this alike
-    double likelyScore = 0.6; // "likely" needs this score
-    double likelyMargin = 0.07; // and this lead
+    double sureNameSimilarity = 0.85; // and a name this alike; otherwise the game ahead is "likely"
 };
 
 // A proposed game and, when one fits, its release. tableFileId is empty when the

@@ -94,6 +94,8 @@ VpsParsedName vpsParseName(const QString& text)
     // name ends; both are taken out before dots become blanks.
     static const QRegularExpression versionRe(
         QStringLiteral("(?<![\\p{L}\\d])(?:v(?:er(?:sion)?)?[ .]?)?(\\d{1,3}(?:\\.\\d{1,4})+[a-z]?)(?![\\d])"
+                       // glued to the name: "ABBAv2.0", "GrandLizardV1.5", "Stargod.RC1.3"
+                       "|(?<=[\\p{L}\\d._])(?:v|rc)(\\d{1,3}(?:\\.\\d{1,4})+[a-z]?)(?![\\d])"
                        "|(?<![\\p{L}\\d])v(?:er(?:sion)?)?[ .]?(\\d{1,3}[a-z]?)(?![\\p{L}\\d])"),
         QRegularExpression::CaseInsensitiveOption);
     // Not inside a word: "WRD1972" is an author, not a year.
@@ -146,7 +148,10 @@ VpsParsedName vpsParseName(const QString& text)
         while (it.hasNext()) {
             const auto m = it.next();
             versionSpans.append({m.capturedStart(0), m.capturedEnd(0)});
-            out.versions << vpsNormalVersion(m.captured(1).isEmpty() ? m.captured(2) : m.captured(1));
+            QString v;
+            for (int group = 1; group <= 3 && v.isEmpty(); ++group)
+                v = m.captured(group);
+            out.versions << vpsNormalVersion(v);
         }
         auto inVersion = [&](qsizetype pos) {
             for (const auto& span : versionSpans)

@@ -118,10 +118,11 @@ private Q_SLOTS:
                                                                 << ""
                                                                 << "" << VpsVerdict::Sure << "st13"
                                                                 << "st13b";
+        // Both authors and the version of one release: enough to be sure.
         QTest::newRow("one name, told by the TableInfo authors") << "startrek.vpx"
                                                                  << "Star Trek"
                                                                  << "Bigus1, Arngrim"
-                                                                 << "2.1" << VpsVerdict::Likely << "st13"
+                                                                 << "2.1" << VpsVerdict::Sure << "st13"
                                                                  << "st13b";
         QTest::newRow("one name, nothing to tell them apart") << "Star Trek.vpx"
                                                               << ""
