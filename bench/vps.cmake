@@ -8,3 +8,7 @@ add_executable(bench_vps ${CMAKE_CURRENT_SOURCE_DIR}/vps/bench_vps.cpp ${CMAKE_C
 target_link_libraries(bench_vps PRIVATE ludora_vps ludora_benchsupport)
 target_compile_definitions(bench_vps PRIVATE LUDORA_EXECUTABLE="$<TARGET_FILE:ludora>")
 add_dependencies(bench_vps ludora)
+add_executable(bench_vps_hostile ${CMAKE_CURRENT_SOURCE_DIR}/vps/bench_vps_hostile.cpp)
+target_link_libraries(bench_vps_hostile PRIVATE ludora_catalogue ludora_benchsupport)
+target_compile_definitions(bench_vps_hostile PRIVATE LUDORA_EXECUTABLE="$<TARGET_FILE:ludora>")
+add_dependencies(bench_vps_hostile ludora)

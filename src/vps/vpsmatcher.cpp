@@ -169,7 +169,7 @@ struct VpsMatcherIndex {
     QList<GameInfo> games;
     QHash<QString, QList<int>> byToken; // name word -> games
     QHash<QString, QList<int>> byPrefix; // first letters of the compact name -> games
-    QHash<QString, QList<int>> byCompact; // the whole name run together -> games ("123" for "1-2-3")
+    QHash<QString, QList<int>> byCompact; // a name run together shorter than a prefix -> games
     QHash<QString, double> weight; // name word -> weight (rare words weigh more)
     QSet<QString> makerWords; // first words of every manufacturer
     QSet<QString> authorForms; // every author form of 3 letters or more, and the known shortenings
@@ -229,7 +229,8 @@ VpsMatcher::VpsMatcher(const VpsDatabase& db, const VpsMatcherWeights& weights)
     const VpsMatcherWeights& w = m_weights;
     const QList<VpsGame>& games = db.games();
     ix.games.reserve(games.size());
-    QHash<QString, int> documentFrequency;
+    ix.byToken.reserve(games.size()); // about a new word per game: no rehashing as they come
+    ix.weight.reserve(games.size());
     for (int g = 0; g < games.size(); ++g) {
         const VpsGame& game = games[g];
         GameInfo info;
@@ -256,27 +257,26 @@ VpsMatcher::VpsMatcher(const VpsDatabase& db, const VpsMatcherWeights& weights)
             info.releaseAuthors << authors;
             info.releaseVersions << vpsNormalVersion(t.version.left(w.maxNameChars));
         }
-        QSet<QString> seen;
-        for (const QString& t : std::as_const(info.tokens)) {
-            if (seen.contains(t))
-                continue;
-            seen.insert(t);
-            ++documentFrequency[t];
+        for (qsizetype i = 0; i < info.tokens.size(); ++i) {
+            const QString& t = info.tokens[i];
+            if (info.tokens.indexOf(t) < i)
+                continue; // a word the name repeats counts once
+            ix.weight[t] += 1; // the games that have the word, turned into a weight below
             ix.byToken[t].append(g);
             if (t.size() > 3 && t.endsWith(QLatin1Char('s')))
                 ix.byToken[t.chopped(1)].append(g);
         }
         if (info.compact.size() >= w.prefixLength)
             ix.byPrefix[info.compact.left(w.prefixLength)].append(g);
-        if (!info.compact.isEmpty())
-            ix.byCompact[info.compact].append(g);
+        else if (!info.compact.isEmpty())
+            ix.byCompact[info.compact].append(g); // too short for a prefix: "123" for "1-2-3"
         if (!info.makerTokens.isEmpty())
             ix.makerWords.insert(info.makerTokens.first());
         ix.games.append(std::move(info));
     }
     const double n = static_cast<double>(std::max<qsizetype>(1, games.size()));
-    for (auto it = documentFrequency.cbegin(); it != documentFrequency.cend(); ++it)
-        ix.weight.insert(it.key(), std::log(1.0 + n / it.value()));
+    for (auto it = ix.weight.begin(); it != ix.weight.end(); ++it)
+        *it = std::log(1.0 + n / *it);
     ix.unknownWeight = std::log(1.0 + n);
 }
 

@@ -16,7 +16,12 @@ bool isApostrophe(QChar c)
 
 QStringList vpsWordTokens(const QString& text)
 {
-    const QString s = text.normalized(QString::NormalizationForm_KD);
+    // Accents are split off and dropped; plain ASCII has none (most names, and
+    // the normalisation is the costly part of reading a large database).
+    bool ascii = true;
+    for (const QChar c : text)
+        ascii = ascii && c.unicode() < 0x80;
+    const QString s = ascii ? text : text.normalized(QString::NormalizationForm_KD);
     QStringList tokens;
     QString current;
     auto flush = [&] {
