@@ -144,6 +144,7 @@ struct GameInfo {
     QStringList tokens; // the name's words
     QString compact; // the name run together, without "the"
     QList<QPair<QStringList, double>> variants; // shorter readings of the name and their factors
+    QStringList initials; // the first letters of its words, with and without "of", "the"...: "gotg"
     QStringList makerTokens; // the manufacturer's words
     QString makerCompact;
     QList<QList<QStringList>> releaseAuthors; // per release looked at, per author: the author's forms
@@ -170,6 +171,7 @@ struct VpsMatcherIndex {
     QHash<QString, QList<int>> byToken; // name word -> games
     QHash<QString, QList<int>> byPrefix; // first letters of the compact name -> games
     QHash<QString, QList<int>> byCompact; // a name run together shorter than a prefix -> games
+    QHash<QString, QList<int>> byInitials; // the first letters of a name's words -> games
     QHash<QString, double> weight; // name word -> weight (rare words weigh more)
     QSet<QString> makerWords; // first words of every manufacturer
     QSet<QString> authorForms; // every author form of 3 letters or more, and the known shortenings
@@ -237,6 +239,19 @@ VpsMatcher::VpsMatcher(const VpsDatabase& db, const VpsMatcherWeights& weights)
         info.tokens = boundedTokens(game.name, w);
         info.compact = withoutThe(info.tokens);
         info.variants = nameVariants(game.name, info.tokens, w);
+        if (info.tokens.size() >= 2) {
+            QString all, significant;
+            for (const QString& t : std::as_const(info.tokens)) {
+                all += t.front();
+                if (!isStopWord(t))
+                    significant += t.front();
+            }
+            for (const QString& i : {all, significant})
+                if (i.size() >= 2 && !info.initials.contains(i)) {
+                    info.initials << i;
+                    ix.byInitials[i].append(g);
+                }
+        }
         info.makerTokens = boundedTokens(game.manufacturer, w);
         info.makerCompact = info.makerTokens.join(QString());
         int formBudget = w.maxAuthorFormsPerGame;
@@ -373,6 +388,21 @@ private:
     bool m_namedAuthors = false;
 };
 
+// The word of a name that may be initials ("GOTG", "SMB-TT-NZ"): the first, of
+// two to six letters and no common word, the rest at most two letters each.
+QString initialsWord(const QStringList& region)
+{
+    if (region.isEmpty() || region.first().size() < 2 || region.first().size() > 6 || isStopWord(region.first()))
+        return {};
+    for (const QChar c : region.first())
+        if (!c.isLetter())
+            return {};
+    for (qsizetype i = 1; i < region.size(); ++i)
+        if (region[i].size() > 2)
+            return {};
+    return region.first();
+}
+
 // Editions as names shorten them.
 QStringList withEditionsWritten(const QStringList& region)
 {
@@ -433,6 +463,9 @@ double Scorer::similarity(const QStringList& region, const GameInfo& game) const
         best = std::max(best, similarity(written, game.tokens));
     for (const auto& [variant, factor] : game.variants)
         best = std::max(best, factor * similarity(region, variant));
+    // A name written as its initials: "GOTG", "SMB".
+    if (const QString initials = initialsWord(region); !initials.isEmpty() && game.initials.contains(initials))
+        best = std::max(best, m_w.initialsFactor);
     if (region.size() <= 2 && game.compact.size() >= 4) {
         const QString joined = withoutThe(region);
         if (joined.size() > game.compact.size() && joined.startsWith(game.compact) && game.compact.size() >= 6)
@@ -720,6 +753,15 @@ VpsMatch VpsMatcher::match(const VpsEvidence& evidence) const
             for (int g : *it)
                 candidates.insert(g);
     };
+    auto addInitials = [&](const QStringList& region) {
+        const QString initials = initialsWord(region);
+        if (initials.isEmpty() || m_index->byToken.contains(initials))
+            return; // a word some game's name has is no initials
+        const auto it = m_index->byInitials.constFind(initials);
+        if (it != m_index->byInitials.constEnd() && it->size() <= m_weights.maxGamesPerWord)
+            for (int g : *it)
+                candidates.insert(g);
+    };
     auto addCompact = [&](const QStringList& region) {
         const auto it = m_index->byCompact.constFind(withoutThe(region));
         if (it != m_index->byCompact.constEnd() && it->size() <= m_weights.maxGamesPerWord)
@@ -734,6 +776,7 @@ VpsMatch VpsMatcher::match(const VpsEvidence& evidence) const
                 addWord(w);
         addPrefix(n->region);
         addCompact(n->region);
+        addInitials(n->region);
     }
 
     // The names first (cheap), then the games whose names are most alike in full.

@@ -50,6 +50,7 @@ struct VpsMatcherWeights {
     int maxGamesScored = 60; // games scored in full per row: the ones whose names are most alike
     double variantFactor = 0.96; // a shortened reading of a game's name ("Avatar" for "Avatar, James Cameron's")
     double subtitleFactor = 0.85; // the name before " - " ("AC/DC Pro" for "AC/DC Pro - Vault Edition")
+    double initialsFactor = 0.8; // a name written as the initials of a game's words: never "sure" on its own
     double gluedFactor = 0.9; // a name written without blanks that begins with a game's name run together
     double minNameSimilarity = 0.3; // a game whose name is less alike is no candidate
     double bracketOnlyFactor = 0.9; // a name that is only a bracket ("(Attack from Mars)") counts for less
