@@ -82,7 +82,7 @@ struct VpsMatcherWeights {
     double releaseTie = 0.05; // releases this close are equally good: none is named (game only)
 
     // Verdicts
-    double noneBelow = 0.45; // a best score under this is no match
+    double noneBelow = 0.5; // a best score under this is no match
     double ambiguousMargin = 0.07; // a second game this close makes it "ambiguous"; else one game is ahead
     double sureScore = 0.8; // "sure" needs this score,
     double sureMargin = 0.15; // this lead over the second game,
