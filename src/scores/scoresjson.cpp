@@ -23,7 +23,12 @@ QByteArray lines(const QList<ScoreLine>& list, const QByteArray& pad)
             out += ", \"short_label\": " + str(l.shortLabel);
         if (l.initials)
             out += ", \"initials\": " + str(*l.initials);
-        out += ", \"score\": " + (l.score ? QByteArray::number(*l.score) : QByteArray("null"));
+        // A line whose game keeps no score (a champion of initials only) has none;
+        // one whose score cannot be read says null, and why.
+        if (l.score)
+            out += ", \"score\": " + QByteArray::number(*l.score);
+        else if (!l.problem.isEmpty())
+            out += ", \"score\": null";
         if (!l.suffix.isEmpty())
             out += ", \"suffix\": " + str(l.suffix);
         if (!l.problem.isEmpty())
