@@ -6,6 +6,10 @@
 #include "scores/nvmaplibrary.h"
 #include "scores/scoresjson.h"
 #include "scores/scorestext.h"
+#include "scores/tablescores.h"
+#include "catalogue/dberror.h"
+#include "catalogue/rowset.h"
+#include "catalogue/statements.h"
 
 namespace ludora {
 
@@ -49,6 +53,54 @@ int runNvFiles(CliContext& cli, NvMapLibrary& maps, const QString& rom, bool jso
     return allRead ? CliOk : CliFailed;
 }
 
+// ludora scores ID... [--json]: each table's scores from its ROM's .nv file or
+// the simulator's store; a table without says why in its "error".
+int runTables(CliContext& cli, NvMapLibrary& maps, bool json)
+{
+    QList<qint64> ids;
+    for (const QString& a : cli.args) {
+        bool ok = false;
+        const qint64 id = a.toLongLong(&ok);
+        if (!ok || id <= 0) {
+            cli.err << "ludora scores: '" << terminalText(a) << "' is not a table ID" << Qt::endl;
+            return CliUsage;
+        }
+        ids << id;
+    }
+    QList<QByteArray> objects;
+    bool allFound = true;
+    for (const qint64 id : ids) {
+        DbError error;
+        const auto rows = statements::fileAndNameById(*cli.app.catalogue, id, &error);
+        if (!rows) {
+            cli.err << "ludora scores: " << error.description << Qt::endl;
+            return CliFailed;
+        }
+        if (rows->rowCount() == 0) {
+            cli.err << "ludora scores: no table has the ID " << id << Qt::endl;
+            allFound = false;
+            continue;
+        }
+        const QString file = rows->value(0, QStringLiteral("FileName")).toString();
+        TableScores t = scoresOfTable(file, maps);
+        if (t.state != TableScores::State::Scores && t.scores.error.isEmpty())
+            t.scores.error = t.reason;
+        if (json) {
+            QByteArray object = scoresJson(t.scores, 4);
+            // The table's ID first, so that the objects can be matched to the IDs asked.
+            object.insert(object.indexOf('{') + 1, "\n        \"id\": " + QByteArray::number(id) + ",");
+            objects << object;
+        } else {
+            cli.out << id << "  " << terminalText(rows->value(0, QStringLiteral("DisplayName")).toString()) << '\n';
+            cli.out << (t.state == TableScores::State::Scores ? scoresText(t.scores)
+                                                              : QStringLiteral("  ") + terminalText(t.reason) + u'\n');
+        }
+    }
+    if (json)
+        printJson(cli, objects, true);
+    return allFound ? CliOk : CliFailed;
+}
+
 int runScores(CliContext& cli)
 {
     const bool json = cli.takeFlag(QStringLiteral("--json"));
@@ -67,8 +119,7 @@ int runScores(CliContext& cli)
     NvMapLibrary& maps = NvMapLibrary::forFolder(NvMapLibrary::findFolder(cli.app.dataFolder));
     if (nv)
         return runNvFiles(cli, maps, rom, json);
-    cli.err << "ludora scores: tables by ID are not read yet; use --nv FILE" << Qt::endl;
-    return CliUsage;
+    return runTables(cli, maps, json);
 }
 
 } // namespace
