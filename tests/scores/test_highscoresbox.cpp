@@ -1,4 +1,4 @@
-// The Details page's high scores: read off the interface thread, shown with the
+// The details panel's High Scores page: read off the interface thread, shown with the
 // locale's digit grouping, read again when the game's .nv file is written (a play
 // ended), and the one-line reasons when there are none.
 
@@ -71,7 +71,7 @@ private Q_SLOTS:
         box.showTable(table);
         QVERIFY(box.isLoading());
         QVERIFY(filled.wait(10000));
-        QCOMPARE(box.lblScoresState->text(), QStringLiteral("tz_92"));
+        QCOMPARE(box.lblScoresState->text(), QStringLiteral("ROM tz_92"));
         QCOMPARE(rowsOf(box.tblHighScores),
                  (QStringList{QStringLiteral("GC|NIK|750,000,000"), QStringLiteral("1st|DAD|700,000,000"),
                               QStringLiteral("2nd|PML|650,000,000"), QStringLiteral("3rd|J K|600,000,000"),
@@ -103,7 +103,7 @@ private Q_SLOTS:
         QCOMPARE(box.lblScoresState->text(), QStringLiteral("no ROM"));
         QVERIFY(box.tblHighScores->isHidden());
         box.clearTable();
-        QVERIFY(box.isHidden());
+        QVERIFY(box.lblScoresState->text().isEmpty());
     }
 };
 

@@ -85,6 +85,7 @@ DetailsPanel::DetailsPanel(AppContext& ctx, DetailsHost& host, QWidget* parent)
     buildPicturePages();
     DetTab->addTab(buildDetailsPage(), QStringLiteral("Details"));
     DetTab->addTab(buildRulesPage(), QStringLiteral("Rules (Text)"));
+    DetTab->addTab(new HighScoresBox(m_ctx), QStringLiteral("High Scores"));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -284,7 +285,6 @@ QWidget* DetailsPanel::buildDetailsPage()
 
     // The VPS game and release, shown only for an identified table.
     grid->addWidget(new VpsDetailsBox(m_ctx, page), row++, 0, 1, 5);
-    grid->addWidget(new HighScoresBox(m_ctx, page), row++, 0, 1, 5);
 
     chkPinMame = new QCheckBox(QStringLiteral("PinMame"));
     chkPinMame->setObjectName(QStringLiteral("chkPinMame"));

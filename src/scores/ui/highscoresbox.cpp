@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableWidget>
@@ -17,12 +18,25 @@ namespace ludora {
 
 namespace {
 
+// A table that asks for the height of its rows but can be squeezed to nothing:
+// the Details page shares its spare height between the notes and the scores.
+class ScoreTable : public QTableWidget {
+public:
+    ScoreTable() : QTableWidget(0, 3) { setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred); }
+    QSize sizeHint() const override { return {QTableWidget::sizeHint().width(), property("wantedHeight").toInt()}; }
+    QSize minimumSizeHint() const override { return {QTableWidget::minimumSizeHint().width(), 0}; }
+};
+
 QTableWidget* scoreTable(const char* name, const QString& first)
 {
-    auto* t = new QTableWidget(0, 3);
+    auto* t = new ScoreTable;
     t->setObjectName(QLatin1String(name));
     t->setHorizontalHeaderLabels({first, QStringLiteral("Initials"), QStringLiteral("Score")});
     t->verticalHeader()->hide();
+    // Rows of one line of text: the page has room for a few of them.
+    const int rowHeight = t->fontMetrics().height() + 4;
+    t->verticalHeader()->setMinimumSectionSize(rowHeight);
+    t->verticalHeader()->setDefaultSectionSize(rowHeight);
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
     t->setFocusPolicy(Qt::TabFocus);
@@ -43,7 +57,7 @@ QTableWidgetItem* item(const QString& text, Qt::Alignment align = Qt::AlignLeft 
     return i;
 }
 
-void fill(QTableWidget* t, const QList<ScoreLine>& lines, bool ranks)
+void fill(QTableWidget* t, const QList<ScoreLine>& lines, bool ranks, int visibleRows)
 {
     t->setRowCount(int(lines.size()));
     for (int r = 0; r < int(lines.size()); ++r) {
@@ -55,12 +69,14 @@ void fill(QTableWidget* t, const QList<ScoreLine>& lines, bool ranks)
         t->setItem(r, 1, item(l.initials.value_or(QString()).trimmed()));
         t->setItem(r, 2, item(l.score ? scoreText(l) : l.problem, Qt::AlignRight | Qt::AlignVCenter));
     }
-    // As tall as its rows, up to eight; more scroll.
-    const int rows = std::min(int(lines.size()), 8);
+    // Asks for its rows, up to visibleRows, and takes what the page has left;
+    // the rest scroll.
+    const int rows = std::min(int(lines.size()), visibleRows);
     int height = t->horizontalHeader()->sizeHint().height() + 2 * t->frameWidth();
     for (int r = 0; r < rows; ++r)
         height += t->verticalHeader()->sectionSize(r);
-    t->setFixedHeight(height);
+    t->setProperty("wantedHeight", height);
+    t->updateGeometry();
     t->setVisible(!lines.isEmpty());
 }
 
@@ -69,9 +85,8 @@ void fill(QTableWidget* t, const QList<ScoreLine>& lines, bool ranks)
 HighScoresBox::HighScoresBox(AppContext& ctx, QWidget* parent) : QFrame(parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("highScores"));
-    setFrameShape(QFrame::StyledPanel);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(6, 4, 6, 4);
+    layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(3);
     auto* title = new QLabel(QStringLiteral("High Scores"));
     title->setObjectName(QStringLiteral("lblScoresTitle"));
@@ -81,13 +96,18 @@ HighScoresBox::HighScoresBox(AppContext& ctx, QWidget* parent) : QFrame(parent),
     lblScoresState = new QLabel;
     lblScoresState->setObjectName(QStringLiteral("lblScoresState"));
     lblScoresState->setTextFormat(Qt::PlainText);
-    lblScoresState->setWordWrap(true);
+    // One line whatever it says: a long reason is cut, in full in the tooltip.
+    lblScoresState->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     tblHighScores = scoreTable("tblHighScores", QStringLiteral("Rank"));
     tblChampions = scoreTable("tblChampions", QStringLiteral("Champion"));
-    layout->addWidget(title);
-    layout->addWidget(lblScoresState);
+    auto* heading = new QHBoxLayout;
+    heading->setSpacing(8);
+    heading->addWidget(title);
+    heading->addWidget(lblScoresState, 1);
+    layout->addLayout(heading);
     layout->addWidget(tblHighScores);
     layout->addWidget(tblChampions);
+    layout->addStretch(1);
     connect(&m_read, &QFutureWatcher<TableScores>::finished, this, &HighScoresBox::onRead);
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &HighScoresBox::refresh);
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &HighScoresBox::refresh);
@@ -109,16 +129,14 @@ void HighScoresBox::clearTable()
     if (!watched.isEmpty())
         m_watcher.removePaths(watched);
     lblScoresState->clear();
-    fill(tblHighScores, {}, true);
-    fill(tblChampions, {}, false);
-    setVisible(false);
+    fill(tblHighScores, {}, true, 0);
+    fill(tblChampions, {}, false, 0);
 }
 
 void HighScoresBox::showTable(const QString& tablePath)
 {
     clearTable();
     m_tablePath = tablePath;
-    setVisible(true);
     lblScoresState->setText(QStringLiteral("Reading\u2026"));
     startRead();
 }
@@ -167,17 +185,20 @@ void HighScoresBox::show(const TableScores& t)
 {
     if (t.state != TableScores::State::Scores) {
         lblScoresState->setText(t.reason);
-        fill(tblHighScores, {}, true);
-        fill(tblChampions, {}, false);
+        lblScoresState->setToolTip(t.reason);
+        fill(tblHighScores, {}, true, 0);
+        fill(tblChampions, {}, false, 0);
         return;
     }
-    QString state = t.scores.rom;
+    QString state = t.scores.source.endsWith(QLatin1String(".nv"))
+        ? QStringLiteral("ROM ") + t.scores.rom
+        : QStringLiteral("Saved by the table as ") + t.scores.rom;
     if (!t.scores.badChecksums.isEmpty())
         state += QStringLiteral(" \u2014 bad checksum: ") + t.scores.badChecksums.join(QStringLiteral(", "));
     lblScoresState->setText(state);
     lblScoresState->setToolTip(t.scores.source);
-    fill(tblHighScores, t.scores.highScores, true);
-    fill(tblChampions, t.scores.modeChampions, false);
+    fill(tblHighScores, t.scores.highScores, true, 12);
+    fill(tblChampions, t.scores.modeChampions, false, 12);
 }
 
 void HighScoresBox::watch(const QString& tablePath, const TableScores& t)

@@ -14,7 +14,7 @@ namespace ludora {
 
 struct AppContext;
 
-// The Details page's high scores of the shown table: rank, initials and score
+// The details panel's High Scores page: the high scores of the shown table: rank, initials and score
 // (the locale's digit grouping), the mode champions below, or one line saying
 // why there are none ("no ROM", "not played yet", "no map for <rom>"). The files
 // are read off the interface thread; the box reads them again when the game's
