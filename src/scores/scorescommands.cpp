@@ -126,8 +126,7 @@ int runScores(CliContext& cli)
 
 void registerScoresCommands(CliRegistry& r)
 {
-    r.add({QStringLiteral("scores"),
-           QStringLiteral("scores ID... [--json] | scores --nv FILE... [--rom NAME] [--json]"),
+    r.add({QStringLiteral("scores"), QStringLiteral("scores (ID... | --nv FILE... [--rom NAME]) [--json]"),
            QStringLiteral("Show tables' high scores, mode champions and last game"), true, runScores});
 }
 
