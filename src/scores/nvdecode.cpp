@@ -25,6 +25,14 @@ std::optional<quint8> NvMemory::byteAt(quint32 address) const
     return quint8(m_bytes.at(qsizetype(offset)));
 }
 
+std::optional<bool> NvMemory::dipSwitch(quint32 number) const
+{
+    if (number < 1 || number > 48 || m_bytes.size() < 6)
+        return std::nullopt;
+    const quint8 byte = quint8(m_bytes.at(m_bytes.size() - 6 + qsizetype((number - 1) / 8)));
+    return ((byte >> ((number - 1) % 8)) & 1) != 0;
+}
+
 NvNibble NvMemory::nibbleAt(quint32 address) const
 {
     const NvRegion* r = regionOf(address);
@@ -71,7 +79,8 @@ bool mulAdd(quint64* value, quint64 factor, quint64 add)
 
 std::optional<quint64> decodeNumber(const NvDescriptor& d, const NvMemory& memory, QString* error)
 {
-    if (d.encoding != NvDescriptor::Encoding::Bcd && d.encoding != NvDescriptor::Encoding::Int) {
+    if (d.encoding != NvDescriptor::Encoding::Bcd && d.encoding != NvDescriptor::Encoding::Int
+        && d.encoding != NvDescriptor::Encoding::Bool && d.encoding != NvDescriptor::Encoding::Bits) {
         *error = QStringLiteral("not a number encoding");
         return std::nullopt;
     }
@@ -84,6 +93,7 @@ std::optional<quint64> decodeNumber(const NvDescriptor& d, const NvMemory& memor
     if (d.littleEndian.value_or(memory.littleEndian()))
         std::reverse(units->begin(), units->end());
     const bool bcd = d.encoding == NvDescriptor::Encoding::Bcd;
+    // bool and bits read their bytes as int does.
     quint64 value = 0;
     bool fits = true;
     for (quint8 u : *units) {
@@ -147,6 +157,87 @@ std::optional<QString> decodeText(const NvDescriptor& d, const NvMemory& memory,
         text += b < 0x80 ? QChar(char16_t(b)) : QChar(u'?');
     }
     return text;
+}
+
+std::optional<QString> decodeValueText(const NvDescriptor& d, const NvMemory& memory,
+                                       const std::optional<QString>& charMap, QString* error)
+{
+    using E = NvDescriptor::Encoding;
+    switch (d.encoding) {
+    case E::Ch: return decodeText(d, memory, charMap, error);
+    case E::Bcd:
+    case E::Int: {
+        const auto n = decodeNumber(d, memory, error);
+        return n ? std::optional<QString>(QString::number(*n)) : std::nullopt;
+    }
+    case E::Bool: {
+        NvDescriptor plain = d;
+        plain.scale = 1;
+        plain.offset = 0;
+        const auto n = decodeNumber(plain, memory, error);
+        if (!n)
+            return std::nullopt;
+        return ((*n != 0) != d.invert) ? QStringLiteral("true") : QStringLiteral("false");
+    }
+    case E::Bits: {
+        NvDescriptor plain = d;
+        plain.encoding = E::Int;
+        plain.scale = 1;
+        plain.offset = 0;
+        const auto n = decodeNumber(plain, memory, error);
+        if (!n)
+            return std::nullopt;
+        qint64 sum = 0;
+        for (qsizetype bit = 0; bit < d.values.size() && bit < 64; ++bit)
+            if ((*n >> bit) & 1)
+                sum += d.values.at(bit).toLongLong();
+        return QString::number(sum);
+    }
+    case E::Enum: {
+        NvNibble nibble = NvNibble::Both;
+        NvDescriptor first = d;
+        first.addresses = d.addresses.mid(0, 1);
+        const auto units = readUnits(first, memory, &nibble, error);
+        if (!units)
+            return std::nullopt;
+        const quint8 index = units->at(0);
+        if (index >= d.values.size()) {
+            *error = QStringLiteral("value %1 is not one of the %2 listed").arg(index).arg(d.values.size());
+            return std::nullopt;
+        }
+        return d.values.at(index);
+    }
+    case E::Raw: {
+        NvNibble nibble = NvNibble::Both;
+        const auto units = readUnits(d, memory, &nibble, error);
+        if (!units)
+            return std::nullopt;
+        QByteArray bytes;
+        for (quint8 u : *units)
+            bytes.append(char(u));
+        return QString::fromLatin1(bytes.toHex());
+    }
+    case E::WpcRtc: return decodeWpcClock(d, memory, error);
+    case E::Dipsw: {
+        quint32 index = 0;
+        for (quint32 sw : d.addresses) {
+            const auto on = memory.dipSwitch(sw);
+            if (!on) {
+                *error = QStringLiteral("the file holds no DIP switches");
+                return std::nullopt;
+            }
+            index = index << 1 | (*on ? 1u : 0u);
+        }
+        if (index >= quint32(d.values.size())) {
+            *error = QStringLiteral("setting %1 is not one of the %2 listed").arg(index).arg(d.values.size());
+            return std::nullopt;
+        }
+        return d.values.at(qsizetype(index));
+    }
+    case E::Unsupported: break;
+    }
+    *error = QStringLiteral("an encoding this program does not read");
+    return std::nullopt;
 }
 
 std::optional<QString> decodeWpcClock(const NvDescriptor& d, const NvMemory& memory, QString* error)

@@ -22,6 +22,9 @@ public:
     NvNibble nibbleAt(quint32 address) const;
     bool littleEndian() const { return m_platform.littleEndian; }
     qsizetype fileSize() const { return m_bytes.size(); }
+    // DIP switch 1 to 48, kept in the file's last six bytes (switch 1: the lowest
+    // bit of the first); empty when the file is shorter.
+    std::optional<bool> dipSwitch(quint32 number) const;
 
 private:
     const NvRegion* regionOf(quint32 address) const;
@@ -37,6 +40,13 @@ std::optional<quint64> decodeNumber(const NvDescriptor& d, const NvMemory& memor
 // two nibbles, the high one first.
 std::optional<QString> decodeText(const NvDescriptor& d, const NvMemory& memory, const std::optional<QString>& charMap,
                                   QString* error);
+// Any descriptor's value as the map means it to be read: bcd and int as their
+// number, ch as its text, bool "true" or "false", bits the sum of the values of
+// the bits set, enum the listed text of the unit's value, raw the units in
+// hexadecimal, wpc_rtc the date, dipsw the listed text of the switches' value
+// (the first switch named is the most significant bit).
+std::optional<QString> decodeValueText(const NvDescriptor& d, const NvMemory& memory,
+                                       const std::optional<QString>& charMap, QString* error);
 // A WPC real-time clock: "YYYY-MM-DD HH:MM".
 std::optional<QString> decodeWpcClock(const NvDescriptor& d, const NvMemory& memory, QString* error);
 

@@ -64,7 +64,8 @@ std::optional<NvNibble> nibbleOf(const QJsonValue& v)
     return std::nullopt;
 }
 
-std::optional<NvDescriptor> parseDescriptor(const QJsonObject& o, const QString& where, QString* error)
+std::optional<NvDescriptor> parseDescriptor(const QJsonObject& o, const QString& where, QString* error,
+                                            const QJsonObject& sharedValues = {})
 {
     const auto fail = [&](const QString& why) -> std::optional<NvDescriptor> {
         *error = where + QStringLiteral(": ") + why;
@@ -80,6 +81,16 @@ std::optional<NvDescriptor> parseDescriptor(const QJsonObject& o, const QString&
         d.encoding = NvDescriptor::Encoding::Int;
     else if (encoding == QLatin1String("wpc_rtc"))
         d.encoding = NvDescriptor::Encoding::WpcRtc;
+    else if (encoding == QLatin1String("bool"))
+        d.encoding = NvDescriptor::Encoding::Bool;
+    else if (encoding == QLatin1String("bits"))
+        d.encoding = NvDescriptor::Encoding::Bits;
+    else if (encoding == QLatin1String("enum"))
+        d.encoding = NvDescriptor::Encoding::Enum;
+    else if (encoding == QLatin1String("raw"))
+        d.encoding = NvDescriptor::Encoding::Raw;
+    else if (encoding == QLatin1String("dipsw"))
+        d.encoding = NvDescriptor::Encoding::Dipsw;
     else if (encoding.isEmpty())
         return fail(QStringLiteral("no encoding"));
 
@@ -153,6 +164,23 @@ std::optional<NvDescriptor> parseDescriptor(const QJsonObject& o, const QString&
         d.offset = *s;
     }
     d.suffix = o.value(QLatin1String("suffix")).toString();
+    d.invert = o.value(QLatin1String("invert")).toBool();
+    QJsonValue values = o.value(QLatin1String("values"));
+    if (values.isString())
+        values = sharedValues.value(values.toString());
+    if (!values.isUndefined() && !values.isArray())
+        return fail(QStringLiteral("values is not a list"));
+    const QJsonArray list = values.toArray();
+    if (list.size() > kMaxMapEntries)
+        return fail(QStringLiteral("values holds more than %1 entries").arg(kMaxMapEntries));
+    for (const QJsonValue& v : list)
+        d.values << (v.isDouble() ? QString::number(qint64(v.toDouble())) : v.toString());
+    if (d.encoding == NvDescriptor::Encoding::Dipsw) {
+        // Switch numbers, 1 to 48 (the last six bytes of the file), not addresses.
+        for (quint32 sw : d.addresses)
+            if (sw < 1 || sw > 48)
+                return fail(QStringLiteral("switch %1 is not one of 1 to 48").arg(sw));
+    }
     return d;
 }
 
@@ -269,6 +297,12 @@ bool parseChecksums(const QJsonValue& list, bool sixteen, QList<NvChecksum>* to,
 }
 
 } // namespace
+
+std::optional<NvDescriptor> parseNvDescriptor(const QJsonObject& json, const QJsonObject& sharedValues,
+                                              const QString& where, QString* error)
+{
+    return parseDescriptor(json, where, error, sharedValues);
+}
 
 std::optional<QJsonObject> parseJsonObject(const QByteArray& bytes, QString* error)
 {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <optional>
 
@@ -33,7 +34,7 @@ struct NvPlatform {
 
 // Where and how one value is stored.
 struct NvDescriptor {
-    enum class Encoding { Ch, Bcd, Int, WpcRtc, Unsupported };
+    enum class Encoding { Ch, Bcd, Int, Bool, Bits, Enum, Raw, WpcRtc, Dipsw, Unsupported };
     enum class Null { Ignore, Truncate, Terminate };
     Encoding encoding = Encoding::Unsupported;
     QList<quint32> addresses; // one per byte or nibble, in storage order
@@ -44,6 +45,10 @@ struct NvDescriptor {
     quint64 scale = 1;
     qint64 offset = 0;
     QString suffix;
+    bool invert = false; // bool: zero is true
+    // enum: the texts by index; bits: the numbers summed for the bits set; dipsw:
+    // the texts by the switches' combined value.
+    QStringList values;
 };
 
 // A high score or a mode champion: the label, the initials where the game keeps
@@ -87,6 +92,10 @@ std::optional<NvPlatform> parseNvPlatform(const QJsonObject& json, QString* erro
 std::optional<NvMap> parseNvMap(const QJsonObject& json, const NvPlatform& platform, QString* error);
 // The platform a map names in its _metadata (empty when it names none).
 QString nvMapPlatformName(const QJsonObject& json);
+// One descriptor of a map ("where" names it in the error). sharedValues: the map's
+// _metadata.values, which a descriptor's "values" may name instead of listing them.
+std::optional<NvDescriptor> parseNvDescriptor(const QJsonObject& json, const QJsonObject& sharedValues,
+                                              const QString& where, QString* error);
 // A JSON file's object: empty with error set when it is not one.
 std::optional<QJsonObject> parseJsonObject(const QByteArray& bytes, QString* error);
 

@@ -5,6 +5,7 @@
 // every line has its value or says why not.
 
 #include "fuzz/fuzzsupport.h"
+#include "scores/nvdecode.h"
 #include "scores/nvmap.h"
 #include "scores/nvscores.h"
 #include "scores/scoresjson.h"
@@ -70,6 +71,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         check(!e.initials || e.initials->addresses.size() <= kMaxDescriptorUnits, "descriptors are bounded");
     }
     const NvScores s = decodeNvScores(nv, *map);
+    // Every descriptor through the general reader too: a text or a reason.
+    const NvMemory memory(nv, map->platform);
+    for (const NvScoreEntry& e : map->highScores + map->modeChampions)
+        for (const auto& d : {e.initials, e.score})
+            if (d) {
+                QString why;
+                check(decodeValueText(*d, memory, map->charMap, &why).has_value() || !why.isEmpty(),
+                      "a value or a reason");
+            }
     if (s.ok()) {
         check(s.highScores.size() == map->highScores.size(), "a line per high score");
         check(s.modeChampions.size() == map->modeChampions.size(), "a line per mode champion");

@@ -209,6 +209,83 @@ private Q_SLOTS:
         QCOMPARE(*s.highScores[0].initials, expected);
     }
 
+    // The other encodings of the format, as decodeValueText reads any descriptor.
+    // The memory is the 16 bytes of nvram at 0x100, then the six DIP switch bytes.
+    void everyEncoding_data()
+    {
+        QTest::addColumn<QString>("nibble");
+        QTest::addColumn<QByteArray>("memory");
+        QTest::addColumn<QByteArray>("dips");
+        QTest::addColumn<QByteArray>("descriptor");
+        QTest::addColumn<QString>("expected");
+        const QByteArray noDips(6, '\0');
+        QTest::newRow("bool non-zero") << "both" << hex("0002") << noDips
+                                       << QByteArray(R"({"encoding": "bool", "start": 256, "length": 2})") << "true";
+        QTest::newRow("bool zero") << "both" << hex("0000") << noDips
+                                   << QByteArray(R"({"encoding": "bool", "start": 256, "length": 2})") << "false";
+        QTest::newRow("bool invert") << "both" << hex("00") << noDips
+                                     << QByteArray(R"({"encoding": "bool", "start": 256, "invert": true})") << "true";
+        QTest::newRow("bits") << "both" << hex("05") << noDips
+                              << QByteArray(R"({"encoding": "bits", "start": 256, "values": [1, 20, 300]})") << "301";
+        QTest::newRow("enum") << "both" << hex("02") << noDips
+                              << QByteArray(R"({"encoding": "enum", "start": 256, "values": ["OFF", "LOW", "HIGH"]})")
+                              << "HIGH";
+        QTest::newRow("enum shared values")
+            << "both" << hex("01") << noDips << QByteArray(R"({"encoding": "enum", "start": 256, "values": "levels"})")
+            << "LOW";
+        QTest::newRow("enum nibble high")
+            << "high" << hex("21") << noDips
+            << QByteArray(R"({"encoding": "enum", "start": 256, "values": ["OFF", "LOW", "HIGH"]})") << "HIGH";
+        QTest::newRow("raw") << "both" << hex("DEADBEEF") << noDips
+                             << QByteArray(R"({"encoding": "raw", "start": 256, "length": 4})") << "deadbeef";
+        QTest::newRow("raw nibble low") << "low" << hex("1A2B") << noDips
+                                        << QByteArray(R"({"encoding": "raw", "start": 256, "length": 2})") << "0a0b";
+        QTest::newRow("wpc_rtc") << "both" << hex("07DF0B19030E05") << noDips
+                                 << QByteArray(R"({"encoding": "wpc_rtc", "start": 256, "length": 7})")
+                                 << "2015-11-25 14:05";
+        // SW2 on, SW3 off: binary 10, the third value.
+        QTest::newRow("dipsw") << "both" << QByteArray() << hex("020000000000")
+                               << QByteArray(R"({"encoding": "dipsw", "offsets": [2, 3], "values": [5, 10, 15, 20]})")
+                               << "15";
+        QTest::newRow("dipsw sound board")
+            << "both" << QByteArray() << hex("000000000001")
+            << QByteArray(R"({"encoding": "dipsw", "offsets": [41], "values": ["off", "on"]})") << "on";
+    }
+
+    void everyEncoding()
+    {
+        QFETCH(QString, nibble);
+        QFETCH(QByteArray, memory);
+        QFETCH(QByteArray, dips);
+        QFETCH(QByteArray, descriptor);
+        QFETCH(QString, expected);
+        const NvPlatform p = platform(qPrintable(nibble));
+        QString error;
+        const auto d = parseNvDescriptor(QJsonDocument::fromJson(descriptor).object(),
+                                         json(R"({"levels": ["OFF", "LOW", "HIGH"]})"), QStringLiteral("x"), &error);
+        QVERIFY2(d, qPrintable(error));
+        const QByteArray bytes = memory.leftJustified(16, '\0') + dips;
+        const NvMemory m(bytes, p);
+        const auto text = decodeValueText(*d, m, std::nullopt, &error);
+        QVERIFY2(text, qPrintable(error));
+        QCOMPARE(*text, expected);
+    }
+
+    void encodingErrors()
+    {
+        const NvPlatform p = platform();
+        QString error;
+        auto d = parseNvDescriptor(json(R"({"encoding": "enum", "start": 256, "values": ["A"]})"), {},
+                                   QStringLiteral("x"), &error);
+        QVERIFY(d);
+        const QByteArray bytes = hex("07").leftJustified(16, '\0');
+        QVERIFY(!decodeValueText(*d, NvMemory(bytes, p), std::nullopt, &error));
+        QVERIFY2(error.contains(QLatin1String("not one of the 1 listed")), qPrintable(error));
+        QVERIFY(!parseNvDescriptor(json(R"({"encoding": "dipsw", "offsets": [49], "values": []})"), {},
+                                   QStringLiteral("x"), &error));
+        QVERIFY2(error.contains(QLatin1String("switch 49")), qPrintable(error));
+    }
+
     // A score without initials leaves them out of the JSON; the score is an integer.
     void jsonLeavesOutInitialsNotKept()
     {
