@@ -88,7 +88,8 @@ TableScores scoresOfTable(const QString& tablePath, NvMapLibrary& maps)
     const TableScript script = readTableScript(tablePath);
     if (script.state == TableScript::State::Unreadable) {
         t.state = TableScores::State::Failed;
-        t.reason = script.error.isEmpty() ? QStringLiteral("the table file cannot be read") : script.error;
+        t.reason = QStringLiteral("the table file cannot be read")
+            + (script.error.isEmpty() ? QString() : QStringLiteral(": ") + script.error);
         return t;
     }
     if (script.state != TableScript::State::Read) {
