@@ -28,8 +28,10 @@ struct SavedValues {
     QString error; // the file could not be read: why
 };
 
-// The largest store read (a store of a few thousand tables' values is far smaller).
-constexpr qint64 kMaxVpRegBytes = 16 * 1024 * 1024;
+// The largest store read: a store of a few hundred tables' values is under a
+// megabyte. The bound also bounds the directory the compound-file library walks
+// (at most 32,768 entries), which it does recursively.
+constexpr qint64 kMaxVpRegBytes = 4 * 1024 * 1024;
 // The most values kept of one set, and the longest value.
 constexpr int kMaxSavedValues = 4096;
 constexpr int kMaxSavedValueChars = 4096;
