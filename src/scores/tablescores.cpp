@@ -101,10 +101,12 @@ TableScores scoresOfTable(const QString& tablePath, NvMapLibrary& maps)
         t.reason = QStringLiteral("no ROM");
         return t;
     }
-    if (!scriptLoadsPinmame(script.bytes))
-        return fromSavedValues(tablePath, names);
-
+    // A .nv file of one of the names is the game's memory, however the script
+    // starts PinMAME; without one, a script that does not start it keeps its
+    // scores with its saved values.
     const auto nv = newestNvFile(names, pinmameFolders(tablePath));
+    if (!nv && !scriptLoadsPinmame(script.bytes))
+        return fromSavedValues(tablePath, names);
     if (!nv) {
         bool anyMap = false;
         for (const QString& rom : names)
