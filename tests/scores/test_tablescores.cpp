@@ -91,6 +91,21 @@ private Q_SLOTS:
         QCOMPARE(t.scores.modeChampions.size(), 1);
     }
 
+    // A script that starts PinMAME in a way of its own still has its .nv file read.
+    void nvWithoutLoadVpm()
+    {
+        QTemporaryDir dir;
+        const QString table = dir.filePath(QStringLiteral("Xenon.vpx"));
+        QVERIFY(writeTable(table,
+                           gameDataWith("Const cGameName = \"xenon\"\r\nExecuteGlobal GetTextFile(\"core.vbs\")\r\n")));
+        QCOMPARE(scoresOfTable(table, *m_maps).reason, QStringLiteral("not played yet"));
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("pinmame/nvram/xenon.nv")), realNv(QStringLiteral("xenon"))));
+        const TableScores t = scoresOfTable(table, *m_maps);
+        QCOMPARE(t.state, TableScores::State::Scores);
+        QCOMPARE(*t.scores.highScores.value(0).score, quint64(30400));
+        QVERIFY(!t.scores.highScores.value(0).initials);
+    }
+
     // A script that names several ROMs: the .nv file written last is read.
     void newestOfSeveralRoms()
     {
