@@ -39,6 +39,11 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/manual/
         DESTINATION ${LUDORA_INSTALL_SHARE_DIR}/manual
         PATTERN ".*" EXCLUDE)
 
+# The Pinball Memory Maps (LGPL-3.0, their LICENSE beside them), read to show high scores.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/nvram-maps/
+        DESTINATION ${LUDORA_INSTALL_SHARE_DIR}/nvram-maps
+        PATTERN ".*" EXCLUDE)
+
 # The manual page with the project's version, compressed as man(1) and Debian
 # expect it (-n: no name or time stamp inside, so the same page gives the same file).
 configure_file(${PROJECT_SOURCE_DIR}/docs/ludora.1 ${PROJECT_BINARY_DIR}/ludora.1 @ONLY)

@@ -20,6 +20,7 @@
 #include "vptinfo/vptinfocommands.h"
 #include "vps/vpscommands.h"
 #include "vps/vpsnetcommands.h"
+#include "scores/scorescommands.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -45,6 +46,7 @@ CliRegistry makeRegistry()
     registerDialogsCommands(r);
     registerVpsCommands(r);
     registerVpsNetCommands(r);
+    registerScoresCommands(r);
     return r;
 }
 

@@ -22,7 +22,9 @@ constexpr quint8 kRoot = 5;
 // of the file only: that rules out cycles and shared chains in one test.
 class Checker {
 public:
-    Checker(const CompoundFileReader& read, qint64 size) : m_read(read), m_size(size) { }
+    Checker(const CompoundFileReader& read, qint64 size, const KeptPart& keep)
+        : m_read(read), m_size(size), m_keep(keep)
+    { }
 
     CompoundFileCheck run()
     {
@@ -311,7 +313,7 @@ private:
         quint32 tableInfo = kNoStream;
         for (const quint32 id : top) {
             const auto n = name(id);
-            if (n && *n == QLatin1String("TableInfo") && (type(id) == kStorage || type(id) == kStream)) {
+            if (n && *n == m_keep.storage && (type(id) == kStorage || type(id) == kStream)) {
                 tableInfo = id;
                 break;
             }
@@ -329,6 +331,8 @@ private:
         std::fill(m_seen.begin(), m_seen.end(), 0);
         m_seen[0] = m_seen[tableInfo] = 1;
         std::vector<quint32> elements;
+        if (!m_keep.stream.isEmpty())
+            return keepOneStream(tableInfo);
         if (!children(tableInfo, true, &elements))
             return false;
         for (const quint32 id : elements) {
@@ -344,8 +348,31 @@ private:
         return true;
     }
 
+    // Only the one stream of the storage is handed over; the others are looked
+    // through for it as the root's are.
+    bool keepOneStream(quint32 storage)
+    {
+        std::vector<quint32> elements;
+        children(storage, false, &elements);
+        quint32 kept = kNoStream;
+        for (const quint32 id : elements) {
+            const auto n = name(id);
+            if (n && *n == m_keep.stream && type(id) == kStream) {
+                kept = id;
+                break;
+            }
+        }
+        setLinks(storage, kNoStream, kNoStream, kept);
+        if (kept != kNoStream) {
+            setLinks(kept, kNoStream, kNoStream, kNoStream);
+            m_result.streamReadable[m_keep.stream] = streamIsWhole(kept);
+        }
+        return true;
+    }
+
     const CompoundFileReader& m_read;
     const qint64 m_size;
+    const KeptPart m_keep;
     int m_shift = 9;
     qint64 m_sectorSize = 512;
     quint32 m_sectorCount = 0;
@@ -363,9 +390,9 @@ private:
 
 } // namespace
 
-CompoundFileCheck checkCompoundFile(const CompoundFileReader& read, qint64 fileSize)
+CompoundFileCheck checkCompoundFile(const CompoundFileReader& read, qint64 fileSize, const KeptPart& keep)
 {
-    return Checker(read, fileSize).run();
+    return Checker(read, fileSize, keep).run();
 }
 
 void applyOverlay(const std::map<qint64, QByteArray>& overlay, char* bytes, qint64 n, qint64 offset)

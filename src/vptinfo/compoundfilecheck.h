@@ -43,7 +43,17 @@ struct CompoundFileCheck {
     std::map<qint64, QByteArray> overlay;
 };
 
-CompoundFileCheck checkCompoundFile(const CompoundFileReader& read, qint64 fileSize);
+// The part of the file the view keeps: by default the TableInfo storage with all
+// its elements; with stream set, the named storage holding that one stream alone
+// (the game's storage holds thousands of elements, and a reader of one stream
+// needs none of the others). hasTableInfo, tableInfoIsStorage and
+// streamReadable then speak of that storage.
+struct KeptPart {
+    QString storage = QStringLiteral("TableInfo");
+    QString stream; // empty: every element of the storage
+};
+
+CompoundFileCheck checkCompoundFile(const CompoundFileReader& read, qint64 fileSize, const KeptPart& keep = {});
 
 // Lays the overlay over bytes read from the file at offset.
 void applyOverlay(const std::map<qint64, QByteArray>& overlay, char* bytes, qint64 n, qint64 offset);

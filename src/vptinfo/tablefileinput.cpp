@@ -219,7 +219,7 @@ GType tableInputType()
 
 namespace ludora {
 
-CheckedTableInput openTableFileInput(const QString& path)
+CheckedTableInput openTableFileInput(const QString& path, const KeptPart& keep)
 {
     CheckedTableInput result;
     if (path.isEmpty())
@@ -254,7 +254,7 @@ CheckedTableInput openTableFileInput(const QString& path)
                 return readAt(file->fd, reinterpret_cast<guint8*>(to), size_t(n), gsf_off_t(offset));
             return file->readCached(reinterpret_cast<guint8*>(to), size_t(n), gsf_off_t(offset), gsf_off_t(size));
         },
-        qint64(st.st_size));
+        qint64(st.st_size), keep);
     if (!result.check.ok) {
         delete file;
         return result;

@@ -17,11 +17,11 @@ namespace ludora {
 // compoundfilecheck.h). input is null when the path is no regular file that can
 // be opened or the check refused it (check.reason says why). The caller owns the
 // reference; the file closes when the last reference (the input and its
-// duplicates) goes.
+// duplicates) goes. keep says which part of the file the view shows.
 struct CheckedTableInput {
     GsfInput* input = nullptr;
     CompoundFileCheck check;
 };
-CheckedTableInput openTableFileInput(const QString& path);
+CheckedTableInput openTableFileInput(const QString& path, const KeptPart& keep = {});
 
 } // namespace ludora

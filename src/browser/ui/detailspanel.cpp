@@ -15,6 +15,7 @@
 #include "ui/picturebox.h"
 #include "ui/prompts.h"
 #include "vps/ui/vpsdetailsbox.h"
+#include "scores/ui/highscoresbox.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -84,6 +85,7 @@ DetailsPanel::DetailsPanel(AppContext& ctx, DetailsHost& host, QWidget* parent)
     buildPicturePages();
     DetTab->addTab(buildDetailsPage(), QStringLiteral("Details"));
     DetTab->addTab(buildRulesPage(), QStringLiteral("Rules (Text)"));
+    DetTab->addTab(new HighScoresBox(m_ctx), QStringLiteral("High Scores"));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -459,6 +461,8 @@ void DetailsPanel::ClearDetails()
     setCommentsText(QString());
     if (auto* vps = findChild<VpsDetailsBox*>())
         vps->clearTable();
+    if (auto* scores = findChild<HighScoresBox*>())
+        scores->clearTable();
     DetTab->setEnabled(false);
 }
 
@@ -506,6 +510,8 @@ void DetailsPanel::ShowDetails(const QString& fileName)
         vps->showTable(rows->value(0, u"VPSGameID").toString(), rows->value(0, u"VPSTableID").toString(),
                        fileDate ? *fileDate : QDateTime());
     }
+    if (auto* scores = findChild<HighScoresBox*>())
+        scores->showTable(fileName);
 
     const QString twoSpaces = QStringLiteral("  ");
     const QVariant played = rows->value(0, u"TimesPlayed");

@@ -197,6 +197,7 @@ QString frmAbout::creditsText()
         QStringLiteral("    The VPForums and Pinball Nirvana communities, for testing and ideas"),
         QStringLiteral("    The cabinet builders who sent in their catalogues and bug reports"),
         QStringLiteral("    The Qt, SQLite, libgsf and libjpeg-turbo projects"),
+        QStringLiteral("    This program makes use of content from the Pinball Memory Maps project."),
         QString(),
         QStringLiteral("And a big thank you to all the table authors, whose work makes this worth doing!"),
     };

@@ -1,0 +1,53 @@
+#include "scores/nvfile.h"
+
+#include "scores/nvmaplibrary.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace ludora {
+
+QString romOfNvFile(const QString& path)
+{
+    QString name = QFileInfo(path).fileName();
+    if (name.endsWith(QLatin1String(".nv"), Qt::CaseInsensitive))
+        name.chop(3);
+    return name;
+}
+
+NvScores readNvFile(const QString& path, const QString& rom, NvMapLibrary& maps)
+{
+    NvScores s;
+    s.rom = rom;
+    s.source = path;
+    const auto lookup = maps.mapFor(rom);
+    if (!lookup.map) {
+        s.error = lookup.error;
+        return s;
+    }
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        s.error = QStringLiteral("no such file");
+        return s;
+    }
+    if (!info.isFile()) {
+        s.error = QStringLiteral("not a regular file");
+        return s;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        s.error = file.errorString();
+        return s;
+    }
+    const QByteArray bytes = file.read(kMaxNvFileBytes + 1);
+    if (bytes.size() > kMaxNvFileBytes) {
+        s.error = QStringLiteral("larger than any game's memory (%1 bytes at most)").arg(kMaxNvFileBytes);
+        return s;
+    }
+    NvScores decoded = decodeNvScores(bytes, *lookup.map);
+    decoded.rom = rom;
+    decoded.source = path;
+    return decoded;
+}
+
+} // namespace ludora

@@ -1,0 +1,161 @@
+#include "standalone/tablescript.h"
+
+#include "vptinfo/gsfapi.h"
+#include "vptinfo/tablefileinput.h"
+
+#include <QtEndian>
+#include <optional>
+
+namespace ludora {
+
+namespace {
+
+const QString kGameStorage = QStringLiteral("GameStg");
+const QString kGameData = QStringLiteral("GameData");
+
+quint32 u32At(const QByteArray& data, qint64 at)
+{
+    return qFromLittleEndian<quint32>(data.constData() + at);
+}
+
+bool tagIs(const QByteArray& data, qint64 at, const char* tag)
+{
+    return data.constData()[at] == tag[0] && data.constData()[at + 1] == tag[1] && data.constData()[at + 2] == tag[2]
+        && data.constData()[at + 3] == tag[3];
+}
+
+TableScript unreadable(const QString& why)
+{
+    TableScript s;
+    s.state = TableScript::State::Unreadable;
+    s.error = why;
+    return s;
+}
+
+// A locked table's script is stored enciphered: bytes no script holds (NUL and
+// other control characters) tell it from text.
+bool looksLikeScriptText(const QByteArray& bytes)
+{
+    qsizetype controls = 0;
+    for (const char c : bytes) {
+        const auto u = uchar(c);
+        if (u == 0)
+            return false;
+        if (u < 0x20 && u != '\t' && u != '\n' && u != '\r' && u != '\f')
+            ++controls;
+    }
+    return controls * 100 <= bytes.size();
+}
+
+} // namespace
+
+TableScript parseGameData(const QByteArray& data)
+{
+    const qint64 n = data.size();
+    qint64 at = 0;
+    bool locked = false;
+    bool ended = false;
+    std::optional<QByteArray> code;
+    while (at + 8 <= n) {
+        const quint32 size = u32At(data, at);
+        const qint64 tag = at + 4;
+        if (tagIs(data, tag, "ENDB")) {
+            ended = true;
+            break;
+        }
+        if (tagIs(data, tag, "CODE")) {
+            if (size != 4 && size != 0)
+                return unreadable(QStringLiteral("the script's record is damaged (size %1)").arg(size));
+            const qint64 lengthAt = at + 8;
+            if (lengthAt + 4 > n)
+                return unreadable(QStringLiteral("the script's length runs past the end of the game data"));
+            const qint64 length = u32At(data, lengthAt);
+            if (length > n - (lengthAt + 4))
+                return unreadable(
+                    QStringLiteral("the script (%1 bytes) runs past the end of the game data").arg(length));
+            code = data.mid(lengthAt + 4, length);
+            at = lengthAt + 4 + length;
+            continue;
+        }
+        if (tagIs(data, tag, "SECB"))
+            locked = true;
+        if (size < 4)
+            return unreadable(QStringLiteral("a record of the game data is damaged (size %1)").arg(size));
+        if (qint64(size) > n - tag)
+            return unreadable(QStringLiteral("a record runs past the end of the game data"));
+        at = tag + size;
+    }
+    if (!code) {
+        if (locked)
+            return TableScript{TableScript::State::Protected, {}, QStringLiteral("the table is locked")};
+        if (!ended)
+            return unreadable(QStringLiteral("the game data ends before its end record"));
+        return TableScript{TableScript::State::NoScript, {}, {}};
+    }
+    // A script read whole counts even when the end record is missing after it.
+    if (locked && (code->isEmpty() || !looksLikeScriptText(*code)))
+        return TableScript{
+            TableScript::State::Protected, {}, QStringLiteral("the table is locked and its script cannot be read")};
+    if (code->isEmpty())
+        return TableScript{TableScript::State::Empty, {}, {}};
+    return TableScript{TableScript::State::Read, *code, {}};
+}
+
+TableScript readTableScript(const QString& tablePath)
+{
+    QString why;
+    const GsfApi* gsf = gsfApi(&why);
+    if (!gsf)
+        return unreadable(why);
+    CheckedTableInput opened = openTableFileInput(tablePath, KeptPart{kGameStorage, kGameData});
+    if (!opened.input)
+        return unreadable(opened.check.reason.isEmpty() ? QStringLiteral("cannot be opened") : opened.check.reason);
+    GError* error = nullptr;
+    GsfInfile* root = gsf->msoleNew(opened.input, &error);
+    gsf->clearError(&error);
+    gsf->unref(opened.input);
+    if (!root)
+        return unreadable(QStringLiteral("not a compound file"));
+    TableScript result;
+    GsfInput* storage = gsf->childByName(root, "GameStg");
+    GsfInput* stream = nullptr;
+    if (!storage || !gsf->isInfile(storage) || gsf->numChildren(reinterpret_cast<GsfInfile*>(storage)) < 0) {
+        result = unreadable(QStringLiteral("no GameStg storage: not a table file"));
+    } else if (!opened.check.streamReadable.value(kGameData, false)
+               || !(stream = gsf->childByName(reinterpret_cast<GsfInfile*>(storage), "GameData"))) {
+        result = unreadable(opened.check.streamReadable.contains(kGameData)
+                                ? QStringLiteral("the game data's sectors are damaged")
+                                : QStringLiteral("no GameStg/GameData stream"));
+    } else {
+        const gsf_off_t size = gsf->size(stream);
+        if (size < 0 || size > kMaxGameDataBytes) {
+            result = unreadable(QStringLiteral("the game data is larger than %1 MB").arg(kMaxGameDataBytes >> 20));
+        } else {
+            QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+            if (size > 0 && !gsf->read(stream, size_t(size), reinterpret_cast<guint8*>(bytes.data())))
+                result = unreadable(QStringLiteral("the game data cannot be read"));
+            else
+                result = parseGameData(bytes);
+        }
+    }
+    if (stream)
+        gsf->unref(stream);
+    if (storage)
+        gsf->unref(storage);
+    gsf->unref(root);
+    return result;
+}
+
+QString tableScriptStateName(TableScript::State state)
+{
+    switch (state) {
+    case TableScript::State::Read: return QStringLiteral("read");
+    case TableScript::State::Empty: return QStringLiteral("empty");
+    case TableScript::State::Protected: return QStringLiteral("protected");
+    case TableScript::State::Unreadable: return QStringLiteral("unreadable");
+    case TableScript::State::NoScript: return QStringLiteral("no-script");
+    }
+    return QStringLiteral("unreadable");
+}
+
+} // namespace ludora
