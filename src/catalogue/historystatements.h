@@ -35,8 +35,8 @@ std::optional<qint64> recordStart(CatalogueDatabase& db, qint64 tableId, const Q
 // How long the start under way has run so far (kept when the program is stopped).
 bool setStartSeconds(CatalogueDatabase& db, qint64 startId, qint64 seconds, DbError* error = nullptr);
 // The start's end: its seconds, outcome and reason (a null reason for a play).
-bool finishStart(CatalogueDatabase& db, qint64 startId, qint64 seconds, const QString& outcome,
-                 const QString& reason, DbError* error = nullptr);
+bool finishStart(CatalogueDatabase& db, qint64 startId, qint64 seconds, const QString& outcome, const QString& reason,
+                 DbError* error = nullptr);
 
 // Every start, or those of one table, newest first; onStart returns false to stop.
 bool forEachStart(CatalogueDatabase& db, std::optional<qint64> tableId,
@@ -66,8 +66,7 @@ struct MonthTotals {
     qint64 plays = 0;
     qint64 seconds = 0;
 };
-std::optional<QList<MonthTotals>> monthTotals(CatalogueDatabase& db, const QString& fromDate,
-                                              DbError* error = nullptr);
+std::optional<QList<MonthTotals>> monthTotals(CatalogueDatabase& db, const QString& fromDate, DbError* error = nullptr);
 
 // Failed starts by their reason, the most frequent first.
 struct ReasonCount {

@@ -21,18 +21,12 @@ FailureKind failureKind(const QString& reason)
 QString failureKindText(FailureKind kind)
 {
     switch (kind) {
-    case FailureKind::Script:
-        return QStringLiteral("Script errors");
-    case FailureKind::Rom:
-        return QStringLiteral("ROMs not found");
-    case FailureKind::Crash:
-        return QStringLiteral("Crashes");
-    case FailureKind::Status:
-        return QStringLiteral("Failure status");
-    case FailureKind::Launch:
-        return QStringLiteral("Simulator not started");
-    case FailureKind::Other:
-        break;
+    case FailureKind::Script: return QStringLiteral("Script errors");
+    case FailureKind::Rom: return QStringLiteral("ROMs not found");
+    case FailureKind::Crash: return QStringLiteral("Crashes");
+    case FailureKind::Status: return QStringLiteral("Failure status");
+    case FailureKind::Launch: return QStringLiteral("Simulator not started");
+    case FailureKind::Other: break;
     }
     return QStringLiteral("Other errors");
 }

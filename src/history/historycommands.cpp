@@ -62,13 +62,14 @@ int runHistory(CliContext& cli)
                     + ", \"started\": " + json(s.started) + ", \"seconds\": " + QByteArray::number(s.seconds)
                     + ", \"outcome\": " + json(s.outcome) + ", \"reason\": " + json(s.reason) + '}';
             } else {
-                text += (s.started + QStringLiteral("  ") + durationText(s.seconds).rightJustified(9)
-                         + QStringLiteral("  ") + s.outcome.leftJustified(6) + QStringLiteral("  ")
-                         + QString::number(s.tableId).rightJustified(6) + QStringLiteral("  ")
-                         + terminalText(s.displayName)
-                         + (s.reason.isNull() ? QString() : QStringLiteral("  (") + terminalText(s.reason) + QLatin1Char(')'))
-                         + QLatin1Char('\n'))
-                            .toUtf8();
+                text +=
+                    (s.started + QStringLiteral("  ") + durationText(s.seconds).rightJustified(9) + QStringLiteral("  ")
+                     + s.outcome.leftJustified(6) + QStringLiteral("  ") + QString::number(s.tableId).rightJustified(6)
+                     + QStringLiteral("  ") + terminalText(s.displayName)
+                     + (s.reason.isNull() ? QString()
+                                          : QStringLiteral("  (") + terminalText(s.reason) + QLatin1Char(')'))
+                     + QLatin1Char('\n'))
+                        .toUtf8();
             }
             first = false;
             flushIfFull(cli, text);

@@ -105,9 +105,9 @@ std::optional<PlayStatistics> readPlayStatistics(CatalogueDatabase& db, const QD
     stats.longest = tables.mid(0, PlayStatistics::kLongestTables);
 
     // Makers with no time played say nothing on a chart of time.
-    companies.erase(std::remove_if(companies.begin(), companies.end(),
-                                   [](const PlayStatistics::Group& g) { return g.plays == 0; }),
-                    companies.end());
+    companies.erase(
+        std::remove_if(companies.begin(), companies.end(), [](const PlayStatistics::Group& g) { return g.plays == 0; }),
+        companies.end());
     std::sort(companies.begin(), companies.end(), longerFirst);
     if (companies.size() > PlayStatistics::kMaxCompanies) {
         PlayStatistics::Group others{QStringLiteral("Other makers"), 0, 0};
@@ -120,9 +120,9 @@ std::optional<PlayStatistics> readPlayStatistics(CatalogueDatabase& db, const QD
     }
     stats.byCompany = companies;
 
-    decades.erase(std::remove_if(decades.begin(), decades.end(),
-                                 [](const PlayStatistics::Group& g) { return g.plays == 0; }),
-                  decades.end());
+    decades.erase(
+        std::remove_if(decades.begin(), decades.end(), [](const PlayStatistics::Group& g) { return g.plays == 0; }),
+        decades.end());
     std::sort(decades.begin(), decades.end(), [](const PlayStatistics::Group& a, const PlayStatistics::Group& b) {
         const bool aUnknown = a.label == unknownLabel();
         const bool bUnknown = b.label == unknownLabel();
@@ -148,10 +148,9 @@ std::optional<PlayStatistics> readPlayStatistics(CatalogueDatabase& db, const QD
         }
     }
     stats.failures = kinds.values();
-    std::stable_sort(stats.failures.begin(), stats.failures.end(),
-                     [](const PlayStatistics::FailureGroup& a, const PlayStatistics::FailureGroup& b) {
-                         return a.count > b.count;
-                     });
+    std::stable_sort(
+        stats.failures.begin(), stats.failures.end(),
+        [](const PlayStatistics::FailureGroup& a, const PlayStatistics::FailureGroup& b) { return a.count > b.count; });
     return stats;
 }
 

@@ -36,8 +36,7 @@ QString generalFailureAdvice(const StartOutcome& outcome)
     case FailureKind::Launch:
         return QStringLiteral("Check the simulator's location (Utilities > Set VP Exe Location).");
     case FailureKind::Status:
-    case FailureKind::Other:
-        break;
+    case FailureKind::Other: break;
     }
     return {};
 }

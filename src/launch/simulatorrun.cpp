@@ -187,10 +187,15 @@ void SimulatorRun::readOutput(int channel)
         if (n < 0 && errno == EINTR)
             continue;
         if (n == 0) { // every process that held it has ended
-            delete m_notifier[channel];
+            if (m_notifier[channel]) { // this may be its own signal: let it go later
+                m_notifier[channel]->setEnabled(false);
+                m_notifier[channel]->deleteLater();
+            }
             m_notifier[channel] = nullptr;
             ::close(fd);
             m_readFd[channel] = -1;
+            if (!outputOpen())
+                checkOver();
         }
         return; // EAGAIN: nothing more for now
     }
@@ -224,6 +229,30 @@ void SimulatorRun::checkOver()
         return;
     readOutput(0);
     readOutput(1);
+    if (m_over) // the reads saw the end of the output and finished the run
+        return;
+    // What a wrapper left behind may still be writing: hear it to its end, as long
+    // as processes of the launch live (one that left the launch cannot hold us up).
+    if (outputOpen() && !m_familyGone) {
+        if (m_drain)
+            return;
+        auto* family = new MarkedProcessesWatch(m_mark, this);
+        if (family->start()) {
+            m_drain = family;
+            connect(family, &MarkedProcessesWatch::allEnded, this, [this] {
+                m_familyGone = true;
+                checkOver();
+            });
+            return;
+        }
+        delete family;
+        m_familyGone = true;
+        // The last of them may have written its last lines while it was being looked for.
+        readOutput(0);
+        readOutput(1);
+        if (m_over)
+            return;
+    }
     m_tail.finish();
     m_endedAt = clockNow();
     m_over = true;

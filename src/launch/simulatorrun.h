@@ -88,6 +88,7 @@ private:
     void closeOutputPipes(bool writeEndsOnly);
     void readOutput(int channel);
     void checkOver();
+    bool outputOpen() const { return m_readFd[0] >= 0 || m_readFd[1] >= 0; }
     QDateTime clockNow() const;
 
     QProcess* m_process = nullptr;
@@ -109,6 +110,8 @@ private:
     int m_writeFd[2] = {-1, -1}; // its ends, closed here once it runs
     QSocketNotifier* m_notifier[2] = {nullptr, nullptr};
     QTimer* m_minute = nullptr;
+    QObject* m_drain = nullptr; // the launch's processes, while they may still write
+    bool m_familyGone = false;
 };
 
 // The text a failed start reports, without Qt's prefix: the system's own words

@@ -31,8 +31,7 @@ void follow(AppContext& ctx, std::optional<qint64> startId, SimulatorRun& run)
     QObject::connect(&run, &SimulatorRun::runOver, &run, [db, id, &run] {
         const StartOutcome outcome = run.outcome();
         history::finishStart(*db, id, run.secondsRun(),
-                             QString::fromLatin1(outcome.failed ? history::kFailed : history::kPlayed),
-                             outcome.reason);
+                             QString::fromLatin1(outcome.failed ? history::kFailed : history::kPlayed), outcome.reason);
     });
 }
 

@@ -26,7 +26,7 @@ namespace ludora {
 
 namespace {
 
-constexpr int kLabelChars = 30;
+constexpr int kLabelChars = 22;
 
 QString shortLabel(const QString& text)
 {
@@ -80,6 +80,12 @@ QChart* barChart(const QString& title, const QStringList& labels, const QList<do
     chart->addSeries(series);
     auto* categoryAxis = new QBarCategoryAxis;
     categoryAxis->append(categories);
+    if (horizontal && categories.size() > 10) {
+        // Twenty names one under the other: a smaller type keeps each whole at the default size.
+        QFont small = categoryAxis->labelsFont();
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+        categoryAxis->setLabelsFont(small);
+    }
     QValueAxis* axis = valueAxis(max, valueTitle);
     chart->addAxis(categoryAxis, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
     chart->addAxis(axis, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
@@ -96,19 +102,22 @@ QTableWidget* numbersTable(const QString& name, const QStringList& headers)
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->verticalHeader()->setVisible(false);
+    table->setWordWrap(false);
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
     table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     for (int c = 1; c < headers.size(); ++c)
         table->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     return table;
 }
 
-void addRow(QTableWidget* table, const QStringList& cells)
+// The first column is a name, the others numbers, unless the last is a text too.
+void addRow(QTableWidget* table, const QStringList& cells, bool lastIsText = false)
 {
     const int row = table->rowCount();
     table->insertRow(row);
     for (int c = 0; c < cells.size(); ++c) {
         auto* item = new QTableWidgetItem(cells[c]);
-        if (c > 0)
+        if (c > 0 && !(lastIsText && c == cells.size() - 1))
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         item->setToolTip(cells[c]);
         table->setItem(row, c, item);
@@ -153,6 +162,7 @@ frmStatistics::frmStatistics(AppContext& ctx, QWidget* parent) : QDialog(parent)
         splitter->addWidget(table);
         splitter->setStretchFactor(0, 3);
         splitter->setStretchFactor(1, 2);
+        splitter->setSizes({3000, 2000});
         tabPages->addTab(splitter, pages[i].first);
         charts << view;
         tables << table;
@@ -206,8 +216,9 @@ void frmStatistics::fill()
             plays->append(double(i), double(m.plays));
             maxHours = std::max(maxHours, hoursOf(m.seconds));
             maxPlays = std::max(maxPlays, m.plays);
-            addRow(tables[0], {locale.toString(m.month, QStringLiteral("MMMM yyyy")), locale.toString(m.plays),
-                               hoursText(m.seconds)});
+            addRow(tables[0],
+                   {locale.toString(m.month, QStringLiteral("MMMM yyyy")), locale.toString(m.plays),
+                    hoursText(m.seconds)});
         }
         QChart* chart = newChart(QStringLiteral("Hours and plays by month"));
         chart->legend()->setVisible(true);
@@ -262,12 +273,13 @@ void frmStatistics::fill()
     for (const PlayStatistics::FailureGroup& f : m_stats.failures) {
         labels << f.label;
         values << double(f.count);
-        addRow(tables[4], {f.label, locale.toString(f.count), f.commonest});
+        addRow(tables[4], {f.label, locale.toString(f.count), f.commonest}, true);
     }
-    charts[4]->setChart(barChart(QStringLiteral("Failed starts by reason"), labels, values, true,
-                                 QStringLiteral("Starts")));
-    tables[4]->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Interactive);
-    tables[4]->setColumnWidth(2, 320);
+    charts[4]->setChart(
+        barChart(QStringLiteral("Failed starts by reason"), labels, values, true, QStringLiteral("Starts")));
+    // The reasons are the long texts here.
+    tables[4]->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    tables[4]->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
 }
 
 void showStatisticsWindow(AppContext& ctx, QWidget* owner)
