@@ -20,8 +20,6 @@ namespace ludora {
 
 namespace {
 
-constexpr int kMinuteMs = 60 * 1000;
-
 void writeAll(int fd, const char* data, ssize_t size)
 {
     while (size > 0) {
@@ -131,7 +129,7 @@ bool SimulatorRun::start(const SimulatorCommand& command, const QString& working
     if (m_watch)
         m_watch->setOwner(m_process->processId(), m_mark);
     m_minute = new QTimer(this);
-    m_minute->setInterval(kMinuteMs);
+    m_minute->setInterval(m_progressMs);
     connect(m_minute, &QTimer::timeout, this, [this] { Q_EMIT stillRunning(secondsRun()); });
     m_minute->start();
     return true;

@@ -43,6 +43,8 @@ public:
     bool watchTitles(const QString& display, const QString& baseName);
     // Where the start and end times come from (default: the system's clock).
     void setClock(const Clock* clock) { m_clock = clock; }
+    // How often stillRunning() comes while it runs (default: every minute).
+    void setProgressInterval(int milliseconds) { m_progressMs = milliseconds; }
     // Whether the simulator's output is echoed to our own standard output and error.
     void setEchoOutput(bool echo) { m_echo = echo; }
 
@@ -78,7 +80,7 @@ Q_SIGNALS:
     void processEnded(int exitCode, bool crashed);
     // Once per run: the process has ended and the wait is over.
     void runOver();
-    // Every minute while the simulator runs, with the seconds so far.
+    // Every minute (setProgressInterval) while the simulator runs, with the seconds so far.
     void stillRunning(qint64 seconds);
 
 private:
@@ -110,6 +112,7 @@ private:
     int m_writeFd[2] = {-1, -1}; // its ends, closed here once it runs
     QSocketNotifier* m_notifier[2] = {nullptr, nullptr};
     QTimer* m_minute = nullptr;
+    int m_progressMs = 60 * 1000;
     QObject* m_drain = nullptr; // the launch's processes, while they may still write
     bool m_familyGone = false;
 };

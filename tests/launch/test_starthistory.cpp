@@ -3,6 +3,8 @@
 // is the test's clock, moved while the stand-in holds: nothing here sleeps.
 
 #include "catalogue/historystatements.h"
+#include "launch/launchplan.h"
+#include "launch/starthistory.h"
 #include "launch/simulatorrun.h"
 #include "launch/ui/tablelauncher.h"
 #include "launchfixture.h"
@@ -76,6 +78,34 @@ struct Fixture {
 class TestStartHistory : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+
+    // While the game goes on its seconds so far are kept, for a front end that is stopped.
+    void secondsAreKeptWhileItRuns()
+    {
+        Fixture f;
+        QString table;
+        const qint64 id =
+            f.addTable(QStringLiteral("Taxi"), {QStringLiteral("hold"), QStringLiteral("exit 0")}, &table);
+        QVERIFY(makeHold(f.logs, QStringLiteral("Taxi")));
+        const auto startId = StartHistory::begin(f.env.ctx, id);
+        QVERIFY(startId);
+        SimulatorRun run;
+        run.setClock(&f.env.clock);
+        run.setProgressInterval(1);
+        StartHistory::follow(f.env.ctx, startId, run);
+        QSignalSpy progress(&run, &SimulatorRun::stillRunning);
+        QSignalSpy over(&run, &SimulatorRun::runOver);
+        const LaunchPlan plan = planLaunch(f.env.ctx, table);
+        QVERIFY(run.start(plan.command, plan.workingDirectory, nullptr));
+        f.env.clock.set(f.env.clock.now().addSecs(95));
+        QVERIFY(Fixture::waitFor(progress));
+        QCOMPARE(f.starts(id).first().seconds, 95);
+        QCOMPARE(f.starts(id).first().outcome, QStringLiteral("played"));
+        f.env.clock.set(f.env.clock.now().addSecs(30));
+        release(f.logs, QStringLiteral("Taxi"));
+        QVERIFY(Fixture::waitFor(over));
+        QCOMPARE(f.starts(id).first().seconds, 125);
+    }
     void eachStartIsJudged_data()
     {
         QTest::addColumn<QStringList>("script"); // "hold": the clock moves on while it holds
