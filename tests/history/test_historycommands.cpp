@@ -8,6 +8,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
 
 using namespace ludora;
 using namespace ludora::test;
@@ -161,6 +163,37 @@ private Q_SLOTS:
         const Catalogue c(env);
         runLudora(env, args);
         QCOMPARE(historyRows(env), left);
+    }
+
+    // On a terminal, without --yes, reset-plays asks about the history after its warning.
+    void resetPlaysAsksOnATerminal_data()
+    {
+        QTest::addColumn<QByteArray>("answers");
+        QTest::addColumn<int>("left");
+        QTest::newRow("yes, and the history too") << QByteArray("y\ny\n") << 0;
+        QTest::newRow("yes, the history kept") << QByteArray("y\nn\n") << 5;
+    }
+    void resetPlaysAsksOnATerminal()
+    {
+        QFETCH(QByteArray, answers);
+        QFETCH(int, left);
+        const QString script = QStandardPaths::findExecutable(QStringLiteral("script"));
+        if (script.isEmpty())
+            QSKIP("script (util-linux) is needed for a terminal");
+        TestEnvironment env;
+        const Catalogue c(env);
+        QProcess terminal;
+        const QString command =
+            QStringLiteral("'%1' --data-dir '%2' reset-plays").arg(QStringLiteral(LUDORA_EXECUTABLE), env.root());
+        terminal.start(script, {QStringLiteral("-qec"), command, QStringLiteral("/dev/null")});
+        QVERIFY(terminal.waitForStarted());
+        terminal.write(answers);
+        QVERIFY(terminal.waitForFinished(60000));
+        const QString shown = QString::fromUtf8(terminal.readAll());
+        QVERIFY2(shown.contains(QLatin1String("Clear the play history too?")), qPrintable(shown));
+        QCOMPARE(terminal.exitCode(), 0);
+        QCOMPARE(historyRows(env), left);
+        QCOMPARE(env.db->query(QStringLiteral("SELECT sum(TimesPlayed) FROM Tables"))->value(0, 0).toInt(), 0);
     }
 };
 
