@@ -12,6 +12,7 @@
 #include "browser/browsercommands.h"
 #include "catalogue/cataloguedatabase.h"
 #include "dialogs/dialogscommands.h"
+#include "history/historycommands.h"
 #include "import/importcommands.h"
 #include "launch/launchcommands.h"
 #include "maintenance/maintenancecommands.h"
@@ -41,6 +42,7 @@ CliRegistry makeRegistry()
     registerScanCommands(r);
     registerMaintenanceCommands(r);
     registerLaunchCommands(r);
+    registerHistoryCommands(r);
     registerImportCommands(r);
     registerPicturesCommands(r);
     registerDialogsCommands(r);

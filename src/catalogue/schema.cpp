@@ -26,6 +26,29 @@ const QList<UpgradeIndex>& upgradeIndexes()
     return indexes;
 }
 
+// Every start of a table (catalogue/historystatements.h). Deleting a table, by the
+// purge or otherwise, takes its history with it; the index serves the sums by table.
+const QList<UpgradeIndex>& upgradeHistoryObjects()
+{
+    static const QList<UpgradeIndex> objects = {
+        {"PlayHistory",
+         "CREATE TABLE IF NOT EXISTS PlayHistory ("
+         " ID INTEGER PRIMARY KEY AUTOINCREMENT,"
+         " TableID INTEGER NOT NULL,"
+         " Started DATETIME NOT NULL,"
+         " Seconds INTEGER NOT NULL DEFAULT 0 CHECK (Seconds >= 0),"
+         " Outcome TEXT NOT NULL DEFAULT 'played' CHECK (Outcome IN ('played', 'failed')),"
+         " Reason TEXT NULL)"},
+        {"idxPlayHistoryTable",
+         "CREATE INDEX IF NOT EXISTS idxPlayHistoryTable ON PlayHistory (TableID, Outcome, Seconds, Started)"},
+        {"idxPlayHistoryStarted", "CREATE INDEX IF NOT EXISTS idxPlayHistoryStarted ON PlayHistory (Started)"},
+        {"trgTablesDeleteHistory",
+         "CREATE TRIGGER IF NOT EXISTS trgTablesDeleteHistory AFTER DELETE ON Tables"
+         " BEGIN DELETE FROM PlayHistory WHERE TableID = old.ID; END"},
+    };
+    return objects;
+}
+
 // A stored DateAdded that is no date for SQLite, read as the program can: the ISO
 // forms and the old engine's month/day/year text.
 std::optional<QDateTime> readableDate(const QVariant& stored)
@@ -101,6 +124,17 @@ const QStringList& listedColumns()
     return cols;
 }
 
+const QStringList& historyObjects()
+{
+    static const QStringList names = [] {
+        QStringList n;
+        for (const UpgradeIndex& o : upgradeHistoryObjects())
+            n << QString::fromLatin1(o.name);
+        return n;
+    }();
+    return names;
+}
+
 bool createInstalledCatalogue(CatalogueDatabase& db, DbError* error)
 {
     // Texts that people compare and sort by name compare without regard to case
@@ -144,6 +178,15 @@ PendingUpgrade pendingUpgrade(CatalogueDatabase& db)
     for (const UpgradeIndex& i : upgradeIndexes())
         if (!indexes.contains(QString::fromLatin1(i.name), Qt::CaseInsensitive))
             pending.missingIndexes << QString::fromLatin1(i.name);
+    QStringList objects;
+    db.forEachRow(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'index', 'trigger')"), {},
+                  [&](const CatalogueRow& q) {
+                      objects << q.value(0).toString();
+                      return true;
+                  });
+    for (const UpgradeIndex& o : upgradeHistoryObjects())
+        if (!objects.contains(QString::fromLatin1(o.name), Qt::CaseInsensitive))
+            pending.missingObjects << QString::fromLatin1(o.name);
     if (pending.missingColumns.contains(QStringLiteral("DateAdded"))) {
         // Every row will be undated once the column is there.
         db.forEachRow(QStringLiteral("SELECT ID FROM Tables"), {}, [&](const CatalogueRow& q) {
@@ -168,6 +211,9 @@ void applyUpgrade(CatalogueDatabase& db, const PendingUpgrade& pending, const QD
     for (const UpgradeIndex& i : upgradeIndexes())
         if (pending.missingIndexes.contains(QString::fromLatin1(i.name)))
             db.execute(QString::fromLatin1(i.statement));
+    for (const UpgradeIndex& o : upgradeHistoryObjects())
+        if (pending.missingObjects.contains(QString::fromLatin1(o.name)))
+            db.execute(QString::fromLatin1(o.statement));
     const QString todayText = toCatalogueDate(today);
     for (const auto& [id, stored] : pending.undatedRows) {
         const auto readable = readableDate(stored);
@@ -189,6 +235,7 @@ void backfillDateAdded(CatalogueDatabase& db, const QDate& today)
     PendingUpgrade pending = pendingUpgrade(db);
     pending.missingColumns.clear();
     pending.missingIndexes.clear();
+    pending.missingObjects.clear();
     if (!pending.isEmpty())
         applyUpgrade(db, pending, today);
 }

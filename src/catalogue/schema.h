@@ -34,13 +34,21 @@ bool createInstalledCatalogue(CatalogueDatabase& db, DbError* error = nullptr);
 struct PendingUpgrade {
     QStringList missingColumns;
     QStringList missingIndexes;
+    QStringList missingObjects; // the play history's table, indexes and trigger
     QList<QPair<qint64, QVariant>> undatedRows; // ID and DateAdded of rows with no date
 
-    bool isEmpty() const { return missingColumns.isEmpty() && missingIndexes.isEmpty() && undatedRows.isEmpty(); }
+    bool isEmpty() const
+    {
+        return missingColumns.isEmpty() && missingIndexes.isEmpty() && missingObjects.isEmpty()
+            && undatedRows.isEmpty();
+    }
 };
 PendingUpgrade pendingUpgrade(CatalogueDatabase& db);
 
-// Adds whichever of the later columns and indexes are missing; each statement on
+// The names of the play history's table, indexes and trigger, in the order they are made.
+const QStringList& historyObjects();
+
+// Adds whichever of the later columns, indexes and history objects are missing; each statement on
 // its own, a failure ignored. Nothing is sent when nothing is missing.
 void upgradeSchema(CatalogueDatabase& db);
 

@@ -9,6 +9,9 @@
 #include "launch/launchplan.h"
 #include "launch/pinsubs.h"
 #include "launch/simulatorrun.h"
+#include "launch/starthistory.h"
+
+#include <QEventLoop>
 
 namespace ludora {
 
@@ -60,33 +63,46 @@ int runPlay(CliContext& cli)
         cli.err << "ludora: " << error.description << Qt::endl;
         return CliFailed;
     }
+    const std::optional<qint64> startId = StartHistory::begin(ctx, id);
     if (ctx.simulatorPath.isEmpty()) {
+        StartHistory::failBeforeRun(ctx, startId, LaunchMessages::NoSimulator);
         cli.err << "ludora: " << LaunchMessages::NoSimulator << Qt::endl;
         return CliFailed;
     }
     const LaunchPlan plan = planLaunch(ctx, fileName);
     if (folderMissing(plan.workingDirectory) || folderMissing(plan.simulatorFolder)) {
+        StartHistory::failBeforeRun(ctx, startId, LaunchMessages::NotFound);
         cli.err << "ludora: " << LaunchMessages::NotFound << Qt::endl;
         return CliFailed;
     }
 
     SimulatorRun run;
+    run.setClock(ctx.clock);
+    StartHistory::follow(ctx, startId, run);
     const QString display = watchedDisplay();
     if (!display.isEmpty())
         run.watchTitles(display, plan.baseName);
     QString startError;
     cli.err << "Playing " << displayName << Qt::endl;
     if (!run.start(plan.command, plan.workingDirectory, &startError)) {
+        StartHistory::failBeforeRun(ctx, startId, startError);
         cli.err << "ludora: " << startError << Qt::endl;
         return CliFailed;
     }
-    run.waitForWaitEnd();
-    // After the close request the simulator still has to end before its status is known.
-    run.waitForProcessEnd();
-    if (run.crashed()) {
-        cli.err << "ludora: the simulator ended abnormally" << Qt::endl;
-        return CliFailed;
+    // After the close request the simulator still has to end before its status is
+    // known; a wrapper's simulator may outlive the wrapper: the run is over when both are.
+    if (!run.isOver()) {
+        QEventLoop loop;
+        QObject::connect(&run, &SimulatorRun::runOver, &loop, &QEventLoop::quit);
+        loop.exec();
     }
+    const StartOutcome outcome = run.outcome();
+    if (outcome.failed)
+        cli.err << "ludora: the start failed: " << terminalText(outcome.reason) << Qt::endl;
+    if (run.crashed())
+        return CliFailed;
+    if (run.exitCode() == 0 && outcome.failed)
+        return CliFailed;
     return run.exitCode();
 }
 

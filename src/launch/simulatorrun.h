@@ -1,14 +1,20 @@
 #pragma once
 
+#include "launch/outputtail.h"
 #include "launch/simulatorcommand.h"
+#include "launch/startoutcome.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 
 class QProcess;
+class QSocketNotifier;
+class QTimer;
 
 namespace ludora {
 
+class Clock;
 class X11TitleWatch;
 
 // One run of the simulator and the wait for it. The wait is event-driven: it ends
@@ -18,6 +24,12 @@ class X11TitleWatch;
 // starts the simulator and exits) does not end the wait while the watch sees the
 // table's window or processes of the launch still run. Each run has its own
 // process and watch, so two runs at once never mix up each other's state.
+//
+// What the simulator prints on its standard output and error comes through pipes
+// of the run's own (still echoed to ours, so a terminal shows it as before); the
+// last lines are kept. The pipes stay open in whatever the launch leaves behind, so
+// a simulator started by a wrapper that ended is never cut off. Once the process
+// has ended and the wait is over, the run is over: runOver() tells how it went.
 class SimulatorRun : public QObject {
     Q_OBJECT
 public:
@@ -29,6 +41,12 @@ public:
     // on that X display (empty: $DISPLAY). Call before start(). False when the display
     // cannot be reached; the process end alone then ends the wait.
     bool watchTitles(const QString& display, const QString& baseName);
+    // Where the start and end times come from (default: the system's clock).
+    void setClock(const Clock* clock) { m_clock = clock; }
+    // How often stillRunning() comes while it runs (default: every minute).
+    void setProgressInterval(int milliseconds) { m_progressMs = milliseconds; }
+    // Whether the simulator's output is echoed to our own standard output and error.
+    void setEchoOutput(bool echo) { m_echo = echo; }
 
     // Starts the program with its arguments in that folder (empty: the current one).
     // False with the system's own description when it cannot be started.
@@ -41,6 +59,13 @@ public:
     bool crashed() const { return m_crashed; }
     bool closeRequested() const { return m_closeRequested; }
     qint64 processId() const;
+    // Seconds since the start, by the clock (to the end once the run is over).
+    qint64 secondsRun() const;
+    const QStringList& outputLines() const { return m_tail.lines(); }
+    bool isOver() const { return m_over; }
+    // Valid once the run is over.
+    RunEnd runEnd() const;
+    StartOutcome outcome() const { return judgeStart(runEnd()); }
 
     // Runs a local event loop until the wait ends (or the process ends when
     // untilProcessEnds). Events of the rest of the program go on being handled.
@@ -53,10 +78,20 @@ Q_SIGNALS:
     // Once per run: the process ended, or the table's window came and went.
     void waitEnded();
     void processEnded(int exitCode, bool crashed);
+    // Once per run: the process has ended and the wait is over.
+    void runOver();
+    // Every minute (setProgressInterval) while the simulator runs, with the seconds so far.
+    void stillRunning(qint64 seconds);
 
 private:
     void endWait();
     void onStartedProcessEnded();
+    bool openOutputPipes();
+    void closeOutputPipes(bool writeEndsOnly);
+    void readOutput(int channel);
+    void checkOver();
+    bool outputOpen() const { return m_readFd[0] >= 0 || m_readFd[1] >= 0; }
+    QDateTime clockNow() const;
 
     QProcess* m_process = nullptr;
     X11TitleWatch* m_watch = nullptr;
@@ -67,6 +102,19 @@ private:
     bool m_crashed = false;
     bool m_closeRequested = false;
     int m_exitCode = -1;
+    const Clock* m_clock = nullptr;
+    bool m_echo = true;
+    bool m_over = false;
+    QDateTime m_startedAt;
+    QDateTime m_endedAt;
+    OutputTail m_tail;
+    int m_readFd[2] = {-1, -1}; // our ends of the simulator's standard output and error
+    int m_writeFd[2] = {-1, -1}; // its ends, closed here once it runs
+    QSocketNotifier* m_notifier[2] = {nullptr, nullptr};
+    QTimer* m_minute = nullptr;
+    int m_progressMs = 60 * 1000;
+    QObject* m_drain = nullptr; // the launch's processes, while they may still write
+    bool m_familyGone = false;
 };
 
 // The text a failed start reports, without Qt's prefix: the system's own words

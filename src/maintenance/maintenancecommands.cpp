@@ -73,14 +73,25 @@ int runRefreshDates(CliContext& cli)
 
 int runResetPlays(CliContext& cli)
 {
-    if (!noArguments(cli, QStringLiteral("reset-plays")))
+    const bool withHistory = cli.takeFlag(QStringLiteral("--history"));
+    const bool keepHistory = cli.takeFlag(QStringLiteral("--keep-history"));
+    const QString usage = QStringLiteral("reset-plays [--history | --keep-history]");
+    if (!noArguments(cli, usage))
         return CliUsage;
+    if (withHistory && keepHistory) {
+        cli.err << "ludora: --history and --keep-history exclude each other\nusage: ludora " << usage << Qt::endl;
+        return CliUsage;
+    }
     if (!cli.confirm(
             terminalText(QStringLiteral("This function sets the number of times played for all tables back to 0\r"
                                         "Are you sure you want to continue?"))))
         return notConfirmed(cli);
+    // Without either option the terminal is asked; --yes alone never throws the history away.
+    bool clearHistory = withHistory;
+    if (!withHistory && !keepHistory && !cli.assumeYes && cli.interactive)
+        clearHistory = cli.confirm(terminalText(ClearHistoryQuestion));
     DbError error;
-    const int changed = resetTimesPlayed(*cli.app.catalogue, &error);
+    const int changed = resetTimesPlayed(*cli.app.catalogue, &error, clearHistory);
     if (changed < 0)
         return failed(cli, error);
     cli.out << changed << Qt::endl;
@@ -165,8 +176,9 @@ void registerMaintenanceCommands(CliRegistry& registry)
     registry.add({QStringLiteral("refresh-dates"), QStringLiteral("refresh-dates"),
                   QStringLiteral("set every file date from the table files (asks unless --yes)"), true,
                   runRefreshDates});
-    registry.add({QStringLiteral("reset-plays"), QStringLiteral("reset-plays"),
-                  QStringLiteral("set every play count to 0 (asks unless --yes)"), true, runResetPlays});
+    registry.add({QStringLiteral("reset-plays"), QStringLiteral("reset-plays [--history | --keep-history]"),
+                  QStringLiteral("set every play count to 0 (asks unless --yes); --history clears the history too"),
+                  true, runResetPlays});
     registry.add({QStringLiteral("reset-paths"), QStringLiteral("reset-paths TYPE EXISTING NEW"),
                   QStringLiteral("move stored paths (Table, Picture, Flyer, Rules) to a new folder"), true,
                   runResetPaths});

@@ -18,10 +18,14 @@
 //              nopid     the window has no _NET_WM_PID
 //   wrap     like a wrapper script: the rest of the table's lines run in a child
 //            that outlives this process, which ends at once with the status so far
+//   out TEXT print TEXT as a line on standard output (the rest of the line as it is)
+//   err TEXT the same on standard error
+//   signal N end by signal N (no core file)
 // The x11 wait gives up after 30 seconds (an alarm ends the program).
 
 #include <xcb/xcb.h>
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <cerrno>
@@ -171,6 +175,18 @@ int main(int argc, char** argv)
         words >> word;
         if (word == "exit") {
             words >> status;
+        } else if (word == "out" || word == "err") {
+            const std::string text = line.size() > 4 ? line.substr(4) : std::string();
+            FILE* stream = word == "out" ? stdout : stderr;
+            std::fprintf(stream, "%s\n", text.c_str());
+            std::fflush(stream);
+        } else if (word == "signal") {
+            int number = 0;
+            words >> number;
+            const rlimit noCore = {0, 0};
+            setrlimit(RLIMIT_CORE, &noCore);
+            std::signal(number, SIG_DFL);
+            std::raise(number);
         } else if (word == "hold") {
             holdOn(base + ".hold");
         } else if (word == "wrap") {

@@ -1,9 +1,16 @@
+#include "catalogue/historystatements.h"
 #include "launchfixture.h"
 #include "support/ludoraprocess.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <fcntl.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace ludora;
 using namespace ludora::test;
@@ -25,6 +32,91 @@ LudoraRun runLudora(TestEnvironment& env, const QStringList& args, const QString
 class TestLaunchCli : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+
+    // The history survives a front end that is killed while a table is played: the
+    // old rows as they were, the start under way recorded, the catalogue sound.
+    void historyKeptAcrossAKilledProgram()
+    {
+        TestEnvironment env;
+        const QString logs = env.path(QStringLiteral("logs"));
+        useLogFolder(logs);
+        const QString table =
+            writeTable(env.path(QStringLiteral("t/Taxi.vpt")),
+                       {QStringLiteral("hold"), QStringLiteral("out still here"), QStringLiteral("exit 0")});
+        const qint64 id = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Taxi")},
+                                           {QStringLiteral("FileName"), table},
+                                           {QStringLiteral("TimesPlayed"), 2}});
+        for (int day = 1; day <= 2; ++day) {
+            const auto start = history::recordStart(*env.db, id, QStringLiteral("2024-03-0%1 20:00:00").arg(day));
+            QVERIFY(start);
+            QVERIFY(history::finishStart(*env.db, *start, 600 * day, QStringLiteral("played"), QString()));
+        }
+        const auto before = env.db->query(QStringLiteral("SELECT * FROM PlayHistory ORDER BY ID"));
+        QVERIFY(makeHold(logs, QStringLiteral("Taxi")));
+
+        QProcess ludora;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        ludora.setProcessEnvironment(environment);
+        ludora.setStandardInputFile(QProcess::nullDevice());
+        ludora.start(QStringLiteral(LUDORA_EXECUTABLE),
+                     {QStringLiteral("--data-dir"), env.root(), QStringLiteral("play"), QString::number(id),
+                      QStringLiteral("--simulator"), fakeSimulator()});
+        QVERIFY(ludora.waitForStarted());
+        // The stand-in holds once it reads its FIFO: we keep the other end open.
+        const QByteArray fifo = (logs + QStringLiteral("/Taxi.hold")).toLocal8Bit();
+        int held = -1;
+        for (int i = 0; i < 1500 && held < 0 && ludora.state() == QProcess::Running; ++i) {
+            held = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+            if (held < 0)
+                ludora.waitForFinished(20); // the stand-in has not come to its FIFO yet
+        }
+        QVERIFY2(held >= 0, "the simulator never came to play");
+        ludora.kill();
+        QVERIFY(ludora.waitForFinished());
+        ::close(held); // the game ends after its front end
+
+        const auto after = env.db->query(QStringLiteral("SELECT * FROM PlayHistory ORDER BY ID"));
+        QCOMPARE(after->rowCount(), before->rowCount() + 1);
+        for (int r = 0; r < before->rowCount(); ++r)
+            for (const QString& column : {QStringLiteral("TableID"), QStringLiteral("Started"),
+                                          QStringLiteral("Seconds"), QStringLiteral("Outcome")})
+                QCOMPARE(after->value(r, column), before->value(r, column));
+        const int added = before->rowCount();
+        QCOMPARE(after->value(added, QStringLiteral("TableID")).toLongLong(), id);
+        QCOMPARE(after->value(added, QStringLiteral("Outcome")).toString(), QStringLiteral("played"));
+        QCOMPARE(env.column(id, QStringLiteral("TimesPlayed")).toInt(), 3);
+        QCOMPARE(env.db->query(QStringLiteral("PRAGMA integrity_check"))->value(0, 0).toString(), QStringLiteral("ok"));
+    }
+
+    // play tells the reason of a failed start and ends with a failure.
+    void aFailedStartIsReported()
+    {
+        TestEnvironment env;
+        useLogFolder(env.path(QStringLiteral("logs")));
+        const QString table = writeTable(
+            env.path(QStringLiteral("t/Taxi.vpt")),
+            {QStringLiteral("out 2025-02-12 09:05:04.406 ERROR [15539] [VPinMAMEController::OnLogMessage@134] "
+                            "display_rom_load_results():"),
+             QStringLiteral("out taxi_l4.bin  NOT FOUND"), QStringLiteral("exit 0")});
+        const qint64 id = env.insertTable(
+            {{QStringLiteral("DisplayName"), QStringLiteral("Taxi")}, {QStringLiteral("FileName"), table}});
+        const LudoraRun r = runLudora(
+            env, {QStringLiteral("play"), QString::number(id), QStringLiteral("--simulator"), fakeSimulator()});
+        QCOMPARE(r.exitCode, 1);
+        // Still shown on the terminal, and told as the reason.
+        QVERIFY2(r.out.contains(QLatin1String("taxi_l4.bin  NOT FOUND")), qPrintable(r.out));
+        QVERIFY2(r.err.contains(QLatin1String("the start failed: taxi_l4.bin NOT FOUND")), qPrintable(r.err));
+        const LudoraRun listed =
+            runLudora(env, {QStringLiteral("history"), QString::number(id), QStringLiteral("--json")});
+        QCOMPARE(listed.exitCode, 0);
+        const QJsonArray rows = QJsonDocument::fromJson(listed.out.toUtf8()).array();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].toObject().value(QStringLiteral("outcome")).toString(), QStringLiteral("failed"));
+        QCOMPARE(rows[0].toObject().value(QStringLiteral("reason")).toString(),
+                 QStringLiteral("taxi_l4.bin NOT FOUND"));
+    }
     void playsAndExitsWithTheSimulatorsStatus_data()
     {
         QTest::addColumn<int>("status");

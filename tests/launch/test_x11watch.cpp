@@ -124,6 +124,7 @@ private Q_SLOTS:
         const qint64 id = env.insertTable(
             {{QStringLiteral("DisplayName"), QStringLiteral("Space Station")}, {QStringLiteral("FileName"), table}});
         QVERIFY(makeHold(logs, QStringLiteral("Space Station")));
+        env.prompts.answerMessage(PromptAnswer::Ok);
 
         // A second watch of our own shows when the table is on screen.
         X11TitleWatch observer(m_display, busyWindowTitle(QStringLiteral("Space Station")),
@@ -131,6 +132,7 @@ private Q_SLOTS:
         QVERIFY(observer.isConnected());
         QSignalSpy appeared(&observer, &X11TitleWatch::busyWindowAppeared);
         QSignalSpy ended(&launcher, &TableLauncher::launchEnded);
+        QSignalSpy judged(&launcher, &TableLauncher::startJudged);
 
         QVERIFY(launcher.PlayTable(table, QStringLiteral("Space Station"), id));
         QCOMPARE(launcher.runs().size(), 1);
@@ -150,6 +152,11 @@ private Q_SLOTS:
         QVERIFY(processEnded.count() > 0 || processEnded.wait(20000));
         QCOMPARE(processEnded.first().at(0).toInt(), 3);
         QCOMPARE(readLog(logs, QStringLiteral("Space Station")).last(), QStringLiteral("closed"));
+        // Its failure status makes it a failed start, told once the game is over.
+        QVERIFY(judged.count() > 0 || judged.wait(20000));
+        QCOMPARE(judged.first().at(1).toBool(), true);
+        QCOMPARE(env.prompts.count(), 1);
+        QVERIFY(env.prompts.last().text.contains(QLatin1String("Ended with status 3")));
         LUDORA_VERIFY_PROMPTS(env.prompts);
     }
 

@@ -1,5 +1,6 @@
 #include "catalogue/cataloguedatabase.h"
 #include "catalogue/catalogdates.h"
+#include "catalogue/historystatements.h"
 #include "maintenance/purge.h"
 #include "maintenance/refreshdates.h"
 #include "maintenance/resetpaths.h"
@@ -210,13 +211,15 @@ private Q_SLOTS:
         const QString before = snapshot(*env.db);
         FakeMainWindow main;
         env.prompts.answerMessage(PromptAnswer::Yes);
+        if (command != 0)
+            env.prompts.answerMessage(PromptAnswer::Yes); // the history too
         env.prompts.answerMessage(PromptAnswer::Ok);
         if (command == 0)
             purgeMissingTablesCommand(env.ctx, main);
         else
             resetTimesPlayedCommand(env.ctx, main);
         QCOMPARE(snapshot(*env.db), before);
-        QCOMPARE(env.prompts.count(), 2);
+        QCOMPARE(env.prompts.count(), command == 0 ? 2 : 3);
         QVERIFY2(env.prompts.last().text.contains(QLatin1String("row is locked")), qPrintable(env.prompts.last().text));
         QCOMPARE(env.prompts.last().title, QStringLiteral("Ludora"));
         QCOMPARE(env.prompts.last().buttons, PromptButtons::Ok);
@@ -273,21 +276,54 @@ private Q_SLOTS:
         LUDORA_VERIFY_PROMPTS(env.prompts);
     }
 
+    void resetTimesPlayedEveryRow_data()
+    {
+        QTest::addColumn<bool>("clearHistory");
+        QTest::newRow("history kept") << false;
+        QTest::newRow("history cleared") << true;
+    }
     void resetTimesPlayedEveryRow()
     {
+        QFETCH(bool, clearHistory);
         TestEnvironment env;
         const qint64 played = env.insertTable({{QStringLiteral("TimesPlayed"), 12},
                                                {QStringLiteral("LastPlayed"), QStringLiteral("2024-03-01 20:00:00")}});
         const qint64 never = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("never")}});
         QVERIFY(env.db->execute(QStringLiteral("UPDATE Tables SET TimesPlayed = NULL WHERE ID = ?"), {never}));
+        QVERIFY(history::recordStart(*env.db, played, QStringLiteral("2024-03-01 20:00:00")));
+        QVERIFY(history::recordStart(*env.db, played, QStringLiteral("2024-03-02 20:00:00")));
         FakeMainWindow main;
         env.prompts.answerMessage(PromptAnswer::Yes);
+        env.prompts.answerMessage(clearHistory ? PromptAnswer::Yes : PromptAnswer::No);
         resetTimesPlayedCommand(env.ctx, main);
         for (const qint64 id : {played, never}) {
             QCOMPARE(env.column(id, QStringLiteral("TimesPlayed")), QVariant(0));
             QVERIFY(env.column(id, QStringLiteral("LastPlayed")).isNull());
         }
+        QCOMPARE(env.prompts.count(), 2);
+        QCOMPARE(env.prompts.last().text, ClearHistoryQuestion);
+        QCOMPARE(env.prompts.last().buttons, PromptButtons::YesNo);
+        QCOMPARE(env.db->query(QStringLiteral("SELECT count(*) FROM PlayHistory"))->value(0, 0).toInt(),
+                 clearHistory ? 0 : 2);
         QCOMPARE(main.goClicks, 1);
+        LUDORA_VERIFY_PROMPTS(env.prompts);
+    }
+
+    // Deleting a table takes its history with it, the purge's deletions too.
+    void purgeRemovesTheHistoryOfItsTables()
+    {
+        TestEnvironment env;
+        const QString present = env.writeFile(QStringLiteral("t/here.vpt"), "x");
+        const qint64 keep = env.insertTable({{QStringLiteral("FileName"), present}});
+        const qint64 gone = env.insertTable({{QStringLiteral("FileName"), env.path(QStringLiteral("t/gone.vpt"))}});
+        for (const qint64 id : {keep, gone, gone})
+            QVERIFY(history::recordStart(*env.db, id, QStringLiteral("2024-03-01 20:00:00")));
+        FakeMainWindow main;
+        env.prompts.answerMessage(PromptAnswer::Yes);
+        purgeMissingTablesCommand(env.ctx, main);
+        const auto rows = env.db->query(QStringLiteral("SELECT TableID FROM PlayHistory"));
+        QCOMPARE(rows->rowCount(), 1);
+        QCOMPARE(rows->value(0, 0).toLongLong(), keep);
         LUDORA_VERIFY_PROMPTS(env.prompts);
     }
 

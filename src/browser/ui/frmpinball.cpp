@@ -12,6 +12,7 @@
 #include "dialogs/ui/frmabout.h"
 #include "import/ui/frmimport.h"
 #include "launch/ui/playbutton.h"
+#include "history/ui/frmstatistics.h"
 #include "launch/ui/tablelauncher.h"
 #include "dialogs/ui/helpmenu.h"
 #include "maintenance/findtables.h"
@@ -370,6 +371,10 @@ void frmPinball::buildMenus()
     addSeparator(mnuUtilities, QStringLiteral("mnuvpssep"));
     mnuIdentify = addMenuAction(mnuUtilities, QStringLiteral("mnuIdentify"), QStringLiteral("Identify T&ables..."));
     mnuVpsUpdate = addMenuAction(mnuUtilities, QStringLiteral("mnuVpsUpdate"), QStringLiteral("Update VP&S Database"));
+    addSeparator(mnuUtilities, QStringLiteral("mnustatssep"));
+    QAction* mnuStatistics =
+        addMenuAction(mnuUtilities, QStringLiteral("mnuStatistics"), QStringLiteral("Statisti&cs..."));
+    connect(mnuStatistics, &QAction::triggered, this, [this] { showStatisticsWindow(m_ctx, this); });
 
     mnuOptions = bar->addMenu(QStringLiteral("&Options"));
     mnuOptions->setObjectName(QStringLiteral("mnuOptions"));

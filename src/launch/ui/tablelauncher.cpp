@@ -2,9 +2,11 @@
 
 #include "core/appcontext.h"
 #include "core/ui/frmsplash.h"
+#include "launch/failureadvice.h"
 #include "launch/launchplan.h"
 #include "launch/pinsubs.h"
 #include "launch/simulatorrun.h"
+#include "launch/starthistory.h"
 #include "launch/ui/soundplayer.h"
 #include "ui/mainwindowapi.h"
 #include "ui/prompts.h"
@@ -69,8 +71,9 @@ void TableLauncher::restoreWindow(int noted)
     }
 }
 
-void TableLauncher::fail(const QString& text, int noted)
+void TableLauncher::fail(const QString& text, int noted, std::optional<qint64> startId)
 {
+    StartHistory::failBeforeRun(m_ctx, startId, text);
     // The busy window stays on top: take it away before the message comes.
     if (m_splash)
         m_splash->hide();
@@ -84,11 +87,13 @@ bool TableLauncher::PlayTable(const QString& fileName, const QString& displayNam
     // First of all: the play counts even when the launch fails or no simulator is set.
     if (!CountPlay(m_ctx, recordId))
         return false;
+    const std::optional<qint64> startId = StartHistory::begin(m_ctx, recordId);
 
     QWidget* w = m_main.mainWidget();
     const int noted = w ? int(w->windowState().toInt()) : 0;
 
     if (m_ctx.simulatorPath.isEmpty()) {
+        StartHistory::failBeforeRun(m_ctx, startId, LaunchMessages::NoSimulator);
         if (m_ctx.prompts)
             m_ctx.prompts->message(w, LaunchMessages::NoSimulator, applicationTitle(), PromptIcon::Information,
                                    PromptButtons::Ok);
@@ -99,7 +104,7 @@ bool TableLauncher::PlayTable(const QString& fileName, const QString& displayNam
 
     const LaunchPlan plan = planLaunch(m_ctx, fileName);
     if (folderMissing(plan.workingDirectory)) {
-        fail(LaunchMessages::NotFound, noted);
+        fail(LaunchMessages::NotFound, noted, startId);
         return false;
     }
 
@@ -117,25 +122,26 @@ bool TableLauncher::PlayTable(const QString& fileName, const QString& displayNam
     }
 
     if (folderMissing(plan.simulatorFolder)) {
-        fail(LaunchMessages::NotFound, noted);
+        fail(LaunchMessages::NotFound, noted, startId);
         return false;
     }
     auto* run = new SimulatorRun(this);
+    run->setClock(m_ctx.clock);
     if (!m_display.isEmpty())
         run->watchTitles(m_display, plan.baseName);
     // Connected before the start, so even a simulator that ends at once is seen ending.
     connect(run, &SimulatorRun::waitEnded, this, [this, noted, recordId] {
         restoreWindow(noted);
         Q_EMIT launchEnded(recordId);
+        showPendingFailures();
     });
-    connect(run, &SimulatorRun::processEnded, this, [this, run] {
-        m_runs.removeOne(run);
-        run->deleteLater();
-    });
+    StartHistory::follow(m_ctx, startId, *run);
+    connect(run, &SimulatorRun::runOver, this,
+            [this, run, recordId, fileName, displayName] { onRunOver(run, recordId, fileName, displayName); });
     QString startError;
     if (!run->start(plan.command, plan.workingDirectory, &startError)) {
         delete run;
-        fail(startError, noted);
+        fail(startError, noted, startId);
         return false;
     }
     m_runs.append(run);
@@ -145,6 +151,33 @@ bool TableLauncher::PlayTable(const QString& fileName, const QString& displayNam
     m_splash->hide();
     Q_EMIT launchStarted(recordId);
     return true;
+}
+
+void TableLauncher::onRunOver(SimulatorRun* run, qint64 recordId, const QString& fileName, const QString& displayName)
+{
+    m_runs.removeOne(run);
+    run->deleteLater();
+    const StartOutcome outcome = run->outcome();
+    if (outcome.failed)
+        m_pendingFailures << failedStartMessage(displayName, outcome, failureAdvice(fileName, outcome),
+                                                run->outputLines());
+    showPendingFailures();
+    Q_EMIT startJudged(recordId, outcome.failed);
+}
+
+void TableLauncher::showPendingFailures()
+{
+    // A game under way is never covered by a message: they wait for it to end.
+    if (m_showingFailure || waitingCount() > 0)
+        return;
+    m_showingFailure = true;
+    while (!m_pendingFailures.isEmpty()) {
+        const QString text = m_pendingFailures.takeFirst();
+        if (m_ctx.prompts)
+            m_ctx.prompts->message(m_main.mainWidget(), text, applicationTitle(), PromptIcon::Critical,
+                                   PromptButtons::Ok);
+    }
+    m_showingFailure = false;
 }
 
 } // namespace ludora

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <optional>
 
 namespace ludora {
 
@@ -23,6 +24,10 @@ class SoundPlayer;
 // back into the state it had when PlayTable was called. Every launch keeps its
 // own process, wait and noted window state, so a second launch started while one
 // waits does not disturb the first.
+//
+// Every start goes into the play history with its outcome. After a failed start a
+// message tells the simulator's reason, its last lines and what to do; it waits
+// while another table is still being played, so it never covers a game.
 class TableLauncher : public QObject {
     Q_OBJECT
 public:
@@ -51,10 +56,14 @@ Q_SIGNALS:
     void launchStarted(qint64 recordId);
     // A launch's wait ended and the main window was put back.
     void launchEnded(qint64 recordId);
+    // The simulator's run is over and its start judged (after the failure's message, if any).
+    void startJudged(qint64 recordId, bool failed);
 
 private:
-    void fail(const QString& text, int noted);
+    void fail(const QString& text, int noted, std::optional<qint64> startId);
     void restoreWindow(int noted);
+    void onRunOver(SimulatorRun* run, qint64 recordId, const QString& fileName, const QString& displayName);
+    void showPendingFailures();
 
     AppContext& m_ctx;
     MainWindowApi& m_main;
@@ -62,6 +71,8 @@ private:
     SoundPlayer* m_sounds = nullptr;
     QString m_display;
     QList<SimulatorRun*> m_runs;
+    QStringList m_pendingFailures; // messages waiting for the games under way to end
+    bool m_showingFailure = false;
 };
 
 } // namespace ludora

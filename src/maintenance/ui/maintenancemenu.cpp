@@ -140,8 +140,12 @@ void resetTimesPlayedCommand(AppContext& ctx, MainWindowApi& main)
                                "Are you sure you want to continue?"),
                 QStringLiteral("Warning"), PromptIcon::Warning))
         return;
+    const bool clearHistory = ctx.prompts
+        && ctx.prompts->message(main.mainWidget(), ClearHistoryQuestion, QStringLiteral("Warning"),
+                                PromptIcon::Question, PromptButtons::YesNo)
+            == PromptAnswer::Yes;
     DbError error;
-    if (resetTimesPlayed(*ctx.catalogue, &error) < 0) {
+    if (resetTimesPlayed(*ctx.catalogue, &error, clearHistory) < 0) {
         showDatabaseFailure(ctx, main, error);
         return;
     }
