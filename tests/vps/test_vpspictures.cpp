@@ -7,6 +7,7 @@
 #include "support/ludoraprocess.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
+#include "vps/vpsdownload.h"
 #include "vps/vpspictures.h"
 
 #include <QBuffer>
@@ -226,6 +227,10 @@ private Q_SLOTS:
         cut.body = jpg;
         cut.cutAfter = jpg.size() / 2;
         server.setReply(QStringLiteral("/img/cut.jpg"), cut);
+        LocalHttpServer::Reply drip; // a server sending a byte every 20 ms: below the floor set below
+        drip.body = jpg;
+        drip.dripEveryMs = 20;
+        server.setReply(QStringLiteral("/img/drip.jpg"), drip);
 
         struct Row {
             const char* name;
@@ -242,6 +247,7 @@ private Q_SLOTS:
             {"Big", server.url(QStringLiteral("/img/big.png")), false},
             {"Refused", QUrl(QStringLiteral("http://192.0.2.1/x.png")), false},
             {"NotAvailable", QUrl(QStringLiteral("Not Available")), false},
+            {"Slow", server.url(QStringLiteral("/img/drip.jpg")), false},
         };
         QList<VpsPictureJob> jobs;
         for (const Row& r : rows) {
@@ -252,16 +258,20 @@ private Q_SLOTS:
         const QString folder = env.path(QStringLiteral("pictures"));
         VpsPictures pictures(*env.db);
         pictures.setMaxBytes(qMax(png.size(), jpg.size()) + 1); // the BMP is larger
+        pictures.setTransferFloor({1024, 250});
         QList<int> started;
         connect(&pictures, &VpsPictures::tableStarted, this, [&started](int index, int total, const QString&) {
-            QCOMPARE(total, 9);
+            QCOMPARE(total, 10);
             started << index;
         });
         const VpsPictures::Result result = pictures.run(jobs, folder);
 
-        QCOMPARE(started, (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+        QCOMPARE(started, (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
         QCOMPARE(result.changed, 2);
-        QCOMPARE(result.skipped.size(), 7);
+        QCOMPARE(result.skipped.size(), 8);
+        QVERIFY2(result.skipped.last().startsWith(QStringLiteral("/tables/Slow.vpx: "))
+                     && result.skipped.last().contains(QStringLiteral("so the download was abandoned")),
+                 qPrintable(result.skipped.last()));
         QVERIFY(!result.cancelled);
         QCOMPARE(env.column(jobs.at(0).id, QStringLiteral("ImageFile")).toString(),
                  folder + QStringLiteral("/Firepower (Williams 1980).png"));
