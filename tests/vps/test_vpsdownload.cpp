@@ -436,6 +436,27 @@ private Q_SLOTS:
         QCOMPARE(leftovers(m_dir.path()), QStringList());
     }
 
+    // A folder nothing may be written in (sysfs refuses even the superuser the
+    // tests run as): the message names the folder and why, not the temporary
+    // file's template.
+    void unwritableFolderSaysSo()
+    {
+        if (QFileInfo(QStringLiteral("/sys/kernel")).isDir() == false)
+            QSKIP("no sysfs here");
+        LocalHttpServer server;
+        server.setFile(QStringLiteral("/vps-db/lastUpdated.json"), "1708400000000");
+        server.setFile(QStringLiteral("/vps-db/db/vpsdb.json"), kNewDb);
+        VpsDownload::Request r = request(server);
+        r.target = QStringLiteral("/sys/vpsdb.json");
+        VpsDownload download;
+        QCOMPARE(download.run(r), VpsDownload::Outcome::Failed);
+        QVERIFY2(download.message().contains(
+                     QStringLiteral("nothing can be written in the folder /sys: Ludora may not write there")),
+                 qPrintable(download.message()));
+        QVERIFY2(!download.message().contains(QStringLiteral("XXXXXX")), qPrintable(download.message()));
+        QCOMPARE(server.hits(QStringLiteral("/vps-db/db/vpsdb.json")), 0);
+    }
+
     void redirects_data()
     {
         QTest::addColumn<bool>("toLocal");

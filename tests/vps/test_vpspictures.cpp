@@ -105,6 +105,15 @@ private Q_SLOTS:
         QFile mine(folder + QStringLiteral("/Gorgar (3).jpg"));
         QVERIFY(mine.open(QIODevice::ReadOnly));
         QCOMPARE(mine.readAll(), QByteArray("mine"));
+        // A folder nothing may be written in says so, in words.
+        if (QFileInfo(QStringLiteral("/sys/kernel")).isDir()) {
+            QVERIFY(
+                createPictureFile(QStringLiteral("/sys"), QStringLiteral("x.vpx"), QStringLiteral("png"), "p", &error)
+                    .isEmpty());
+            QVERIFY2(
+                error.startsWith(QStringLiteral("nothing can be written in the folder /sys: Ludora may not write")),
+                qPrintable(error));
+        }
         // No temporary file is left beside them.
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 4);
     }
