@@ -269,10 +269,10 @@ std::optional<QByteArray> VpsDatabase::readFile(const QString& path, QString* er
         ::close(fd);
         return fail(file.errorString());
     }
-    // One byte past the bound tells a file that grew meanwhile from one that did not.
-    QByteArray bytes = file.read(maxBytes + 1);
-    if (bytes.size() > maxBytes)
-        return fail(QStringLiteral("it is larger than %1 MB").arg(maxBytes / (1024 * 1024)));
+    // One byte past the size tells a file that grew meanwhile from one that did not.
+    QByteArray bytes = file.read(qint64(st.st_size) + 1);
+    if (bytes.size() > st.st_size)
+        return fail(QStringLiteral("it changed while it was read (another program is writing it)"));
     if (file.error() != QFileDevice::NoError)
         return fail(file.errorString());
     return bytes;
