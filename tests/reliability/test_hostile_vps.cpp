@@ -5,16 +5,21 @@
 // (bench/reliability/hostile.sh times the files as whole commands.)
 
 #include "reliability/reliabilitysupport.h"
+#include "support/fakemainwindow.h"
 #include "support/localhttpserver.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
+#include "vps/ui/frmidentify.h"
 #include "vps/ui/identifyjob.h"
 #include "vps/vpsdatabase.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFuture>
+#include <QLabel>
 #include <QPromise>
+#include <QSignalSpy>
+#include <QThreadPool>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -186,6 +191,26 @@ private Q_SLOTS:
         const IdentifyResult result = future.result();
         QVERIFY2(result.error.contains(reason), qPrintable(result.error));
         QVERIFY(!result.vps);
+    }
+
+    // The window itself with VPSDB on a FIFO: it shows the reason, and once it
+    // is closed no worker is left (the process can end).
+    void identifyWindowLeavesNoWorker()
+    {
+        TestEnvironment env;
+        FakeMainWindow main;
+        const QString fifo = hostileDatabase(env, QStringLiteral("fifo"));
+        env.settings->write(QStringLiteral("VPSDB"), fifo);
+        {
+            frmIdentify w(env.ctx, &main);
+            QSignalSpy done(&w, &frmIdentify::identifyFinished);
+            w.startIdentify();
+            QVERIFY(!done.isEmpty() || done.wait(30000));
+            QVERIFY2(w.lblStatus->text().contains(QStringLiteral("not a regular file")),
+                     qPrintable(w.lblStatus->text()));
+            w.close();
+        }
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
     }
 
     // Escape sequences, the bell, C1 codes and NUL in every text the VPS
