@@ -426,11 +426,12 @@ void VpsDownload::onStampFetched()
     // In the same folder, so that the rename is one step on one file system.
     m_temp = std::make_unique<QTemporaryFile>(info.absoluteFilePath() + QStringLiteral(".XXXXXX.part"));
     errno = 0;
-    if (!m_temp->open())
+    if (!m_temp->open()) {
+        const QString why = writeFailureText(m_temp.get(), errno); // before anything else sets errno
         return finish(Outcome::Failed,
                       failureText(QStringLiteral("nothing can be written in the folder %1: %2")
-                                      .arg(QDir::toNativeSeparators(info.absolutePath()),
-                                           writeFailureText(m_temp.get(), errno))));
+                                      .arg(QDir::toNativeSeparators(info.absolutePath()), why)));
+    }
     Q_EMIT stageChanged(QStringLiteral("Downloading the VPS database..."));
     connect(m_fetch, &BoundedFetch::finished, this, &VpsDownload::onDatabaseFetched);
     m_fetch->start(m_request.databaseUrl, m_request.maxBytes, m_temp.get());
@@ -444,11 +445,12 @@ void VpsDownload::onDatabaseFetched()
     if (!m_fetch->succeeded())
         return finish(Outcome::Failed, failureText(m_fetch->errorText()));
     errno = 0;
-    if (!m_temp->flush() || ::fsync(m_temp->handle()) != 0)
-        return finish(
-            Outcome::Failed,
-            failureText(QStringLiteral("the download could not be written to %1: %2")
-                            .arg(QFileInfo(m_request.target).absolutePath(), writeFailureText(m_temp.get(), errno))));
+    if (!m_temp->flush() || ::fsync(m_temp->handle()) != 0) {
+        const QString why = writeFailureText(m_temp.get(), errno);
+        return finish(Outcome::Failed,
+                      failureText(QStringLiteral("the download could not be written to %1: %2")
+                                      .arg(QFileInfo(m_request.target).absolutePath(), why)));
+    }
 
     Q_EMIT stageChanged(QStringLiteral("Checking the downloaded file..."));
     QString why;

@@ -89,13 +89,17 @@ QString createPictureFile(const QString& folder, const QString& tableFile, const
     // name that appears in the folder always holds a whole picture.
     QTemporaryFile temp(dir.filePath(QStringLiteral(".ludora-picture-XXXXXX.part")));
     errno = 0;
-    if (!temp.open())
-        return fail(QStringLiteral("nothing can be written in the folder %1: %2")
-                        .arg(QDir::toNativeSeparators(folder), writeFailureText(&temp, errno)));
+    if (!temp.open()) {
+        const QString why = writeFailureText(&temp, errno); // before anything else sets errno
+        return fail(
+            QStringLiteral("nothing can be written in the folder %1: %2").arg(QDir::toNativeSeparators(folder), why));
+    }
     errno = 0;
-    if (temp.write(bytes) != bytes.size() || !temp.flush() || ::fsync(temp.handle()) != 0)
-        return fail(QStringLiteral("the picture could not be written in %1: %2")
-                        .arg(QDir::toNativeSeparators(folder), writeFailureText(&temp, errno)));
+    if (temp.write(bytes) != bytes.size() || !temp.flush() || ::fsync(temp.handle()) != 0) {
+        const QString why = writeFailureText(&temp, errno);
+        return fail(
+            QStringLiteral("the picture could not be written in %1: %2").arg(QDir::toNativeSeparators(folder), why));
+    }
     const QByteArray tempName = QFile::encodeName(temp.fileName());
 
     for (int n = 1; n <= kMaxNameTries; ++n) {
