@@ -6,6 +6,10 @@
 //   shared-chain.vpt  1,000 custom streams of TableInfo on one 1 MB chain
 //   huge-claim.jpg    a progressive JPEG claiming 49,168 x 55,551 pixels
 //   scan-bomb.jpg     a progressive JPEG with 20,000 scans
+//   grey-9400.jpg     a grey progressive JPEG claiming 9,400 x 9,400 pixels
+//   vps-huge-numbers.json  a VPS database whose numbers are 1e308 and the like
+//   vps-sparse-1g.json     a VPS database file of 1 GB, sparse (no block written)
+//   vps-good.json          a small sound VPS database (the baseline)
 //   ludora-gen-hostile FOLDER
 
 #include "support/compoundfilebuilder.h"
@@ -40,6 +44,19 @@ int main(int argc, char** argv)
         && write("wide.vpt", hostileTable(HostileTable::WideTableInfo))
         && write("wide-game.vpt", hostileTable(HostileTable::WideDirectory))
         && write("shared-chain.vpt", hostileTable(HostileTable::SharedChain))
-        && write("huge-claim.jpg", jpegClaimingSize(49168, 55551)) && write("scan-bomb.jpg", jpegScanBomb(20000));
+        && write("huge-claim.jpg", jpegClaimingSize(49168, 55551)) && write("scan-bomb.jpg", jpegScanBomb(20000))
+        && write("grey-9400.jpg", jpegClaimingSize(9400, 9400))
+        && write("vps-huge-numbers.json",
+                 R"([{"id":1e308,"name":-1e308,"manufacturer":1e308,"year":1e308,"players":-1e308,)"
+                 R"("updatedAt":1e308,"tableFiles":[{"id":9.3e18,"version":1.5e300,"createdAt":-1e308}]}])")
+        && write("vps-good.json",
+                 R"([{"id":"g1","name":"Firepower","manufacturer":"Williams","year":1980,)"
+                 R"("tableFiles":[{"id":"t1","authors":["JP"],"version":"1.0"}]}])")
+        && write("vps-sparse-1g.json", "[");
+    if (ok) {
+        QFile sparse(folder + QStringLiteral("/vps-sparse-1g.json"));
+        if (!sparse.open(QIODevice::ReadWrite) || !sparse.resize(1024LL * 1024 * 1024))
+            return 1;
+    }
     return ok ? 0 : 1;
 }

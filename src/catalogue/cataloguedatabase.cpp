@@ -3,11 +3,17 @@
 #include "catalogue/textcollation.h"
 #include "catalogue/yesno.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QUrl>
 
+#include <cstdio>
+#include <map>
+#include <memory>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ludora {
@@ -15,9 +21,99 @@ namespace ludora {
 namespace {
 
 constexpr int kDefaultBusyTimeoutMs = 5000;
+// Waits shorter than this are a caller's short tries (a window that keeps
+// painting between them) and stay fixed; longer ones last while the other
+// writer makes progress.
+constexpr int kShortestProgressWaitMs = 1000;
+// After this long a command says that it waits.
+constexpr int kTellWaitingAfterMs = 1000;
 // Statements kept prepared per connection: every fixed statement of the program
 // fits; texts built from a filter come and go.
 constexpr qsizetype kMaxCachedStatements = 96;
+
+// A writer that finds the catalogue locked waits for the other writer as long
+// as that one makes progress: its journal (or the file) keeps changing. Only
+// when nothing has changed for idleLimitMs does it give up with "database is
+// locked". A fixed timeout instead gave up on a long scan or import that was
+// working all along, and its own work was undone.
+struct BusyWait {
+    sqlite3* db = nullptr;
+    int idleLimitMs = kDefaultBusyTimeoutMs;
+    QElapsedTimer waiting; // since the first busy answer of this wait
+    qint64 lastChangeMs = 0;
+    QByteArray lastState;
+    bool told = false;
+};
+
+QMutex g_busyWaitsMutex;
+std::map<sqlite3*, std::unique_ptr<BusyWait>> g_busyWaits; // one per connection
+
+// The size and change time of the catalogue's file and its journals: what the
+// other writer changes as it works.
+QByteArray writerState(sqlite3* db)
+{
+    const char* file = sqlite3_db_filename(db, "main");
+    if (!file || !*file)
+        return {};
+    QByteArray state;
+    for (const char* suffix : {"", "-wal", "-journal"}) {
+        const QByteArray path = QByteArray(file) + suffix;
+        struct stat st;
+        if (::stat(path.constData(), &st) != 0)
+            continue;
+        state += QByteArray::number(qint64(st.st_size)) + ':' + QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.'
+            + QByteArray::number(qint64(st.st_mtim.tv_nsec)) + ';';
+    }
+    return state;
+}
+
+int waitWhileTheWriterWorks(void* context, int attempt)
+{
+    auto* wait = static_cast<BusyWait*>(context);
+    if (attempt == 0) {
+        wait->waiting.start();
+        wait->lastChangeMs = 0;
+        wait->lastState = writerState(wait->db);
+        wait->told = false;
+    } else {
+        const QByteArray state = writerState(wait->db);
+        if (state != wait->lastState) {
+            wait->lastState = state;
+            wait->lastChangeMs = wait->waiting.elapsed();
+        }
+    }
+    const qint64 now = wait->waiting.elapsed();
+    if (now - wait->lastChangeMs >= wait->idleLimitMs)
+        return 0; // the other writer holds the lock without doing anything: give up
+    if (!wait->told && now >= kTellWaitingAfterMs) {
+        wait->told = true;
+        const char* file = sqlite3_db_filename(wait->db, "main");
+        std::fprintf(stderr,
+                     "Another program is writing to the catalogue %s; waiting for it to finish (as long as it makes "
+                     "progress)...\n",
+                     file ? file : "");
+        std::fflush(stderr);
+    }
+    sqlite3_sleep(attempt < 10 ? 10 : 50);
+    return 1;
+}
+
+void installBusyWait(sqlite3* db, int idleLimitMs)
+{
+    QMutexLocker lock(&g_busyWaitsMutex);
+    std::unique_ptr<BusyWait>& wait = g_busyWaits[db];
+    if (!wait)
+        wait = std::make_unique<BusyWait>();
+    wait->db = db;
+    wait->idleLimitMs = idleLimitMs;
+    sqlite3_busy_handler(db, &waitWhileTheWriterWorks, wait.get());
+}
+
+void removeBusyWait(sqlite3* db)
+{
+    QMutexLocker lock(&g_busyWaitsMutex);
+    g_busyWaits.erase(db);
+}
 
 void setError(DbError* error, int number, const QString& description)
 {
@@ -103,12 +199,13 @@ DbError CatalogueDatabase::openConnection(const QString& target, bool readOnly, 
     int rc = sqlite3_open_v2(target.toUtf8().constData(), &db, flags, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_extended_result_codes(db, 1);
-        sqlite3_busy_timeout(db, kDefaultBusyTimeoutMs);
+        installBusyWait(db, kDefaultBusyTimeoutMs);
         // The first real read shows whether this is an SQLite file at all.
         rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     }
     if (rc != SQLITE_OK) {
         const DbError e = engineError(db, rc);
+        removeBusyWait(db);
         sqlite3_close_v2(db);
         return e;
     }
@@ -182,6 +279,8 @@ void CatalogueDatabase::close()
     m_statements.clear(); // finalized before the connection goes
     if (m_db) {
         // A statement a caller still holds keeps the connection until it goes too.
+        sqlite3_busy_handler(m_db, nullptr, nullptr);
+        removeBusyWait(m_db);
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }
@@ -191,8 +290,12 @@ void CatalogueDatabase::close()
 
 void CatalogueDatabase::setBusyTimeout(int milliseconds)
 {
-    if (m_db)
-        sqlite3_busy_timeout(m_db, milliseconds);
+    if (!m_db)
+        return;
+    if (milliseconds >= kShortestProgressWaitMs)
+        installBusyWait(m_db, milliseconds); // as long as the other writer works, then this long
+    else
+        sqlite3_busy_timeout(m_db, milliseconds); // a short try
 }
 
 void CatalogueDatabase::setBusyHandler(int (*handler)(void*, int), void* context)

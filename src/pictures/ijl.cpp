@@ -7,6 +7,7 @@
 #include "pictures/helpers.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -40,8 +41,8 @@ QString codecText(tjhandle h)
     return Helpers::CStringToText(tjGetErrorStr2(h));
 }
 
-// The largest picture memory a JPEG may ask for: the limit Qt's own image
-// readers keep to. A few bytes of file can claim 65,535 x 65,535 pixels; without
+// The largest memory a JPEG decode may ask for, the picture and libjpeg's
+// coefficients together: the limit Qt's own image readers keep to. A few bytes of file can claim 65,535 x 65,535 pixels; without
 // a limit such a file takes gigabytes and seconds before the codec finds the
 // data missing.
 constexpr qint64 kMaxPictureBytes = qint64(256) * 1024 * 1024;
@@ -54,6 +55,68 @@ QString failureText(tjhandle h, const QString& fallback)
 {
     const QString text = codecText(h).trimmed();
     return text.isEmpty() || text == QLatin1String("No error") ? fallback : text;
+}
+
+// The coefficient memory libjpeg keeps beside the picture: for a progressive
+// file, or one whose first scan holds fewer components than the frame (so later
+// scans revisit it), 64 two-byte coefficients per 8 x 8 block of every
+// component for the whole frame, the blocks padded to whole MCUs; 0 for a
+// single-scan file, which is decoded a row of blocks at a time.
+qint64 wholeFrameCoefficientBytes(const std::uint8_t* p, std::size_t n)
+{
+    std::size_t i = 2;
+    bool progressive = false;
+    int components = 0;
+    std::uint8_t sampling[4] = {0x11, 0x11, 0x11, 0x11};
+    qint64 width = 0, height = 0;
+    while (i + 4 <= n) {
+        if (p[i] != 0xFF) {
+            ++i;
+            continue;
+        }
+        const std::uint8_t marker = p[i + 1];
+        if (marker == 0xFF || marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
+            i += marker == 0xFF ? 1 : 2;
+            continue;
+        }
+        if (marker == 0xD9)
+            break;
+        const std::size_t length = std::size_t(p[i + 2] << 8 | p[i + 3]);
+        const std::uint8_t* segment = p + i + 4;
+        const std::size_t have = std::min(n - (i + 4), length >= 2 ? length - 2 : 0);
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame && have >= 6) {
+            progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
+            height = segment[1] << 8 | segment[2];
+            width = segment[3] << 8 | segment[4];
+            components = segment[5];
+            for (int c = 0; c < std::min(components, 4) && std::size_t(6 + 3 * c + 1) < have; ++c)
+                sampling[c] = segment[6 + 3 * c + 1];
+        }
+        if (marker == 0xDA) {
+            const int inScan = have >= 1 ? segment[0] : 0;
+            if (!progressive && inScan >= components)
+                return 0;
+            break;
+        }
+        i += 2 + length;
+    }
+    if (components < 1)
+        return 0;
+    int hmax = 1, vmax = 1;
+    for (int c = 0; c < std::min(components, 4); ++c) {
+        hmax = std::max(hmax, sampling[c] >> 4);
+        vmax = std::max(vmax, sampling[c] & 15);
+    }
+    qint64 bytes = 0;
+    for (int c = 0; c < components; ++c) {
+        const std::uint8_t f = sampling[std::min(c, 3)];
+        const qint64 h = std::max(1, f >> 4), v = std::max(1, f & 15);
+        const qint64 columns = ((width * h + hmax - 1) / hmax + 7) / 8;
+        const qint64 rows = ((height * v + vmax - 1) / vmax + 7) / 8;
+        bytes += ((columns + h - 1) / h * h) * ((rows + v - 1) / v * v) * 128;
+    }
+    return bytes;
 }
 
 int knownScale(int scale)
@@ -160,7 +223,11 @@ bool ReadJPEGBuffer(cDIBSection& dib, const std::uint8_t* data, std::size_t size
 
     const int outWidth = scaledSize(width, scale);
     const int outHeight = scaledSize(height, scale);
-    if (qint64(outWidth) * 3 * outHeight > kMaxPictureBytes) {
+    // The picture and the coefficients kept for it live at the same time: their
+    // sum is what the decode needs, and what is bounded (a grey progressive
+    // 9,400 x 9,400 file passed both bounds one at a time and took 434 MB).
+    const qint64 needed = qint64(outWidth) * 3 * outHeight + wholeFrameCoefficientBytes(data, size);
+    if (needed > kMaxPictureBytes) {
         ReportCodecError(QStringLiteral("FAILED TO READ IMAGE PARAMS - "), -1,
                          QStringLiteral("The picture is too large (%1 x %2 pixels)").arg(width).arg(height), messages);
         return false;

@@ -13,6 +13,7 @@
 #include "vps/vpsupdates.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -39,7 +40,7 @@ std::optional<VpsDatabase> loadDatabase(CliContext& cli, const QString& command,
     QString error;
     auto db = VpsDatabase::load(path, &error);
     if (!db)
-        cli.err << "ludora " << command << ": " << error << Qt::endl;
+        cli.err << "ludora " << command << ": " << terminalText(error) << Qt::endl;
     return db;
 }
 
@@ -48,19 +49,26 @@ QJsonValue textOrNull(const QString& s)
     return s.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(s);
 }
 
-QJsonObject matchToJson(const VpsMatch& m)
+QJsonObject matchToJson(const VpsMatch& m, const VpsDatabase& vps)
 {
+    const VpsGame* game = m.gameId.isEmpty() ? nullptr : vps.game(m.gameId);
+    const VpsTableFile* release = m.tableFileId.isEmpty() ? nullptr : vps.tableFile(m.tableFileId);
     QJsonArray candidates;
     for (const VpsCandidate& c : m.candidates)
         candidates.append(QJsonObject{{QStringLiteral("gameId"), c.gameId},
                                       {QStringLiteral("tableFileId"), textOrNull(c.tableFileId)},
                                       {QStringLiteral("score"), c.score}});
-    return QJsonObject{{QStringLiteral("ID"), double(m.id)},
-                       {QStringLiteral("verdict"), vpsVerdictText(m.verdict)},
-                       {QStringLiteral("gameId"), textOrNull(m.gameId)},
-                       {QStringLiteral("tableFileId"), textOrNull(m.tableFileId)},
-                       {QStringLiteral("score"), m.score},
-                       {QStringLiteral("candidates"), candidates}};
+    return QJsonObject{
+        {QStringLiteral("ID"), double(m.id)},
+        {QStringLiteral("verdict"), vpsVerdictText(m.verdict)},
+        {QStringLiteral("gameId"), textOrNull(m.gameId)},
+        {QStringLiteral("tableFileId"), textOrNull(m.tableFileId)},
+        {QStringLiteral("score"), m.score},
+        {QStringLiteral("gameName"), game ? QJsonValue(game->name) : QJsonValue(QJsonValue::Null)},
+        {QStringLiteral("authors"),
+         release ? QJsonValue(QJsonArray::fromStringList(release->authors)) : QJsonValue(QJsonValue::Null)},
+        {QStringLiteral("version"), release ? textOrNull(release->version) : QJsonValue(QJsonValue::Null)},
+        {QStringLiteral("candidates"), candidates}};
 }
 
 int runIdentify(CliContext& cli)
@@ -91,7 +99,7 @@ int runIdentify(CliContext& cli)
             }
         });
     if (!rows) {
-        cli.err << "ludora identify: " << error.description << Qt::endl;
+        cli.err << "ludora identify: " << terminalText(error.description) << Qt::endl;
         return CliFailed;
     }
     const VpsMatcher matcher(*vps);
@@ -107,15 +115,21 @@ int runIdentify(CliContext& cli)
     if (json) {
         QJsonArray array;
         for (const VpsMatch& m : matches)
-            array.append(matchToJson(m));
+            array.append(matchToJson(m, *vps));
         cli.out << QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Indented));
         return CliOk;
     }
     if (!apply) {
+        // The IDs right-aligned to the widest, so the columns after them line up
+        // whatever the number of digits.
+        qsizetype idWidth = 1;
+        for (const VpsMatch& m : matches)
+            idWidth = std::max(idWidth, QString::number(m.id).size());
         for (const VpsMatch& m : matches) {
-            const VpsGame* game = vps->game(m.gameId);
-            cli.out << m.id << "  " << vpsVerdictText(m.verdict).leftJustified(9) << "  "
-                    << QString::number(m.score, 'f', 2) << "  " << (game ? game->title() : QString()) << '\n';
+            const VpsGame* game = m.gameId.isEmpty() ? nullptr : vps->game(m.gameId);
+            cli.out << QString::number(m.id).rightJustified(idWidth) << "  "
+                    << vpsVerdictText(m.verdict).leftJustified(9) << "  " << QString::number(m.score, 'f', 2) << "  "
+                    << terminalText(game ? game->title() : QString()) << '\n';
         }
         cli.out.flush();
         return CliOk;
@@ -138,7 +152,8 @@ int runIdentify(CliContext& cli)
         return CliFailed;
     const int changed = applyVpsChoices(*cli.app.catalogue, *vps, choices, overwrite, &error);
     if (changed < 0) {
-        cli.err << "ludora identify: " << error.description << " (the catalogue was left as it was)" << Qt::endl;
+        cli.err << "ludora identify: " << terminalText(error.description) << " (the catalogue was left as it was)"
+                << Qt::endl;
         return CliFailed;
     }
     cli.out << changed << Qt::endl;
@@ -178,9 +193,11 @@ int runUpdates(CliContext& cli)
                                      {QStringLiteral("message"), u.message()}});
         cli.out << QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Indented));
     } else {
+        // The row's name from the catalogue, the release's version, authors and
+        // address from community data: none of them may drive the terminal.
         for (const VpsUpdate& u : *updates)
-            cli.out << u.rowId << "  " << u.displayName << ": " << u.message()
-                    << (u.url.isEmpty() ? QString() : QStringLiteral("  ") + u.url) << '\n';
+            cli.out << u.rowId << "  " << terminalText(u.displayName) << ": " << terminalText(u.message())
+                    << (u.url.isEmpty() ? QString() : QStringLiteral("  ") + terminalText(u.url)) << '\n';
     }
     cli.out.flush();
     cli.err << updates->size() << " Tables with updates." << Qt::endl;

@@ -11,6 +11,13 @@
 #include <QSet>
 #include <QUrl>
 
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace ludora {
 
 namespace {
@@ -35,8 +42,12 @@ QString text(const Value& v)
     if (v.isInteger())
         return QString::number(v.toInteger());
     if (v.isDouble()) {
+        // Whole numbers within qint64 are written without a fraction; anything
+        // else (1e308, NaN) as the number it is: the cast is defined only inside.
         const double d = v.toDouble();
-        return d == static_cast<double>(qint64(d)) ? QString::number(qint64(d)) : QString::number(d);
+        if (d >= -9.0e18 && d <= 9.0e18 && d == std::trunc(d))
+            return QString::number(qint64(d));
+        return QString::number(d);
     }
     return {};
 }
@@ -232,16 +243,53 @@ QString vpsGamePageUrl(const QString& gameId, const QString& tableFileId)
     return url;
 }
 
+std::optional<QByteArray> VpsDatabase::readFile(const QString& path, QString* error, qint64 maxBytes)
+{
+    const auto fail = [&](const QString& why) -> std::optional<QByteArray> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    // Opened without waiting (a FIFO would wait for a writer), then looked at:
+    // only a regular file is read, and only up to the size a download may have.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const bool folder = S_ISDIR(st.st_mode);
+        ::close(fd);
+        return fail(folder ? QStringLiteral("it is a folder") : QStringLiteral("it is not a regular file"));
+    }
+    if (st.st_size > maxBytes) {
+        ::close(fd);
+        return fail(QStringLiteral("it is larger than %1 MB").arg(maxBytes / (1024 * 1024)));
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return fail(file.errorString());
+    }
+    // One byte past the size tells a file that grew meanwhile from one that did not.
+    QByteArray bytes = file.read(qint64(st.st_size) + 1);
+    if (bytes.size() > st.st_size)
+        return fail(QStringLiteral("it changed while it was read (another program is writing it)"));
+    if (file.error() != QFileDevice::NoError)
+        return fail(file.errorString());
+    return bytes;
+}
+
 std::optional<VpsDatabase> VpsDatabase::load(const QString& path, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QString why;
+    const std::optional<QByteArray> bytes = readFile(path, &why);
+    if (!bytes) {
         if (error)
-            *error = QStringLiteral("Cannot read the VPS database %1: %2").arg(path, file.errorString());
+            *error = QStringLiteral("Cannot read the VPS database %1: %2").arg(path, why);
         return std::nullopt;
     }
-    QString why;
-    auto db = fromJson(file.readAll(), &why);
+    auto db = fromJson(*bytes, &why);
     if (!db && error)
         *error = QStringLiteral("%1 is not a VPS database: %2").arg(path, why);
     return db;

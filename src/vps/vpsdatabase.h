@@ -81,6 +81,13 @@ class VpsDatabase {
 public:
     VpsDatabase() = default;
 
+    // The largest database read or downloaded: the community's file is a few MB.
+    static constexpr qint64 maxFileBytes = 64LL * 1024 * 1024;
+
+    // The bytes of a database file: refused at once when the path is no
+    // regular file (a FIFO, a device, a folder) or is larger than maxBytes.
+    static std::optional<QByteArray> readFile(const QString& path, QString* error = nullptr,
+                                              qint64 maxBytes = maxFileBytes);
     // Reads a file. On failure: nullopt and the reason ("... is not a VPS
     // database: ..."); the caller keeps whatever copy it had.
     static std::optional<VpsDatabase> load(const QString& path, QString* error = nullptr);

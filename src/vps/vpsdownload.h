@@ -13,6 +13,7 @@ class QIODevice;
 class QNetworkAccessManager;
 
 class QTemporaryFile;
+class QTimer;
 
 namespace ludora {
 
@@ -25,9 +26,21 @@ QUrl vpsStampUrlFor(const QUrl& databaseUrl);
 // (localhost, 127.0.0.0/8, ::1), where nobody can change what comes on the way.
 bool isAllowedVpsAddress(const QUrl& url);
 
+// The slowest transfer a download keeps: less than minBytesPerSecond averaged
+// over windowMs is abandoned (a server sending a byte a second would otherwise
+// hold a download for weeks).
+struct TransferFloor {
+    qint64 minBytesPerSecond = 1024;
+    int windowMs = 30000;
+};
+
+// Why writing a download to a file failed, in words a user reads ("the disk is
+// full"), from the errno of the failed write and the device's own text.
+QString writeFailureText(const QIODevice* device, int error);
+
 // One GET under those rules: the address and every redirect checked, the body
-// bounded in size, and cancellable. The body goes to sink when given, else it is
-// kept (data()).
+// bounded in size and in time (TransferFloor), and cancellable. The body goes
+// to sink when given, else it is kept (data()).
 class BoundedFetch : public QObject {
     Q_OBJECT
 public:
@@ -35,6 +48,8 @@ public:
     ~BoundedFetch() override;
 
     void start(const QUrl& url, qint64 maxBytes, QIODevice* sink = nullptr);
+    void setTransferFloor(const TransferFloor& floor) { m_floor = floor; }
+    const TransferFloor& transferFloor() const { return m_floor; }
     void cancel();
     bool isRunning() const { return m_reply != nullptr; }
 
@@ -52,9 +67,15 @@ Q_SIGNALS:
 private:
     void onReadyRead();
     void onFinished();
+    void onRateCheck();
     void fail(const QString& text);
+    QString redirectText(QNetworkReply* reply, int status) const;
 
     QNetworkAccessManager& m_network;
+    QTimer* m_rateTimer = nullptr;
+    TransferFloor m_floor;
+    qint64 m_receivedAtCheck = 0;
+    int m_redirects = 0;
     QPointer<QNetworkReply> m_reply;
     QIODevice* m_sink = nullptr;
     QUrl m_url;
@@ -81,6 +102,7 @@ public:
         QUrl stampUrl; // empty: vpsStampUrlFor(databaseUrl)
         QString target; // the database file (VPSDB)
         qint64 maxBytes = 64LL * 1024 * 1024;
+        TransferFloor floor;
         // Refuses a file the reader cannot use; empty: any JSON array of objects.
         std::function<bool(const QString& path, QString* error)> validate;
     };

@@ -16,9 +16,11 @@ namespace ludora {
 
 namespace {
 
+// One line for the terminal: messages name files and addresses from community
+// data and the catalogue, so they pass the terminal filter too.
 QString oneLine(QString text)
 {
-    return text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return terminalText(text.replace(QLatin1Char('\n'), QLatin1Char(' ')));
 }
 
 // vps-update [--url URL]: fetches the VPS database when its change time moved.
@@ -40,7 +42,7 @@ int runVpsUpdate(CliContext& c)
     VpsDownload download;
     qint64 lastShown = -1;
     QObject::connect(&download, &VpsDownload::stageChanged, &download,
-                     [&c](const QString& text) { c.err << text << Qt::endl; });
+                     [&c](const QString& text) { c.err << oneLine(text) << Qt::endl; });
     QObject::connect(&download, &VpsDownload::progress, &download, [&](qint64 received, qint64 total) {
         // A line per megabyte is enough on a terminal.
         if (received - lastShown < 1024 * 1024 && received != total)
@@ -81,18 +83,18 @@ int runVpsPictures(CliContext& c)
     DbError error;
     const QList<VpsPictureJob> jobs = vpsPictureJobs(*c.app.catalogue, vpsReleasePicture(*vps), &error);
     if (!error.description.isEmpty()) {
-        c.err << "ludora: " << error.number << ": " << error.description << Qt::endl;
+        c.err << "ludora: " << error.number << ": " << oneLine(error.description) << Qt::endl;
         return CliFailed;
     }
     const QString folder = vpsPicturesFolder(c.app);
     VpsPictures pictures(*c.app.catalogue);
     QObject::connect(&pictures, &VpsPictures::tableStarted, &pictures,
                      [&c](int index, int total, const QString& fileName) {
-                         c.err << "[" << index + 1 << "/" << total << "] " << fileName << Qt::endl;
+                         c.err << "[" << index + 1 << "/" << total << "] " << oneLine(fileName) << Qt::endl;
                      });
     const VpsPictures::Result result = pictures.run(jobs, folder);
     for (const QString& skipped : result.skipped)
-        c.err << "  skipped " << skipped << Qt::endl;
+        c.err << "  skipped " << oneLine(skipped) << Qt::endl;
     c.out << result.changed << Qt::endl;
     return CliOk;
 }

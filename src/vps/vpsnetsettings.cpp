@@ -5,8 +5,6 @@
 #include "core/usersettings.h"
 #include "vps/vpsdatabase.h"
 
-#include <QFile>
-
 namespace ludora {
 
 QString vpsDatabaseTarget(const AppContext& ctx)
@@ -27,12 +25,8 @@ std::function<bool(const QString& path, QString* error)> vpsDatabaseCheck()
 {
     // The reader's own check: a file it would refuse never replaces a good copy.
     return [](const QString& path, QString* error) {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) {
-            *error = f.errorString();
-            return false;
-        }
-        return VpsDatabase::validate(f.readAll(), error);
+        const std::optional<QByteArray> bytes = VpsDatabase::readFile(path, error);
+        return bytes && VpsDatabase::validate(*bytes, error);
     };
 }
 

@@ -13,6 +13,12 @@
 #include <QImage>
 #include <QImageReader>
 #include <QNetworkAccessManager>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace ludora {
 
@@ -53,16 +59,80 @@ QString rasterPictureExtension(const QByteArray& bytes)
     return {};
 }
 
-QString freePictureName(const QString& folder, const QString& tableFile, const QString& extension)
+namespace {
+
+// The name of the n-th try: "<base>.<ext>", "<base> (2).<ext>", ...
+QString pictureName(const QDir& dir, const QString& base, const QString& extension, int n)
 {
+    return n == 1 ? dir.filePath(base + QLatin1Char('.') + extension)
+                  : dir.filePath(QStringLiteral("%1 (%2).%3").arg(base).arg(n).arg(extension));
+}
+
+constexpr int kMaxNameTries = 10000;
+
+} // namespace
+
+QString createPictureFile(const QString& folder, const QString& tableFile, const QString& extension,
+                          const QByteArray& bytes, QString* error)
+{
+    const auto fail = [&](const QString& why) {
+        if (error)
+            *error = why;
+        return QString();
+    };
     QString base = FileSystem::GetBaseName(tableFile).trimmed();
     if (base.isEmpty() || base == QLatin1String(".") || base == QLatin1String(".."))
         base = QStringLiteral("table");
     const QDir dir(folder);
-    QString name = dir.filePath(base + QLatin1Char('.') + extension);
-    for (int n = 2; QFile::exists(name); ++n)
-        name = dir.filePath(QStringLiteral("%1 (%2).%3").arg(base).arg(n).arg(extension));
-    return name;
+
+    // The whole picture is written under a name of its own first, so that a
+    // name that appears in the folder always holds a whole picture.
+    QTemporaryFile temp(dir.filePath(QStringLiteral(".ludora-picture-XXXXXX.part")));
+    errno = 0;
+    if (!temp.open()) {
+        const QString why = writeFailureText(&temp, errno); // before anything else sets errno
+        return fail(
+            QStringLiteral("nothing can be written in the folder %1: %2").arg(QDir::toNativeSeparators(folder), why));
+    }
+    errno = 0;
+    if (temp.write(bytes) != bytes.size() || !temp.flush() || ::fsync(temp.handle()) != 0) {
+        const QString why = writeFailureText(&temp, errno);
+        return fail(
+            QStringLiteral("the picture could not be written in %1: %2").arg(QDir::toNativeSeparators(folder), why));
+    }
+    const QByteArray tempName = QFile::encodeName(temp.fileName());
+
+    for (int n = 1; n <= kMaxNameTries; ++n) {
+        const QString name = pictureName(dir, base, extension, n);
+        const QByteArray encoded = QFile::encodeName(name);
+        if (::link(tempName.constData(), encoded.constData()) == 0)
+            return name; // the temporary's own name goes when temp does
+        if (errno == EEXIST)
+            continue;
+        if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK && errno != EXDEV)
+            return fail(
+                QStringLiteral("%1 could not be made: %2").arg(name, QString::fromLocal8Bit(std::strerror(errno))));
+        // A file system without hard links (FAT): the name is taken with
+        // O_EXCL, which also fails on any existing name, a dangling link too.
+        const int fd = ::open(encoded.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return fail(
+                QStringLiteral("%1 could not be made: %2").arg(name, QString::fromLocal8Bit(std::strerror(errno))));
+        }
+        QFile out;
+        errno = 0;
+        if (!out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle) || out.write(bytes) != bytes.size()
+            || !out.flush() || ::fsync(fd) != 0) {
+            const QString why = writeFailureText(&out, errno);
+            out.close();
+            ::unlink(encoded.constData()); // made by this call, so this call removes it
+            return fail(QStringLiteral("%1 could not be written: %2").arg(name, why));
+        }
+        return name;
+    }
+    return fail(QStringLiteral("the folder %1 has no free name for %2 left").arg(folder, base));
 }
 
 VpsPictures::VpsPictures(CatalogueDatabase& db, QObject* parent)
@@ -70,6 +140,11 @@ VpsPictures::VpsPictures(CatalogueDatabase& db, QObject* parent)
 {
     m_fetch = new BoundedFetch(*m_network, this);
     connect(m_fetch, &BoundedFetch::finished, this, &VpsPictures::onFetched);
+}
+
+void VpsPictures::setTransferFloor(const TransferFloor& floor)
+{
+    m_fetch->setTransferFloor(floor);
 }
 
 VpsPictures::~VpsPictures()
@@ -150,13 +225,17 @@ void VpsPictures::onFetched()
         skip(QStringLiteral("%1 is not a picture Ludora shows").arg(job.imageUrl.toDisplayString()));
         return next();
     }
-    const QString path = freePictureName(m_folder, job.fileName, extension);
-    DbError error;
-    if (!FileSystem::WriteFileAtomically(path, bytes, &error)) {
-        skip(QStringLiteral("%1 could not be written: %2").arg(path, error.description));
+    QString why;
+    const QString path = createPictureFile(m_folder, job.fileName, extension, bytes, &why);
+    if (path.isEmpty()) {
+        skip(why);
         return next();
     }
-    // Only a row that still has no picture gets this one (the user may have chosen one meanwhile).
+    // Only a row that still has no picture gets this one (the user, or another
+    // run, may have given it one meanwhile). The file is this run's own, made
+    // just now under a name nobody else could take, so removing it takes
+    // nothing from another row.
+    DbError error;
     int affected = 0;
     if (!statements::setPictureIfNone(m_db, job.id, path, &error, &affected) || affected != 1) {
         QFile::remove(path);

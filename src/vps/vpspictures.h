@@ -13,6 +13,7 @@ class QNetworkAccessManager;
 namespace ludora {
 
 class BoundedFetch;
+struct TransferFloor;
 class CatalogueDatabase;
 struct DbError;
 
@@ -35,9 +36,16 @@ QList<VpsPictureJob> vpsPictureJobs(
 // are never decoded) or bytes that do not decode.
 QString rasterPictureExtension(const QByteArray& bytes);
 
-// A free name in folder for a picture of that table file: "<base>.<ext>", else
-// "<base> (2).<ext>" and so on; an existing file is never replaced.
-QString freePictureName(const QString& folder, const QString& tableFile, const QString& extension);
+// Writes bytes as a new picture in folder, named after the table file:
+// "<base>.<ext>", else "<base> (2).<ext>" and so on. The name is taken
+// exclusively (a hard link of a finished temporary file, which fails when the
+// name exists), so another run choosing names in the same folder at the same
+// moment never replaces this file, nor this run its file; a name that is
+// anything at all (a file, a folder, a symlink even dangling) is passed over,
+// so a picture never lands outside the folder. Returns the path, or empty with
+// the reason in error.
+QString createPictureFile(const QString& folder, const QString& tableFile, const QString& extension,
+                          const QByteArray& bytes, QString* error = nullptr);
 
 // Fetches the pictures one table at a time: each to the pictures folder through
 // a temporary file, then ImageFile set on its row. A table whose picture fails
@@ -55,6 +63,7 @@ public:
     ~VpsPictures() override;
 
     void setMaxBytes(qint64 bytes) { m_maxBytes = bytes; }
+    void setTransferFloor(const TransferFloor& floor);
     void start(const QList<VpsPictureJob>& jobs, const QString& folder);
     void cancel();
     bool isRunning() const { return m_running; }

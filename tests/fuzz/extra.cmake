@@ -37,6 +37,8 @@ ludora_fuzz_target(textfile ${ludora_fuzz_dir}/fuzz_textfile.cpp LIBS ludora_cat
 ludora_fuzz_target(settings ${ludora_fuzz_dir}/fuzz_settings.cpp LIBS ludora_core)
 ludora_fuzz_target(jpeg ${ludora_fuzz_dir}/fuzz_jpeg.cpp LIBS ludora_pictures)
 ludora_fuzz_target(bmp ${ludora_fuzz_dir}/fuzz_bmp.cpp LIBS ludora_pictures)
+ludora_fuzz_target(vpsdb ${ludora_fuzz_dir}/fuzz_vpsdb.cpp LIBS ludora_vps)
+ludora_fuzz_target(vpsnames ${ludora_fuzz_dir}/fuzz_vpsnames.cpp LIBS ludora_vps)
 if(EXISTS ${PROJECT_SOURCE_DIR}/tests/fuzz/fuzz_tableinfo.cpp AND TARGET ludora_vptinfo)
   ludora_fuzz_target(tableinfo ${ludora_fuzz_dir}/fuzz_tableinfo.cpp LIBS ludora_vptinfo PkgConfig::GSF)
 endif()

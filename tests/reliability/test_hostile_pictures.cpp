@@ -53,6 +53,7 @@ private Q_SLOTS:
     void jpegBombsAreRefusedBeforeDecoding_data();
     void jpegBombsAreRefusedBeforeDecoding();
     void soundProgressiveJpegsStillDecode();
+    void pictureAndCoefficientsAreBoundedTogether();
     void onlyRasterFormatsAreDecoded_data();
     void onlyRasterFormatsAreDecoded();
     void svgScreenshotIsNoPicture();
@@ -115,6 +116,24 @@ void TestHostilePictures::soundProgressiveJpegsStillDecode()
     QCOMPARE(readRasterImage(jpeg).size(), QSize(1600, 1200));
     const QByteArray most = jpegScanBomb(kMaxJpegScans);
     QCOMPARE(jpegDecodeRefusal(reinterpret_cast<const uchar*>(most.constData()), most.size()), QString());
+}
+
+void TestHostilePictures::pictureAndCoefficientsAreBoundedTogether()
+{
+    // A grey progressive 9,400 x 9,400 JPEG: its coefficients (169 MB) and its
+    // picture at full size (253 MB) each pass their own bound, but libjpeg holds
+    // both at once (434 MB). Their sum is bounded: refused at 1/1; at 1/2 the
+    // picture is a quarter and the sum fits, so the size is no reason there.
+    const QByteArray jpeg = jpegClaimingSize(9400, 9400);
+    QCOMPARE(jpegDecodeRefusal(reinterpret_cast<const uchar*>(jpeg.constData()), jpeg.size()), QString());
+    for (const int scale : {1, 2, 4}) {
+        cDIBSection dib;
+        QStringList told;
+        IJL::ReadJPEGBuffer(dib, reinterpret_cast<const std::uint8_t*>(jpeg.constData()), size_t(jpeg.size()), scale,
+                            [&](const PictureMessage& m) { told << m.text; });
+        const bool tooLarge = told.join(QLatin1Char('\n')).contains(QStringLiteral("too large (9400 x 9400 pixels)"));
+        QVERIFY2(tooLarge == (scale == 1), qPrintable(QString::number(scale) + told.join(QLatin1Char('\n'))));
+    }
 }
 
 void TestHostilePictures::onlyRasterFormatsAreDecoded_data()

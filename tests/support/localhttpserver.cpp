@@ -1,9 +1,12 @@
 #include "support/localhttpserver.h"
 
 #include <QHostAddress>
+#include <algorithm>
+#include <memory>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace ludora::test {
 
@@ -152,6 +155,22 @@ void LocalHttpServer::serve(QTcpSocket* socket)
             socket->setProperty("heldRest", reply.body.mid(reply.holdAfter));
             socket->flush();
             m_held.fetchAndAddRelease(1);
+            return;
+        }
+        if (reply.dripEveryMs > 0) {
+            auto* timer = new QTimer(socket);
+            auto sent = std::make_shared<qint64>(0);
+            const QByteArray body = reply.body;
+            const qint64 step = std::max<qint64>(1, reply.dripBytes);
+            connect(timer, &QTimer::timeout, socket, [socket, timer, sent, body, step] {
+                socket->write(body.mid(*sent, step));
+                *sent += step;
+                if (*sent >= body.size()) {
+                    timer->stop();
+                    socket->disconnectFromHost();
+                }
+            });
+            timer->start(reply.dripEveryMs);
             return;
         }
         if (reply.cutAfter >= 0) {

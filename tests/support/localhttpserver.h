@@ -23,7 +23,8 @@ namespace ludora::test {
 // Every path answers what setReply() gave it (404 otherwise), closing the
 // connection after each reply. A reply may stop after some bytes of its body,
 // either dropping the connection (a cut download) or holding it open until
-// release() (a hold the test controls, e.g. to cancel in the middle).
+// release() (a hold the test controls, e.g. to cancel in the middle), or drip
+// out slowly.
 class LocalHttpServer : public QThread {
     Q_OBJECT
 public:
@@ -35,6 +36,8 @@ public:
         bool sendLength = true; // a Content-Length header (else the close ends the body)
         qint64 cutAfter = -1; // send this many body bytes, then drop the connection
         qint64 holdAfter = -1; // send this many body bytes, then wait for release()
+        int dripEveryMs = 0; // > 0: the body goes out dripBytes at a time, one drip per interval (a slow server)
+        qint64 dripBytes = 1;
     };
 
     LocalHttpServer();

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace ludora;
@@ -58,8 +59,10 @@ private Q_SLOTS:
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         const QJsonArray rows = QJsonDocument::fromJson(r.out.toUtf8()).array();
         QCOMPARE(rows.size(), 4);
-        const QStringList keys = {QStringLiteral("ID"),    QStringLiteral("candidates"),  QStringLiteral("gameId"),
-                                  QStringLiteral("score"), QStringLiteral("tableFileId"), QStringLiteral("verdict")};
+        const QStringList keys = {
+            QStringLiteral("ID"),          QStringLiteral("authors"),  QStringLiteral("candidates"),
+            QStringLiteral("gameId"),      QStringLiteral("gameName"), QStringLiteral("score"),
+            QStringLiteral("tableFileId"), QStringLiteral("verdict"),  QStringLiteral("version")};
         qint64 previous = 0;
         for (const QJsonValue& v : rows) {
             const QJsonObject o = v.toObject();
@@ -81,6 +84,12 @@ private Q_SLOTS:
         QCOMPARE(sure[QStringLiteral("verdict")].toString(), QStringLiteral("sure"));
         QCOMPARE(sure[QStringLiteral("gameId")].toString(), QStringLiteral("st79"));
         QCOMPARE(sure[QStringLiteral("tableFileId")].toString(), QStringLiteral("st79a"));
+        // The game's name and the release's authors and version, beside the ids.
+        QCOMPARE(sure[QStringLiteral("gameName")].toString(), QStringLiteral("Star Trek"));
+        QCOMPARE(sure[QStringLiteral("authors")].toArray(), QJsonArray{QStringLiteral("Rothbauerw")});
+        QCOMPARE(sure[QStringLiteral("version")].toString(), QStringLiteral("2.1.1"));
+        QVERIFY(unknown[QStringLiteral("gameName")].isNull() && unknown[QStringLiteral("authors")].isNull()
+                && unknown[QStringLiteral("version")].isNull());
         QCOMPARE(sure[QStringLiteral("candidates")].toArray().first().toObject()[QStringLiteral("gameId")].toString(),
                  QStringLiteral("st79"));
         QCOMPARE(rows[2].toObject()[QStringLiteral("verdict")].toString(), QStringLiteral("likely"));
@@ -96,6 +105,40 @@ private Q_SLOTS:
                      QStringLiteral("^%1\\s+sure\\s+\\d\\.\\d\\d\\s+Star Trek \\(Bally 1979\\)$").arg(c.sure))),
                  qPrintable(lines[1]));
         QVERIFY2(lines[0].startsWith(QString::number(c.unknown) + QStringLiteral("  none")), qPrintable(lines[0]));
+    }
+
+    // The columns after the ID stay put whatever its number of digits: IDs
+    // 1 to 12 (and one in the millions) are right-aligned to the widest.
+    void identifyColumnsLineUpAtLongerIds()
+    {
+        TestEnvironment env;
+        env.writeFile(QStringLiteral("vpsdb.json"), vpsFixtureJson());
+        for (int i = 0; i < 12; ++i)
+            env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Star Trek (Bally 1979)")},
+                             {QStringLiteral("FileName"), QStringLiteral("/t/Star Trek %1.vpx").arg(i)}});
+        env.insertTable({{QStringLiteral("ID"), 1234567},
+                         {QStringLiteral("DisplayName"), QStringLiteral("Medieval Madness")},
+                         {QStringLiteral("FileName"), QStringLiteral("/t/Medieval Madness.vpx")}});
+        env.db->close();
+        const LudoraRun r = runLudora(env, {QStringLiteral("identify")});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 13);
+        const QRegularExpression line(QStringLiteral("^ *(\\d+)  (\\w+) +  (\\d\\.\\d\\d)  "));
+        qsizetype verdictAt = -1, scoreAt = -1;
+        for (const QString& l : lines) {
+            const QRegularExpressionMatch m = line.match(l);
+            QVERIFY2(m.hasMatch(), qPrintable(l));
+            if (verdictAt < 0) {
+                verdictAt = m.capturedStart(2);
+                scoreAt = m.capturedStart(3);
+            }
+            QCOMPARE(m.capturedStart(2), verdictAt);
+            QCOMPARE(m.capturedStart(3), scoreAt);
+        }
+        QCOMPARE(verdictAt, qsizetype(9)); // seven digits and two blanks
+        QVERIFY(lines.last().startsWith(QStringLiteral("1234567  ")));
+        QVERIFY(lines.first().startsWith(QStringLiteral("      1  ")));
     }
 
     void applyWritesTheSureRowsAfterAsking()

@@ -2,6 +2,7 @@
 // change time moved, the old copy kept on every kind of failure, the address
 // rule on the first address and on redirects, Cancel in the middle.
 
+#include "support/filesizelimit.h"
 #include "support/localhttpserver.h"
 #include "support/ludoraprocess.h"
 #include "support/testenv.h"
@@ -25,6 +26,27 @@ const QByteArray kOldDb = R"([{"id":"old1","name":"Old Game","tableFiles":[]}])"
 const QByteArray kNewDb =
     R"([{"id":"g1","name":"Firepower","manufacturer":"Williams","year":1980,"tableFiles":[{"id":"t1"}]},)"
     R"({"id":"g2","name":"Gorgar","manufacturer":"Williams","year":1979}])";
+
+// A gzip member of bytes (header, raw deflate, CRC-32, length), as a server
+// sends a body with Content-Encoding: gzip.
+QByteArray gzip(const QByteArray& bytes)
+{
+    const QByteArray zlib = qCompress(bytes, 9); // 4-byte length, zlib header, deflate, Adler-32
+    QByteArray out = QByteArray::fromHex("1f8b0800000000000003");
+    out += zlib.mid(6, zlib.size() - 10);
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    crc ^= 0xFFFFFFFFu;
+    const quint32 size = quint32(bytes.size());
+    for (const quint32 v : {crc, size})
+        for (int k = 0; k < 4; ++k)
+            out += char((v >> (8 * k)) & 0xFF);
+    return out;
+}
 
 QByteArray readAll(const QString& path)
 {
@@ -275,6 +297,164 @@ private Q_SLOTS:
         QVERIFY(download.message().contains(QStringLiteral("no games with tables")));
         QVERIFY(checked.startsWith(m_target + QLatin1Char('.'))); // the temporary file, not the database
         QCOMPARE(readAll(m_target), kOldDb);
+    }
+
+    // A local copy that no longer reads is fetched again, though the remote
+    // change time is the one remembered.
+    void damagedCopyIsFetchedAgain_data()
+    {
+        QTest::addColumn<QByteArray>("local");
+        QTest::newRow("cut in half") << kNewDb.left(kNewDb.size() / 2);
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("not a list") << QByteArray(R"({"id":"g1"})");
+    }
+    void damagedCopyIsFetchedAgain()
+    {
+        QFETCH(QByteArray, local);
+        LocalHttpServer server;
+        server.setFile(QStringLiteral("/vps-db/lastUpdated.json"), "1708300000000");
+        server.setFile(QStringLiteral("/vps-db/db/vpsdb.json"), kNewDb);
+        writeAll(m_target, local);
+        writeAll(VpsDownload::stampFileFor(m_target), "1708300000000\n");
+        VpsDownload download;
+        QSignalSpy stages(&download, &VpsDownload::stageChanged);
+        QCOMPARE(download.run(request(server)), VpsDownload::Outcome::Updated);
+        QCOMPARE(readAll(m_target), kNewDb);
+        QCOMPARE(server.hits(QStringLiteral("/vps-db/db/vpsdb.json")), 1);
+        bool said = false;
+        for (const QList<QVariant>& s : stages)
+            said = said || s.first().toString().contains(QStringLiteral("does not read"));
+        QVERIFY(said);
+        // Now whole, the same change time leaves it alone.
+        QCOMPARE(download.run(request(server)), VpsDownload::Outcome::Unchanged);
+        QCOMPARE(server.hits(QStringLiteral("/vps-db/db/vpsdb.json")), 1);
+    }
+
+    // A server that drips the file (a few bytes every 20 ms) is abandoned once a
+    // window of the transfer floor passes below its rate, and the message says
+    // so; the old copy stays. The floor's window is shortened for the test: a
+    // drip can only come slower than it is sent, never faster, so the outcome
+    // does not depend on the machine's speed.
+    void slowServerIsAbandoned()
+    {
+        LocalHttpServer server;
+        server.setFile(QStringLiteral("/vps-db/lastUpdated.json"), "1708400000000");
+        LocalHttpServer::Reply db;
+        db.body = kNewDb + QByteArray(64 * 1024, ' ');
+        db.dripEveryMs = 20;
+        db.dripBytes = 2;
+        server.setReply(QStringLiteral("/vps-db/db/vpsdb.json"), db);
+        writeAll(m_target, kOldDb);
+        VpsDownload::Request r = request(server);
+        r.floor = {1024, 250};
+        VpsDownload download;
+        QSignalSpy progress(&download, &VpsDownload::progress);
+        QCOMPARE(download.run(r), VpsDownload::Outcome::Failed);
+        QVERIFY2(download.message().contains(QStringLiteral("a second, so the download was abandoned")),
+                 qPrintable(download.message()));
+        QVERIFY(!progress.isEmpty()); // it was receiving, only too slowly
+        QCOMPARE(readAll(m_target), kOldDb);
+        QCOMPARE(leftovers(m_dir.path()), QStringList());
+    }
+
+    // A server that sends a little and then nothing at all.
+    void stalledServerIsAbandoned()
+    {
+        LocalHttpServer server;
+        server.setFile(QStringLiteral("/vps-db/lastUpdated.json"), "1708400000000");
+        LocalHttpServer::Reply db;
+        db.body = kNewDb;
+        db.holdAfter = 4;
+        server.setReply(QStringLiteral("/vps-db/db/vpsdb.json"), db);
+        VpsDownload::Request r = request(server);
+        r.floor = {1024, 100};
+        VpsDownload download;
+        QCOMPARE(download.run(r), VpsDownload::Outcome::Failed);
+        QVERIFY2(download.message().contains(QStringLiteral("abandoned")), qPrintable(download.message()));
+        server.release();
+        QVERIFY(!QFile::exists(m_target));
+    }
+
+    // What went wrong in words a user reads: no bare status codes, no codec's
+    // empty message, no "Unknown error", no temporary file's template.
+    void failuresSayWhatHappened_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("redirect loop") << "loop"
+                                       << "sent the download on more than 5 times";
+        QTest::newRow("redirect to file:") << "file"
+                                           << "never sent on to a file: address";
+        QTest::newRow("redirect to data:") << "data"
+                                           << "never sent on to a data: address";
+        QTest::newRow("redirect to ftp:") << "ftp"
+                                          << "never sent on to a ftp: address";
+        QTest::newRow("gzip bomb") << "bomb"
+                                   << "could not be unpacked";
+        QTest::newRow("full disk") << "full"
+                                   << "the file grew larger than this system lets Ludora write";
+    }
+    void failuresSayWhatHappened()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, says);
+        LocalHttpServer server;
+        server.setFile(QStringLiteral("/vps-db/lastUpdated.json"), "1708400000000");
+        const QString path = QStringLiteral("/vps-db/db/vpsdb.json");
+        if (kind == QLatin1String("loop")) {
+            server.setRedirect(path, server.url(QStringLiteral("/other")));
+            server.setRedirect(QStringLiteral("/other"), server.url(path));
+        } else if (kind == QLatin1String("file")) {
+            server.setRedirect(path, QUrl(QStringLiteral("file:///etc/passwd")));
+        } else if (kind == QLatin1String("data")) {
+            server.setRedirect(path, QUrl(QStringLiteral("data:text/plain,[]")));
+        } else if (kind == QLatin1String("ftp")) {
+            server.setRedirect(path, QUrl(QStringLiteral("ftp://127.0.0.1/vpsdb.json")));
+        } else if (kind == QLatin1String("bomb")) {
+            LocalHttpServer::Reply bomb;
+            bomb.body = gzip(QByteArray(32 * 1024 * 1024, '\0'));
+            bomb.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
+            server.setReply(path, bomb);
+        } else {
+            server.setFile(path, kNewDb + QByteArray(256 * 1024, ' '));
+        }
+        writeAll(m_target, kOldDb);
+        VpsDownload download;
+        VpsDownload::Outcome outcome;
+        if (kind == QLatin1String("full")) {
+            test::FileSizeLimit limit(64 * 1024); // the temporary file cannot grow past it
+            QVERIFY(limit.ok());
+            outcome = download.run(request(server));
+        } else {
+            outcome = download.run(request(server));
+        }
+        QCOMPARE(outcome, VpsDownload::Outcome::Failed);
+        QVERIFY2(download.message().contains(says), qPrintable(download.message()));
+        for (const char* never : {"Unknown error", "XXXXXX", "answered 100", "302 Found", "failed: ."})
+            QVERIFY2(!download.message().contains(QLatin1String(never)), qPrintable(download.message()));
+        QCOMPARE(readAll(m_target), kOldDb);
+        QCOMPARE(leftovers(m_dir.path()), QStringList());
+    }
+
+    // A folder nothing may be written in (sysfs refuses even the superuser the
+    // tests run as): the message names the folder and why, not the temporary
+    // file's template.
+    void unwritableFolderSaysSo()
+    {
+        if (QFileInfo(QStringLiteral("/sys/kernel")).isDir() == false)
+            QSKIP("no sysfs here");
+        LocalHttpServer server;
+        server.setFile(QStringLiteral("/vps-db/lastUpdated.json"), "1708400000000");
+        server.setFile(QStringLiteral("/vps-db/db/vpsdb.json"), kNewDb);
+        VpsDownload::Request r = request(server);
+        r.target = QStringLiteral("/sys/vpsdb.json");
+        VpsDownload download;
+        QCOMPARE(download.run(r), VpsDownload::Outcome::Failed);
+        QVERIFY2(download.message().contains(
+                     QStringLiteral("nothing can be written in the folder /sys: Ludora may not write there")),
+                 qPrintable(download.message()));
+        QVERIFY2(!download.message().contains(QStringLiteral("XXXXXX")), qPrintable(download.message()));
+        QCOMPARE(server.hits(QStringLiteral("/vps-db/db/vpsdb.json")), 0);
     }
 
     void redirects_data()

@@ -7,12 +7,15 @@
 #include "support/ludoraprocess.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
+#include "vps/vpsdownload.h"
 #include "vps/vpspictures.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
+#include <QSet>
 #include <QTest>
 
 using namespace ludora;
@@ -76,19 +79,123 @@ private Q_SLOTS:
         QCOMPARE(rasterPictureExtension(bytes), extension);
     }
 
-    void freeNames()
+    // Names after the table file, "(2)", "(3)" for names taken; nothing that
+    // exists under a name is replaced, and a dangling symlink is a taken name:
+    // the picture stays in the folder.
+    void newPictureFiles()
     {
         TestEnvironment env;
         const QString folder = env.path(QStringLiteral("pics"));
         QDir().mkpath(folder);
-        QCOMPARE(freePictureName(folder, QStringLiteral("/t/Firepower (Williams 1980).vpx"), QStringLiteral("png")),
+        const QString outside = env.path(QStringLiteral("outside/Gorgar.jpg"));
+        QVERIFY(QFile::link(outside, folder + QStringLiteral("/Gorgar.jpg"))); // dangling: outside/ does not exist
+        QString error;
+        QCOMPARE(createPictureFile(folder, QStringLiteral("/t/Firepower (Williams 1980).vpx"), QStringLiteral("png"),
+                                   "p1", &error),
                  folder + QStringLiteral("/Firepower (Williams 1980).png"));
-        QCOMPARE(freePictureName(folder, QStringLiteral("C:\\Tables\\Gorgar.vpt"), QStringLiteral("jpg")),
-                 folder + QStringLiteral("/Gorgar.jpg"));
-        env.writeFile(QStringLiteral("pics/Gorgar.jpg"), "x");
-        env.writeFile(QStringLiteral("pics/Gorgar (2).jpg"), "x");
-        QCOMPARE(freePictureName(folder, QStringLiteral("C:\\Tables\\Gorgar.vpt"), QStringLiteral("jpg")),
-                 folder + QStringLiteral("/Gorgar (3).jpg"));
+        env.writeFile(QStringLiteral("pics/Gorgar (2).jpg"), "theirs");
+        QCOMPARE(
+            createPictureFile(folder, QStringLiteral("C:\\Tables\\Gorgar.vpt"), QStringLiteral("jpg"), "mine", &error),
+            folder + QStringLiteral("/Gorgar (3).jpg"));
+        QVERIFY(!QFileInfo::exists(env.path(QStringLiteral("outside"))));
+        QCOMPARE(QFileInfo(folder + QStringLiteral("/Gorgar.jpg")).symLinkTarget(), outside);
+        QFile theirs(folder + QStringLiteral("/Gorgar (2).jpg"));
+        QVERIFY(theirs.open(QIODevice::ReadOnly));
+        QCOMPARE(theirs.readAll(), QByteArray("theirs"));
+        QFile mine(folder + QStringLiteral("/Gorgar (3).jpg"));
+        QVERIFY(mine.open(QIODevice::ReadOnly));
+        QCOMPARE(mine.readAll(), QByteArray("mine"));
+        // A folder nothing may be written in says so, in words.
+        if (QFileInfo(QStringLiteral("/sys/kernel")).isDir()) {
+            QVERIFY(
+                createPictureFile(QStringLiteral("/sys"), QStringLiteral("x.vpx"), QStringLiteral("png"), "p", &error)
+                    .isEmpty());
+            QVERIFY2(
+                error.startsWith(QStringLiteral("nothing can be written in the folder /sys: Ludora may not write")),
+                qPrintable(error));
+        }
+        // No temporary file is left beside them.
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 4);
+    }
+
+    // Two vps-pictures at once on one catalogue and one folder. The server holds
+    // every picture until both runs have asked for it, then lets both go, so the
+    // two runs write the same table's picture at the same moment, table after
+    // table. In the end every row's picture exists, no two rows share a file,
+    // every file in the folder is some row's, and a dangling symlink under a
+    // table's name sent nothing outside the folder.
+    void twoRunsAtOnceLoseNothing()
+    {
+        TestEnvironment env;
+        LocalHttpServer server;
+        constexpr int kRows = 12;
+        QString db = QStringLiteral("[{\"id\":\"g\",\"name\":\"Game\",\"tableFiles\":[");
+        for (int i = 0; i < kRows; ++i) {
+            const QString path = QStringLiteral("/p%1.png").arg(i);
+            LocalHttpServer::Reply reply;
+            reply.body = pictureBytes("PNG", QColor(i * 20, 0, 0));
+            reply.contentType = "image/png";
+            reply.holdAfter = 0;
+            server.setReply(path, reply);
+            db += QStringLiteral("%1{\"id\":\"t%2\",\"imgUrl\":\"%3\"}")
+                      .arg(i ? QStringLiteral(",") : QString())
+                      .arg(i)
+                      .arg(server.url(path).toString());
+            env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("T%1").arg(i)},
+                             {QStringLiteral("FileName"), QStringLiteral("/tables/T%1.vpx").arg(i)},
+                             {QStringLiteral("VPSGameID"), QStringLiteral("g")},
+                             {QStringLiteral("VPSTableID"), QStringLiteral("t%1").arg(i)}});
+        }
+        db += QStringLiteral("]}]");
+        env.writeFile(QStringLiteral("vpsdb.json"), db.toUtf8());
+        const QString folder = env.path(QStringLiteral("pictures"));
+        QDir().mkpath(folder);
+        const QString outside = env.path(QStringLiteral("outside/T3.png"));
+        QVERIFY(QFile::link(outside, folder + QStringLiteral("/T3.png")));
+        env.settings->write(QStringLiteral("LASTPICDIR"), folder);
+        env.settings->sync();
+        env.db->close();
+
+        QProcess runs[2];
+        for (QProcess& p : runs) {
+            p.setProgram(QStringLiteral(LUDORA_EXECUTABLE));
+            p.setArguments({QStringLiteral("--data-dir"), env.root(), QStringLiteral("vps-pictures")});
+            p.setStandardInputFile(QProcess::nullDevice());
+            p.start();
+            QVERIFY(p.waitForStarted());
+        }
+        for (int i = 0; i < kRows; ++i) {
+            // Both runs wait on the same table's picture: let them both go.
+            QTRY_COMPARE_WITH_TIMEOUT(server.heldCount(), 2 * (i + 1), 60000);
+            server.release();
+        }
+        int changed = 0;
+        for (QProcess& p : runs) {
+            QVERIFY(p.waitForFinished(60000));
+            QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+            QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+            changed += p.readAllStandardOutput().trimmed().toInt();
+        }
+        QCOMPARE(changed, kRows); // each row got its picture from one run or the other
+
+        CatalogueDatabase check(QStringLiteral("race-check"));
+        QVERIFY(check.open(env.path(QStringLiteral("pinball.mdb"))));
+        const auto rows = check.query(QStringLiteral("SELECT ImageFile FROM Tables ORDER BY ID"));
+        QVERIFY(rows);
+        QSet<QString> used;
+        for (int r = 0; r < rows->rowCount(); ++r) {
+            const QString image = rows->value(r, 0).toString();
+            QVERIFY2(QFileInfo(image).isFile() && !QFileInfo(image).isSymLink(), qPrintable(image));
+            QCOMPARE(QFileInfo(image).absolutePath(), QFileInfo(folder).absoluteFilePath());
+            QVERIFY2(!used.contains(image), qPrintable(image));
+            used.insert(image);
+        }
+        QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        files.removeAll(QStringLiteral("T3.png")); // the symlink, left as it was
+        QCOMPARE(files.size(), kRows);
+        for (const QString& f : files)
+            QVERIFY2(used.contains(QDir(folder).filePath(f)), qPrintable(f));
+        QVERIFY(!QFileInfo::exists(env.path(QStringLiteral("outside"))));
     }
 
     // Only applied rows without a picture, and only where the release gives one.
@@ -129,6 +236,10 @@ private Q_SLOTS:
         cut.body = jpg;
         cut.cutAfter = jpg.size() / 2;
         server.setReply(QStringLiteral("/img/cut.jpg"), cut);
+        LocalHttpServer::Reply drip; // a server sending a byte every 20 ms: below the floor set below
+        drip.body = jpg;
+        drip.dripEveryMs = 20;
+        server.setReply(QStringLiteral("/img/drip.jpg"), drip);
 
         struct Row {
             const char* name;
@@ -145,6 +256,7 @@ private Q_SLOTS:
             {"Big", server.url(QStringLiteral("/img/big.png")), false},
             {"Refused", QUrl(QStringLiteral("http://192.0.2.1/x.png")), false},
             {"NotAvailable", QUrl(QStringLiteral("Not Available")), false},
+            {"Slow", server.url(QStringLiteral("/img/drip.jpg")), false},
         };
         QList<VpsPictureJob> jobs;
         for (const Row& r : rows) {
@@ -155,16 +267,20 @@ private Q_SLOTS:
         const QString folder = env.path(QStringLiteral("pictures"));
         VpsPictures pictures(*env.db);
         pictures.setMaxBytes(qMax(png.size(), jpg.size()) + 1); // the BMP is larger
+        pictures.setTransferFloor({1024, 250});
         QList<int> started;
         connect(&pictures, &VpsPictures::tableStarted, this, [&started](int index, int total, const QString&) {
-            QCOMPARE(total, 9);
+            QCOMPARE(total, 10);
             started << index;
         });
         const VpsPictures::Result result = pictures.run(jobs, folder);
 
-        QCOMPARE(started, (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+        QCOMPARE(started, (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
         QCOMPARE(result.changed, 2);
-        QCOMPARE(result.skipped.size(), 7);
+        QCOMPARE(result.skipped.size(), 8);
+        QVERIFY2(result.skipped.last().startsWith(QStringLiteral("/tables/Slow.vpx: "))
+                     && result.skipped.last().contains(QStringLiteral("so the download was abandoned")),
+                 qPrintable(result.skipped.last()));
         QVERIFY(!result.cancelled);
         QCOMPARE(env.column(jobs.at(0).id, QStringLiteral("ImageFile")).toString(),
                  folder + QStringLiteral("/Firepower (Williams 1980).png"));

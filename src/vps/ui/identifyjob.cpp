@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 #include <QUuid>
+#include <new>
 
 namespace ludora {
 
@@ -37,7 +38,12 @@ void runIdentifyJob(QPromise<IdentifyResult>& promise, const QString& catalogueP
         return finish();
     }
     QString why;
-    std::optional<VpsDatabase> loaded = VpsDatabase::load(vpsPath, &why);
+    std::optional<VpsDatabase> loaded;
+    try {
+        loaded = VpsDatabase::load(vpsPath, &why); // refuses a FIFO, a device, a file over 64 MB at once
+    } catch (const std::bad_alloc&) {
+        why = QStringLiteral("There is not enough memory to read the VPS database %1.").arg(vpsPath);
+    }
     if (!loaded) {
         result.error = why;
         return finish();
