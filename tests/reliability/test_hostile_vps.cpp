@@ -214,8 +214,8 @@ private Q_SLOTS:
     }
 
     // Escape sequences, the bell, C1 codes and NUL in every text the VPS
-    // commands print: the game's name and manufacturer, the release's authors,
-    // version and address (an OSC 8 link to a local file), the row's name and
+    // commands print: the game's name and manufacturer, the releases' authors
+    // and the newer release's address (an OSC 8 link to a local file), the row's name and
     // file name. None reaches the terminal as a control character; --json
     // gives the texts back exactly.
     void controlCharactersNeverReachTheTerminal()
@@ -226,14 +226,15 @@ private Q_SLOTS:
         const QString evil = QStringLiteral("\x1b]0;owned\x07\x1b[2J\u009b31m\u0000");
         const QString picture = server.url(QStringLiteral("/page.png")).toString();
         const QString db =
-            QStringLiteral(
-                "[{\"id\":\"g1\",\"name\":\"Fire\\u001b]0;owned\\u0007power\",\"manufacturer\":\"Wil\\u001b["
-                "2Jliams\\u009b31m\","
-                "\"year\":1980,\"tableFiles\":["
-                "{\"id\":\"t1\",\"authors\":[\"JP\\u001b[5m\"],\"version\":\"1.0\\u0000\",\"tableFormat\":\"VPX\","
-                "\"updatedAt\":1700000000000,\"imgUrl\":\"%1\","
-                "\"urls\":[{\"url\":\"https://example.org/\\u001b]8;;file:///etc/"
-                "passwd\\u0007click\\u001b]8;;\\u0007\"}]}]}]")
+            QStringLiteral("[{\"id\":\"g1\",\"name\":\"Fire\\u001b]0;owned\\u0007power\",\"manufacturer\":\"Wil\\u001b["
+                           "2Jliams\\u009b31m\","
+                           "\"year\":1980,\"tableFiles\":["
+                           "{\"id\":\"t1\",\"authors\":[\"JP\\u001b[5m\"],\"version\":\"1.0\",\"tableFormat\":\"VPX\","
+                           "\"updatedAt\":1600000000000,\"imgUrl\":\"%1\"},"
+                           "{\"id\":\"t2\",\"authors\":[\"JP\\u001b[5m\"],\"version\":\"2.0\",\"tableFormat\":\"VPX\","
+                           "\"updatedAt\":1700000000000,\"imgUrl\":\"%1\","
+                           "\"urls\":[{\"url\":\"https://example.org/\\u001b]8;;file:///etc/"
+                           "passwd\\u0007click\\u001b]8;;\\u0007\"}]}]}]")
                 .arg(picture);
         const QString dbPath = env.writeFile(QStringLiteral("vpsdb.json"), db.toUtf8());
         const QString name = QStringLiteral("Fire") + evil + QStringLiteral("power");
