@@ -52,15 +52,15 @@ QString pathTypeTag(PathType type)
     return {};
 }
 
-QString pathTypeColumn(PathType type)
+TableColumn pathTypeColumn(PathType type)
 {
     switch (type) {
-    case PathType::Table: return QStringLiteral("FileName");
-    case PathType::Picture: return QStringLiteral("ImageFile");
-    case PathType::Flyer: return QStringLiteral("FlyerFile");
-    case PathType::Rules: return QStringLiteral("RulesFile");
+    case PathType::Table: return TableColumn::FileName;
+    case PathType::Picture: return TableColumn::ImageFile;
+    case PathType::Flyer: return TableColumn::FlyerFile;
+    case PathType::Rules: return TableColumn::RulesFile;
     }
-    return {};
+    return TableColumn::FileName;
 }
 
 Qt::CaseSensitivity platformPathCaseSensitivity()
@@ -75,7 +75,7 @@ Qt::CaseSensitivity platformPathCaseSensitivity()
 std::optional<ResetPathsResult> ResetPaths(CatalogueDatabase& db, PathType type, const QString& existing,
                                            const QString& newFolder, DbError* error, Qt::CaseSensitivity cs)
 {
-    const QString column = pathTypeColumn(type); // from the fixed list above
+    const TableColumn column = pathTypeColumn(type);
     const QString from = withoutFinalSeparator(existing);
     // A Linux folder given relative to where the command runs ("lt") is stored as
     // the folder it names now, not as a path that later resolves somewhere else.
@@ -93,9 +93,9 @@ std::optional<ResetPathsResult> ResetPaths(CatalogueDatabase& db, PathType type,
     QList<QPair<qint64, QString>> moves;
     const bool walked = statements::forEachPathIn(
         db, column,
-        [&](const CatalogueRow& row) {
+        [&](const TableRecord& row) {
             ++rows;
-            const QVariant value = row.value(1);
+            const QVariant value = row.value(column);
             if (value.isNull())
                 return true;
             const QString path = value.toString();
@@ -105,7 +105,7 @@ std::optional<ResetPathsResult> ResetPaths(CatalogueDatabase& db, PathType type,
             const Qt::CaseSensitivity rowCs =
                 isWindowsFolder(folder) && isWindowsFolder(from) ? Qt::CaseInsensitive : cs;
             if (!folder.isEmpty() && withoutFinalSeparator(folder).compare(from, rowCs) == 0)
-                moves.append({row.value(0).toLongLong(), to + pathNamePart(path)});
+                moves.append({row.id(), to + pathNamePart(path)});
             return true;
         },
         error);

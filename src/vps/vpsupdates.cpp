@@ -77,14 +77,14 @@ std::optional<QList<VpsUpdate>> findVpsUpdates(CatalogueDatabase& db, const VpsD
     QList<VpsUpdate> updates;
     const bool ok = statements::forEachVpsLinkedTable(
         db,
-        [&](const CatalogueRow& q) {
-            const auto fileDate = fromCatalogueDate(q.value(3));
-            auto u =
-                findVpsUpdate(vps, q.value(4).toString(), q.value(5).toString(), fileDate ? *fileDate : QDateTime());
+        [&](const TableRecord& q) {
+            const auto fileDate = fromCatalogueDate(q.value(TableColumn::FileDate));
+            auto u = findVpsUpdate(vps, q.text(TableColumn::VPSGameID), q.text(TableColumn::VPSTableID),
+                                   fileDate ? *fileDate : QDateTime());
             if (u) {
-                u->rowId = q.value(0).toLongLong();
-                u->displayName = q.value(1).toString();
-                u->fileName = q.value(2).toString();
+                u->rowId = q.id();
+                u->displayName = q.text(TableColumn::DisplayName);
+                u->fileName = q.text(TableColumn::FileName);
                 updates.append(*u);
             }
             return true;

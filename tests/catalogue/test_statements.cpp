@@ -34,9 +34,10 @@ private Q_SLOTS:
         // The fill reads every column of the row with the file name.
         const auto rows = statements::tableByFileName(db, QStringLiteral("/t/gorgar2.vpx"));
         QVERIFY(rows);
-        QCOMPARE(rows->rowCount(), 1);
-        QCOMPARE(rows->value(0, QStringLiteral("ID")).toLongLong(), b);
-        QVERIFY(rows->columnIndex(u"RulesText") >= 0);
+        QCOMPARE(rows->size(), 1);
+        QCOMPARE(rows->first().id(), b);
+        QCOMPARE(rows->first().text(TableColumn::DisplayName), QStringLiteral("Gorgar"));
+        QCOMPARE(rows->first().text(TableColumn::FileName), QStringLiteral("/t/gorgar2.vpx"));
         QVERIFY(statements::tableByFileName(db, QStringLiteral("/t/none.vpx"))->isEmpty());
 
         // Favourite: every row of the display name, no other.
@@ -50,7 +51,7 @@ private Q_SLOTS:
         // Saves: a row that went away is reported as such (3021).
         QVERIFY(statements::saveRulesText(db, c, QStringLiteral("Shoot the ramp")));
         QCOMPARE(env.column(c, QStringLiteral("RulesText")).toString(), QStringLiteral("Shoot the ramp"));
-        QVERIFY(statements::updateTable(db, c, {{QStringLiteral("Author"), QStringLiteral("JP")}}));
+        QVERIFY(statements::updateTable(db, c, {{TableColumn::Author, QStringLiteral("JP")}}));
         QCOMPARE(env.column(c, QStringLiteral("Author")).toString(), QStringLiteral("JP"));
 
         int deleted = 0;

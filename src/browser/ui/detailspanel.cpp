@@ -482,13 +482,15 @@ void DetailsPanel::ShowDetails(const QString& fileName)
         return fail(DbError{3021, QStringLiteral("No table in the catalogue has the file name \"%1\".").arg(fileName)});
 
     m_loading = true;
-    static const std::pair<int, const char*> boxes[] = {
-        {0, "ID"},        {1, "Year"},       {2, "DisplayName"}, {3, "FileName"},  {4, "Author"},
-        {5, "Version"},   {6, "Company"},    {7, "ImageFile"},   {8, "FlyerFile"}, {9, "Notes"},
-        {11, "FileDate"}, {10, "RulesFile"}, {12, "RulesText"},
+    const TableRecord& record = rows->first();
+    using C = TableColumn;
+    static const std::pair<int, TableColumn> boxes[] = {
+        {0, C::ID},        {1, C::Year},       {2, C::DisplayName}, {3, C::FileName},  {4, C::Author},
+        {5, C::Version},   {6, C::Company},    {7, C::ImageFile},   {8, C::FlyerFile}, {9, C::Notes},
+        {11, C::FileDate}, {10, C::RulesFile}, {12, C::RulesText},
     };
     for (const auto& [index, column] : boxes) {
-        const QVariant value = rows->value(0, QString::fromLatin1(column));
+        const QVariant value = record.value(column);
         if (value.isNull())
             continue; // a null column leaves its box empty
         QString text = value.toString();
@@ -499,17 +501,16 @@ void DetailsPanel::ShowDetails(const QString& fileName)
         }
         setBox(index, text);
     }
-    chkPinMame->setChecked(isYes(rows->value(0, u"PinMame")));
-    chkFavorite->setChecked(isYes(rows->value(0, u"favorite")));
+    chkPinMame->setChecked(isYes(record.value(C::PinMame)));
+    chkFavorite->setChecked(isYes(record.value(C::Favorite)));
     if (auto* vps = findChild<VpsDetailsBox*>()) {
-        const auto fileDate = fromCatalogueDate(rows->value(0, u"FileDate"));
-        vps->showTable(rows->value(0, u"VPSGameID").toString(), rows->value(0, u"VPSTableID").toString(),
-                       fileDate ? *fileDate : QDateTime());
+        const auto fileDate = fromCatalogueDate(record.value(C::FileDate));
+        vps->showTable(record.text(C::VPSGameID), record.text(C::VPSTableID), fileDate ? *fileDate : QDateTime());
     }
 
     const QString twoSpaces = QStringLiteral("  ");
-    const QVariant played = rows->value(0, u"TimesPlayed");
-    const QVariant lastPlayed = rows->value(0, u"LastPlayed");
+    const QVariant played = record.value(C::TimesPlayed);
+    const QVariant lastPlayed = record.value(C::LastPlayed);
     const QString lastText = lastPlayed.isNull() ? QStringLiteral("Never") : generalDateText(lastPlayed);
     m_host.setStatusPanel(2, QStringLiteral("Current Table: ") + detailText(2) + twoSpaces);
     m_host.setStatusPanel(
@@ -609,19 +610,20 @@ void DetailsPanel::cmdChange_Click()
     if (!shownId(&id))
         return;
 
-    const QList<QPair<QString, QVariant>> columns = {
-        {QStringLiteral("Year"), storedText(detailText(1))},
-        {QStringLiteral("DisplayName"), storedText(detailText(2))},
-        {QStringLiteral("FileName"), storedText(detailText(3))},
-        {QStringLiteral("Author"), storedText(detailText(4))},
-        {QStringLiteral("Version"), storedText(detailText(5))},
-        {QStringLiteral("Company"), storedText(detailText(6))},
-        {QStringLiteral("ImageFile"), storedText(detailText(7))},
-        {QStringLiteral("FlyerFile"), storedText(detailText(8))},
-        {QStringLiteral("Notes"), storedText(detailText(9))},
-        {QStringLiteral("RulesFile"), storedText(detailText(10))},
-        {QStringLiteral("PinMame"), chkPinMame->checkState() != Qt::Unchecked ? 1 : 0},
-        {QStringLiteral("Favorite"), chkFavorite->checkState() != Qt::Unchecked ? 1 : 0},
+    using C = TableColumn;
+    const QList<ColumnValue> columns = {
+        {C::Year, storedText(detailText(1))},
+        {C::DisplayName, storedText(detailText(2))},
+        {C::FileName, storedText(detailText(3))},
+        {C::Author, storedText(detailText(4))},
+        {C::Version, storedText(detailText(5))},
+        {C::Company, storedText(detailText(6))},
+        {C::ImageFile, storedText(detailText(7))},
+        {C::FlyerFile, storedText(detailText(8))},
+        {C::Notes, storedText(detailText(9))},
+        {C::RulesFile, storedText(detailText(10))},
+        {C::PinMame, chkPinMame->checkState() != Qt::Unchecked ? 1 : 0},
+        {C::Favorite, chkFavorite->checkState() != Qt::Unchecked ? 1 : 0},
     };
     DbError error;
     if (!statements::updateTable(*m_ctx.catalogue, id, columns, &error))
