@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -66,6 +67,26 @@ bool pathSyntaxError(const QString& path, DbError* error)
     }
     return false;
 }
+
+// Calls back when the watched widget is shown or hidden (its own show() or
+// hide(), whether or not its parent is on screen).
+class VisibilityFollower : public QObject {
+public:
+    VisibilityFollower(QObject* parent, std::function<void(bool)> onChange)
+        : QObject(parent), m_onChange(std::move(onChange))
+    { }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)
+            m_onChange(event->type() == QEvent::ShowToParent);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void(bool)> m_onChange;
+};
 
 QString messageOf(const DbError& error, const QString& separator)
 {
@@ -275,14 +296,36 @@ QWidget* DetailsPanel::buildDetailsPage()
     }
 
     QPlainTextEdit* notes = textBox(9);
-    notes->setMinimumHeight(48);
+    constexpr int kNotesLeast = 48;
+    notes->setMinimumHeight(kNotesLeast);
     QLabel* notesCaption = labelled(Label2, 9, QStringLiteral("Notes:"), notes);
     grid->addWidget(notesCaption, row, 0, Qt::AlignTop);
     grid->addWidget(notes, row, 1, 1, 4);
     grid->setRowStretch(row++, 1);
 
-    // The VPS game and release, shown only for an identified table.
-    grid->addWidget(new VpsDetailsBox(m_ctx, page), row++, 0, 1, 5);
+    // The VPS game and release, shown only for an identified table. It scrolls
+    // rather than grow the page: with it the notes give up the room its least
+    // height takes, so the page's (and the window's) smallest height is the same
+    // for every table, and the window keeps its size, maximized or not.
+    auto* vps = new VpsDetailsBox(m_ctx);
+    auto* vpsScroll = new QScrollArea(page);
+    vpsScroll->setObjectName(QStringLiteral("vpsScroll"));
+    vpsScroll->setFrameShape(QFrame::NoFrame);
+    vpsScroll->setWidgetResizable(true);
+    vpsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    vpsScroll->setWidget(vps);
+    vpsScroll->viewport()->setAutoFillBackground(false);
+    const int vpsLeast = fontMetrics().lineSpacing() + 4;
+    vpsScroll->setMinimumHeight(vpsLeast);
+    vpsScroll->setVisible(!vps->isHidden());
+    const int notesWithVps =
+        std::max(fontMetrics().lineSpacing() + 6, kNotesLeast - vpsLeast - grid->verticalSpacing());
+    auto follow = [vpsScroll, notes, notesWithVps](bool shown) {
+        notes->setMinimumHeight(shown ? notesWithVps : kNotesLeast);
+        vpsScroll->setVisible(shown);
+    };
+    vps->installEventFilter(new VisibilityFollower(vps, follow));
+    grid->addWidget(vpsScroll, row++, 0, 1, 5);
 
     chkPinMame = new QCheckBox(QStringLiteral("PinMame"));
     chkPinMame->setObjectName(QStringLiteral("chkPinMame"));
