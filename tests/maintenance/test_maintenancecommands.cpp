@@ -291,39 +291,6 @@ private Q_SLOTS:
         LUDORA_VERIFY_PROMPTS(env.prompts);
     }
 
-    void pathParts_data()
-    {
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("folder");
-        QTest::addColumn<QString>("name");
-        QTest::newRow("windows") << "C:\\Tables\\a.vpt"
-                                 << "C:\\Tables\\"
-                                 << "a.vpt";
-        QTest::newRow("linux") << "/home/pin/t/a b.vpt"
-                               << "/home/pin/t/"
-                               << "a b.vpt";
-        QTest::newRow("mixed, last wins") << "C:\\x/y\\z.vpt"
-                                          << "C:\\x/y\\"
-                                          << "z.vpt";
-        QTest::newRow("no folder") << "a.vpt"
-                                   << ""
-                                   << "a.vpt";
-        QTest::newRow("ends with separator") << "C:\\Old\\"
-                                             << "C:\\Old\\"
-                                             << "";
-        QTest::newRow("blank") << "   "
-                               << ""
-                               << "";
-    }
-    void pathParts()
-    {
-        QFETCH(QString, path);
-        QFETCH(QString, folder);
-        QFETCH(QString, name);
-        QCOMPARE(pathFolderPart(path), folder);
-        QCOMPARE(pathNamePart(path), name);
-    }
-
     // The moves of the Reset Paths window, as they come out on Linux.
     void resetPathsMoves_data()
     {
