@@ -37,10 +37,10 @@ QString crcOf(int i)
 
 bool makeCatalogue(const QString& path)
 {
-    CatalogueDatabase db(QStringLiteral("bench-setup"));
+    CatalogueDatabase db;
     if (!db.open(path, nullptr, true) || !createInstalledCatalogue(db))
         return false;
-    upgradeSchema(db);
+    applyUpgrade(db, pendingUpgrade(db), QDate::currentDate()); // a new catalogue: no row to date
     Transaction t(db);
     for (int i = 0; i < kTables; ++i) {
         const QString name = QStringLiteral("Table %1").arg(i, 5, 10, QLatin1Char('0'));
@@ -96,7 +96,7 @@ bool copyCatalogue(const QString& from, const QString& to)
 // What every update of a run wrote, to check that both runs did the same.
 QString fingerprint(const QString& path)
 {
-    CatalogueDatabase db(QStringLiteral("bench-check"));
+    CatalogueDatabase db;
     if (!db.open(path))
         return {};
     const auto rows = db.query(
@@ -113,7 +113,7 @@ double ms(std::chrono::steady_clock::duration d)
 
 double runLudora(const QString& catalogue, const QString& datFile, int* updated)
 {
-    CatalogueDatabase db(QStringLiteral("bench-ludora"));
+    CatalogueDatabase db;
     if (!db.open(catalogue))
         return -1;
     const auto start = std::chrono::steady_clock::now();

@@ -65,7 +65,7 @@ int main(int argc, char** argv)
     }
     QString anyTable, firstId;
     {
-        CatalogueDatabase db(QStringLiteral("gen"));
+        CatalogueDatabase db;
         if (!db.open(data + QStringLiteral("/pinball.mdb")))
             return 1;
         const QByteArray shot = test::pictureFile("JPEG", QSize(320, 240), Qt::darkGreen);

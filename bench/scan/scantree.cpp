@@ -94,7 +94,7 @@ bool makeEmptyCatalogue(const QString& ludora, const QString& folder)
 
 qint64 rowCount(const QString& file)
 {
-    CatalogueDatabase db(QStringLiteral("count"));
+    CatalogueDatabase db;
     if (!db.open(file))
         return -1;
     const auto rows = db.query(QStringLiteral("SELECT count(*) FROM Tables"));

@@ -106,10 +106,10 @@ bool generateCatalogueFile(const QString& dataFolder, const GeneratorOptions& op
     QDir().mkpath(dataFolder);
     const QString path = dataFolder + QStringLiteral("/pinball.mdb");
     QFile::remove(path);
-    CatalogueDatabase db(QStringLiteral("generator"));
+    CatalogueDatabase db;
     if (!db.open(path, nullptr, true) || !createInstalledCatalogue(db))
         return false;
-    upgradeSchema(db);
+    applyUpgrade(db, pendingUpgrade(db), QDate::currentDate()); // a new catalogue: no row to date
     return generateCatalogue(db, options);
 }
 

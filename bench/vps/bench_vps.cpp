@@ -69,10 +69,10 @@ QString describe(const Summary& s, const char* unit, int digits = 3)
 bool writeCatalogue(const QString& dataFolder, const VpsDatabase& db, int rows)
 {
     const QList<EvalRow> made = makeEvalRows(db, {}, rows / 20 + 1, 11);
-    CatalogueDatabase cat(QStringLiteral("bench"));
+    CatalogueDatabase cat;
     if (!cat.open(dataFolder + QStringLiteral("/pinball.mdb"), nullptr, true) || !createInstalledCatalogue(cat))
         return false;
-    upgradeSchema(cat);
+    applyUpgrade(cat, pendingUpgrade(cat), QDate::currentDate()); // a new catalogue: no row to date
     Transaction t(cat);
     for (int i = 0; i < rows; ++i) {
         const VpsEvidence& e = made[i % made.size()].evidence;

@@ -196,7 +196,7 @@ int main(int argc, char** argv)
         files.append(path);
     }
 
-    CatalogueDatabase db(QStringLiteral("bench"));
+    CatalogueDatabase db;
     AppContext ctx;
     fillFixedTables(ctx);
     ctx.dataFolder = dir.path();
@@ -205,7 +205,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot make the catalogue\n");
         return 1;
     }
-    upgradeSchema(db);
+    applyUpgrade(db, pendingUpgrade(db), QDate::currentDate()); // a new catalogue: no row to date
     {
         Transaction t(db);
         for (const QString& f : std::as_const(files))

@@ -22,8 +22,7 @@ namespace ludora {
 // threads and tests open several); one object is used by one thread at a time.
 class CatalogueDatabase {
 public:
-    // The name tells connections apart when several are open (tests, threads).
-    explicit CatalogueDatabase(const QString& connectionName = QStringLiteral("catalogue"));
+    CatalogueDatabase() = default;
     ~CatalogueDatabase();
     CatalogueDatabase(const CatalogueDatabase&) = delete;
     CatalogueDatabase& operator=(const CatalogueDatabase&) = delete;
@@ -39,7 +38,6 @@ public:
     bool isOpen() const { return m_db != nullptr; }
     bool isReadOnly() const { return m_readOnly; }
     QString path() const { return m_path; }
-    QString connectionName() const { return m_connectionName; }
     void setBusyTimeout(int milliseconds);
     // Replaces the busy timeout by the caller's own wait for a lock (tests hold a
     // connection at that wait); the handler returns 0 to give up.
@@ -84,7 +82,6 @@ private:
     void readOnlyMessage(DbError* error) const;
     DbError openConnection(const QString& target, bool readOnly, bool uri);
 
-    QString m_connectionName;
     QString m_path;
     sqlite3* m_db = nullptr;
     bool m_inTransaction = false;

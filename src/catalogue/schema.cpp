@@ -176,21 +176,4 @@ void applyUpgrade(CatalogueDatabase& db, const PendingUpgrade& pending, const QD
     }
 }
 
-void upgradeSchema(CatalogueDatabase& db)
-{
-    PendingUpgrade pending = pendingUpgrade(db);
-    pending.undatedRows.clear();
-    if (!pending.isEmpty())
-        applyUpgrade(db, pending, QDate());
-}
-
-void backfillDateAdded(CatalogueDatabase& db, const QDate& today)
-{
-    PendingUpgrade pending = pendingUpgrade(db);
-    pending.missingColumns.clear();
-    pending.missingIndexes.clear();
-    if (!pending.isEmpty())
-        applyUpgrade(db, pending, today);
-}
-
 } // namespace ludora

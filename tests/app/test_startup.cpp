@@ -32,7 +32,7 @@ QStringList columnsOf(CatalogueDatabase& db)
 // The twelve installed columns and one row, as the Windows program was installed.
 bool writeInstalledCatalogue(const QString& file)
 {
-    CatalogueDatabase setup(QStringLiteral("installed"));
+    CatalogueDatabase setup;
     return setup.open(file, nullptr, true) && createInstalledCatalogue(setup)
         && setup.execute(QStringLiteral("INSERT INTO Tables (DisplayName, FileName) VALUES ('Gorgar', '/t/g.vpt')"));
 }
@@ -57,14 +57,14 @@ private Q_SLOTS:
         TestEnvironment env(false);
         const QString file = env.path(QStringLiteral("pinball.mdb"));
         {
-            CatalogueDatabase setup(QStringLiteral("setup"));
+            CatalogueDatabase setup;
             QVERIFY(setup.open(file, nullptr, true));
             QVERIFY(createInstalledCatalogue(setup));
             QVERIFY(setup.execute(QStringLiteral("INSERT INTO Tables (DisplayName, FileName, Author) VALUES (?,?,?)"),
                                   {QStringLiteral("Firepower"), QStringLiteral("/t/fp.vpt"), QStringLiteral("Sam")}));
             QVERIFY(setup.execute(QStringLiteral("INSERT INTO Tables (DisplayName) VALUES ('Gorgar')")));
         }
-        CatalogueDatabase db(QStringLiteral("upgrade"));
+        CatalogueDatabase db;
         StartupFailure failure;
         QVERIFY2(runStartup(env.ctx, db, *env.settings, false, &failure), qPrintable(failure.message));
         QCOMPARE(columnsOf(db), tablesColumns());
@@ -94,7 +94,7 @@ private Q_SLOTS:
         env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("A")},
                          {QStringLiteral("DateAdded"), QStringLiteral("2001-01-01 00:00:00")}});
         env.db->close();
-        CatalogueDatabase db(QStringLiteral("current"));
+        CatalogueDatabase db;
         StartupFailure failure;
         QVERIFY(runStartup(env.ctx, db, *env.settings, false, &failure));
         QVERIFY(failure.message.isEmpty());
@@ -107,7 +107,7 @@ private Q_SLOTS:
     {
         TestEnvironment env(false);
         env.ctx.dataFolder = env.path(QStringLiteral("data/ludora"));
-        CatalogueDatabase db(QStringLiteral("first"));
+        CatalogueDatabase db;
         StartupFailure failure;
         QVERIFY2(runStartup(env.ctx, db, *env.settings, true, &failure), qPrintable(failure.message));
         QVERIFY(QFile::exists(env.path(QStringLiteral("data/ludora/pinball.mdb"))));
@@ -147,13 +147,13 @@ private Q_SLOTS:
         if (!original.isEmpty() || setup == QLatin1String("zero-bytes"))
             env.writeFile(QStringLiteral("pinball.mdb"), original);
         if (setup == QLatin1String("empty-sqlite")) {
-            CatalogueDatabase other(QStringLiteral("other"));
+            CatalogueDatabase other;
             QVERIFY(other.open(env.path(QStringLiteral("pinball.mdb")), nullptr, true));
             QVERIFY(other.execute(QStringLiteral("CREATE TABLE Something (x)")));
             QVERIFY(other.execute(QStringLiteral("PRAGMA journal_mode=DELETE"))); // as another program left it
         }
 
-        CatalogueDatabase db(QStringLiteral("refuse"));
+        CatalogueDatabase db;
         StartupFailure failure;
         QVERIFY(!runStartup(env.ctx, db, *env.settings, false, &failure));
         QVERIFY2(failure.message.contains(expectedPart), qPrintable(failure.message));
@@ -190,7 +190,7 @@ private Q_SLOTS:
         const qint64 id = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("A")}});
         QVERIFY(env.db->execute(QStringLiteral("UPDATE Tables SET DateAdded = ? WHERE ID = ?"), {stored, id}));
         env.db->close();
-        CatalogueDatabase db(QStringLiteral("backfill"));
+        CatalogueDatabase db;
         QVERIFY(runStartup(env.ctx, db, *env.settings, false, nullptr));
         const auto rows = db.query(QStringLiteral("SELECT DateAdded FROM Tables WHERE ID = ?"), {id});
         QCOMPARE(rows->value(0, 0).toString(), expected);
@@ -238,7 +238,7 @@ private Q_SLOTS:
                      qPrintable(out));
             q.close();
         }
-        CatalogueDatabase db(QStringLiteral("after"));
+        CatalogueDatabase db;
         QVERIFY(db.open(file));
         QCOMPARE(columnsOf(db), tablesColumns());
     }
@@ -250,12 +250,12 @@ private Q_SLOTS:
         TestEnvironment env(false);
         const QString file = env.path(QStringLiteral("pinball.mdb"));
         QVERIFY(writeInstalledCatalogue(file));
-        CatalogueDatabase other(QStringLiteral("other-copy"));
+        CatalogueDatabase other;
         QVERIFY(other.open(file));
         QVERIFY(other.beginTransaction());
         QVERIFY(other.execute(QStringLiteral("INSERT INTO Tables (DisplayName) VALUES ('Meanwhile')")));
         QStringList told;
-        CatalogueDatabase db(QStringLiteral("window"));
+        CatalogueDatabase db;
         StartupFailure failure;
         QVERIFY(runStartup(env.ctx, db, *env.settings, false, &failure, [&](const QString& message) {
             told << message;
@@ -298,7 +298,7 @@ private Q_SLOTS:
             // Bring it up to date first, as the owner's own start would.
             TestEnvironment owner(false);
             owner.ctx.dataFolder = folder;
-            CatalogueDatabase db(QStringLiteral("owner"));
+            CatalogueDatabase db;
             QVERIFY(runStartup(owner.ctx, db, *owner.settings, false, nullptr));
         }
         QFile::remove(folder + QStringLiteral("/pinball.mdb-wal"));
@@ -342,7 +342,7 @@ private Q_SLOTS:
         TestEnvironment env;
         env.settings->write(QStringLiteral("VPEXE"), QStringLiteral("/opt/vpx/VPinballX"));
         env.db->close();
-        CatalogueDatabase db(QStringLiteral("state"));
+        CatalogueDatabase db;
         QVERIFY(runStartup(env.ctx, db, *env.settings, false, nullptr));
         QCOMPARE(env.ctx.simulatorPath, QStringLiteral("/opt/vpx/VPinballX"));
         QCOMPARE(env.ctx.playColours[1], (Rgb{255, 255, 0}));

@@ -53,7 +53,7 @@ bool fillHandMade(CatalogueDatabase& db, const QString& file)
                                       "Version TEXT, Author TEXT, Company TEXT, Year TEXT, ImageFile TEXT, "
                                       "FlyerFile TEXT, Notes TEXT, PinMame, Favorite)")))
         return false;
-    upgradeSchema(db);
+    applyUpgrade(db, pendingUpgrade(db), QDate::currentDate()); // a new catalogue: no row to date
     const QList<QVariantList> rows = {
         {QStringLiteral("Zz"), QStringLiteral("Williams"), QStringLiteral("Bally"), -1, QStringLiteral("True")},
         {QStringLiteral("Ätna"), QStringLiteral("MÜLLER"), QStringLiteral("Stern"), QStringLiteral("True"), QVariant()},
@@ -340,7 +340,7 @@ private Q_SLOTS:
         QFETCH(QString, direction);
         QFETCH(QStringList, expected);
         TestEnvironment env(false);
-        CatalogueDatabase db(QStringLiteral("handmade"));
+        CatalogueDatabase db;
         QVERIFY(fillHandMade(db, env.path(QStringLiteral("pinball.mdb"))));
         QCOMPARE(filteredNames(db, key, op, value, order, direction), expected);
     }
@@ -350,7 +350,7 @@ private Q_SLOTS:
     void jsonReadsYesNoAsTheFiltersDo()
     {
         TestEnvironment env(false);
-        CatalogueDatabase db(QStringLiteral("handmade"));
+        CatalogueDatabase db;
         QVERIFY(fillHandMade(db, env.path(QStringLiteral("pinball.mdb"))));
         const auto all = db.query(QStringLiteral("SELECT * FROM Tables"));
         QVERIFY(all);
@@ -369,7 +369,7 @@ private Q_SLOTS:
     void distinctValuesFoldCase()
     {
         TestEnvironment env(false);
-        CatalogueDatabase db(QStringLiteral("handmade"));
+        CatalogueDatabase db;
         QVERIFY(fillHandMade(db, env.path(QStringLiteral("pinball.mdb"))));
         const auto values = statements::distinctFilterValues(db, TableColumn::Author);
         QVERIFY(values);

@@ -13,7 +13,7 @@ namespace {
 
 struct Fixture {
     QTemporaryDir dir;
-    CatalogueDatabase db{QStringLiteral("test")};
+    CatalogueDatabase db;
     bool open()
     {
         return db.open(dir.filePath(QStringLiteral("c.mdb")), nullptr, true)

@@ -95,7 +95,7 @@ private Q_SLOTS:
         QCOMPARE(isYes(value), yes);
         // The statements read the stored value the same way.
         TestEnvironment env(false);
-        CatalogueDatabase db(QStringLiteral("yes"));
+        CatalogueDatabase db;
         QVERIFY(db.open(env.path(QStringLiteral("y.db")), nullptr, true));
         const auto rows = db.query(QStringLiteral("SELECT ") + yesCondition(QStringLiteral("?")), {value});
         QVERIFY(rows);

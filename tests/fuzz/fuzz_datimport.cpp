@@ -51,10 +51,10 @@ void seed(CatalogueDatabase& db)
 CatalogueDatabase* catalogue()
 {
     static CatalogueDatabase* db = [] {
-        auto* d = new CatalogueDatabase(QStringLiteral("fuzz"));
+        auto* d = new CatalogueDatabase;
         check(d->open(QStringLiteral(":memory:"), nullptr, true), "catalogue in memory");
         check(createInstalledCatalogue(*d), "catalogue created");
-        upgradeSchema(*d);
+        applyUpgrade(*d, pendingUpgrade(*d), QDate::currentDate()); // a new catalogue: no row to date
         return d;
     }();
     return db;

@@ -333,7 +333,7 @@ private Q_SLOTS:
         TestEnvironment env;
         addTable(env, QStringLiteral("A"), QStringLiteral("1"));
         env.db->setBusyTimeout(50);
-        CatalogueDatabase other(QStringLiteral("other-writer"));
+        CatalogueDatabase other;
         QVERIFY(other.open(env.db->path()));
         QVERIFY(other.beginTransaction()); // another copy of the program is writing
         const DatImportResult result = importDatLines(*env.db, {line(QStringLiteral("A"), QStringLiteral("1"))});
@@ -343,7 +343,7 @@ private Q_SLOTS:
         other.rollback();
         QVERIFY(changedRows(env).isEmpty());
 
-        CatalogueDatabase closed(QStringLiteral("never-opened"));
+        CatalogueDatabase closed;
         const DatImportResult notOpen = importDatLines(closed, {line(QStringLiteral("A"), QStringLiteral("1"))});
         QCOMPARE(notOpen.failure, DatImportResult::Failure::Catalogue);
         QVERIFY(!notOpen.error.description.isEmpty());

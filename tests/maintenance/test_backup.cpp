@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QUuid>
 #include <atomic>
 #include <csignal>
 #include <fcntl.h>
@@ -29,7 +28,7 @@ namespace {
 QStringList namesIn(const QString& file, bool* ok)
 {
     *ok = false;
-    CatalogueDatabase copy(QStringLiteral("copy-") + QUuid::createUuid().toString());
+    CatalogueDatabase copy;
     DbError error;
     if (!copy.open(file, &error)) {
         qWarning() << "backup does not open:" << error.description;
@@ -251,7 +250,7 @@ private Q_SLOTS:
     {
         TestEnvironment env;
         env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("committed")}});
-        CatalogueDatabase other(QStringLiteral("other-") + QUuid::createUuid().toString());
+        CatalogueDatabase other;
         QVERIFY(other.open(env.path(QStringLiteral("pinball.mdb"))));
         QVERIFY(other.beginTransaction());
         QVERIFY(other.execute(QStringLiteral("INSERT INTO Tables (DisplayName) VALUES ('pending')")));
@@ -275,7 +274,7 @@ private Q_SLOTS:
         std::atomic<bool> stop{false};
         std::atomic<bool> failed{false};
         std::thread writer([&] {
-            CatalogueDatabase db(QStringLiteral("writer-") + QUuid::createUuid().toString());
+            CatalogueDatabase db;
             if (!db.open(file)) {
                 failed = true;
                 return;

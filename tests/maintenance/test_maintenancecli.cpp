@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QUuid>
 
 using namespace ludora;
 using namespace ludora::test;
@@ -180,7 +179,7 @@ private Q_SLOTS:
         QCOMPARE(r.exitCode, 0);
         QVERIFY2(r.out.startsWith(QStringLiteral("Database copied to:") + env.root() + QStringLiteral("/pinball.BU\n")),
                  qPrintable(r.out));
-        CatalogueDatabase copy(QStringLiteral("copy-") + QUuid::createUuid().toString());
+        CatalogueDatabase copy;
         QVERIFY(copy.open(env.path(QStringLiteral("pinball.BU"))));
         QCOMPARE(copy.query(QStringLiteral("SELECT DisplayName FROM Tables"))->value(0, 0).toString(),
                  QStringLiteral("Firepower"));

@@ -1,6 +1,7 @@
 #include "core/usersettings.h"
 #include "catalogue/catalogdates.h"
 #include "catalogue/filesystem.h"
+#include "catalogue/statements.h"
 #include "maintenance/findtables.h"
 #include "maintenance/tablescan.h"
 #include "support/tablefilewriter.h"
@@ -287,7 +288,7 @@ private Q_SLOTS:
         env.writeFile(QStringLiteral("lib/closed/x.vpt"), "1");
         env.writeFile(QStringLiteral("lib/open/y.vpt"), "2");
         QFile::setPermissions(root + QStringLiteral("/closed"), QFileDevice::Permissions());
-        if (listFolder(root + QStringLiteral("/closed"), QStringLiteral("*.*"), {}).searched) {
+        if (listFolder(root + QStringLiteral("/closed"), QStringLiteral("*.*"), {}, desktopTrashFolder()).searched) {
             QFile::setPermissions(root + QStringLiteral("/closed"),
                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
             QSKIP("this process can read every folder");
@@ -456,7 +457,7 @@ private Q_SLOTS:
         for (int i = 0; i < 7; ++i)
             env.writeFile(QStringLiteral("lib/t%1.vpt").arg(i), QByteArray::number(i));
         // A second connection sees only committed rows.
-        CatalogueDatabase other(QStringLiteral("observer"));
+        CatalogueDatabase other;
         QVERIFY(other.open(env.path(QStringLiteral("pinball.mdb"))));
         TableScanner scan(*env.db, env.clock.today(), {QStringLiteral(".vpt")});
         scan.setBatchLimits(3, 60000);
@@ -486,9 +487,9 @@ private Q_SLOTS:
     {
         test::TestEnvironment env;
         env.insertTable({{QStringLiteral("FileName"), QStringLiteral("/t/Bob's.vpt")}});
-        QCOMPARE(FileInCatalogue(*env.db, QStringLiteral("/t/Bob's.vpt")), std::optional(true));
-        QCOMPARE(FileInCatalogue(*env.db, QStringLiteral("/t/bob's.vpt")), std::optional(false));
-        QCOMPARE(FileInCatalogue(*env.db, QStringLiteral("/t/Bob")), std::optional(false));
+        QCOMPARE(statements::isFileCatalogued(*env.db, QStringLiteral("/t/Bob's.vpt")), std::optional(true));
+        QCOMPARE(statements::isFileCatalogued(*env.db, QStringLiteral("/t/bob's.vpt")), std::optional(false));
+        QCOMPARE(statements::isFileCatalogued(*env.db, QStringLiteral("/t/Bob")), std::optional(false));
     }
 };
 

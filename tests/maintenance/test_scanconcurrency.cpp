@@ -12,7 +12,6 @@
 
 #include <QEventLoop>
 #include <QThread>
-#include <QUuid>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -60,7 +59,7 @@ public:
 protected:
     void run() override
     {
-        CatalogueDatabase db(QStringLiteral("scan-") + QUuid::createUuid().toString());
+        CatalogueDatabase db;
         if (!db.open(m_catalogue))
             return;
         db.setBusyHandler(&Gate::onBusy, &m_gate);

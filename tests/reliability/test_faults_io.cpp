@@ -25,7 +25,6 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTimer>
-#include <QUuid>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -357,7 +356,7 @@ void TestFaultsIo::fullDiskDuringBackup()
 
     QCOMPARE(readAll(backup), lastGood);
     QCOMPARE(strays(env.root()), QStringList());
-    CatalogueDatabase check(QStringLiteral("check-") + QUuid::createUuid().toString());
+    CatalogueDatabase check;
     QVERIFY(check.open(backup));
     QCOMPARE(integrityCheck(check), QStringLiteral("ok"));
 }
@@ -446,7 +445,7 @@ void TestFaultsIo::fullDiskCountsOnlyCommittedRows()
                                                 : QStringList{QStringLiteral("--yes"), command};
     };
     auto kept = [&](TestEnvironment& env) {
-        CatalogueDatabase check(QStringLiteral("check-") + QUuid::createUuid().toString());
+        CatalogueDatabase check;
         if (!check.open(env.path(QStringLiteral("pinball.mdb"))))
             return qint64(-1);
         const QString sql = command == QLatin1String("scan")
@@ -484,7 +483,7 @@ void TestFaultsIo::fullDiskCountsOnlyCommittedRows()
     const qint64 rows = kept(env);
     QVERIFY2(rows > 0 && rows < files, qPrintable(QString::number(rows)));
     QCOMPARE(r.out.trimmed().section(QLatin1Char('\n'), -1), QString::number(rows));
-    CatalogueDatabase check(QStringLiteral("check-") + QUuid::createUuid().toString());
+    CatalogueDatabase check;
     QVERIFY(check.open(env.path(QStringLiteral("pinball.mdb"))));
     QCOMPARE(integrityCheck(check), QStringLiteral("ok"));
 }

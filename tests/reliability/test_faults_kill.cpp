@@ -19,7 +19,6 @@
 #include <QDir>
 #include <QFile>
 #include <QSet>
-#include <QUuid>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -35,7 +34,7 @@ namespace {
 
 // A connection of its own, opened after the kill, as the next run would open it.
 struct Reopened {
-    explicit Reopened(const QString& path) : db(QStringLiteral("reopened-") + QUuid::createUuid().toString())
+    explicit Reopened(const QString& path)
     {
         DbError error;
         ok = db.open(path, &error);

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
 
 namespace ludora::test {
 
@@ -23,13 +22,13 @@ TestEnvironment::TestEnvironment(bool withCatalogue)
     settings = std::make_unique<SettingsStore>(path(QStringLiteral("config/LUDORA/LUDORA.ini")));
     ctx.settings = settings.get();
 
-    // A connection name of its own, so several environments can live at once.
-    db = std::make_unique<CatalogueDatabase>(QStringLiteral("test-") + QUuid::createUuid().toString());
+    // A connection of its own, so several environments can live at once.
+    db = std::make_unique<CatalogueDatabase>();
     ctx.catalogue = db.get();
     if (withCatalogue) {
         db->open(path(QStringLiteral("pinball.mdb")), nullptr, true);
         createInstalledCatalogue(*db);
-        upgradeSchema(*db);
+        applyUpgrade(*db, pendingUpgrade(*db), clock.now().date());
     }
 }
 
