@@ -26,11 +26,10 @@ private Q_SLOTS:
                                << "/home/pin/t/"
                                << "a b.vpt"
                                << "a b";
-        QTest::newRow("linux name with a backslash")
-            << "/home/u/pics/AC\\DC (Premier 2012).vpx"
-            << "/home/u/pics/"
-            << "AC\\DC (Premier 2012).vpx"
-            << "AC\\DC (Premier 2012)";
+        QTest::newRow("linux name with a backslash") << "/home/u/pics/AC\\DC (Premier 2012).vpx"
+                                                     << "/home/u/pics/"
+                                                     << "AC\\DC (Premier 2012).vpx"
+                                                     << "AC\\DC (Premier 2012)";
         QTest::newRow("linux folder with a backslash") << "/mnt/win\\old/x.vpt"
                                                        << "/mnt/win\\old/"
                                                        << "x.vpt"
