@@ -10,6 +10,7 @@
 //   bench_vps [vpsdb.json] [rows] [runs]
 
 #include "vpsevalset.h"
+#include "catalogue/cataloguesql.h"
 
 #include "support/measuredrun.h"
 #include "catalogue/cataloguedatabase.h"
@@ -76,10 +77,12 @@ bool writeCatalogue(const QString& dataFolder, const VpsDatabase& db, int rows)
     Transaction t(cat);
     for (int i = 0; i < rows; ++i) {
         const VpsEvidence& e = made[i % made.size()].evidence;
-        if (!cat.execute(QStringLiteral("INSERT INTO Tables (DisplayName, FileName, Author, Version, DateAdded)"
-                                        " VALUES (?, ?, ?, ?, '2024-02-01 00:00:00')"),
-                         {e.displayName, e.fileName, e.author.isEmpty() ? QVariant() : QVariant(e.author),
-                          e.version.isEmpty() ? QVariant() : QVariant(e.version)}))
+        if (!CatalogueSql::execute(
+                cat,
+                QStringLiteral("INSERT INTO Tables (DisplayName, FileName, Author, Version, DateAdded)"
+                               " VALUES (?, ?, ?, ?, '2024-02-01 00:00:00')"),
+                {e.displayName, e.fileName, e.author.isEmpty() ? QVariant() : QVariant(e.author),
+                 e.version.isEmpty() ? QVariant() : QVariant(e.version)}))
             return false;
     }
     return t.commit();

@@ -4,6 +4,7 @@
 // times each file was opened per catalogue row.
 
 #include "core/appcontext.h"
+#include "catalogue/cataloguesql.h"
 #include "catalogue/cataloguedatabase.h"
 #include "catalogue/schema.h"
 #include "support/tablefilewriter.h"
@@ -145,8 +146,9 @@ qint64 readThroughTableInfoFile(const QString& path)
 
 void resetCatalogue(CatalogueDatabase& db)
 {
-    db.execute(QStringLiteral("UPDATE Tables SET DisplayName = 'old', Author = NULL, RulesText = NULL, "
-                              "Version = NULL, Notes = NULL, Company = NULL, Year = NULL"));
+    CatalogueSql::execute(db,
+                          QStringLiteral("UPDATE Tables SET DisplayName = 'old', Author = NULL, RulesText = NULL, "
+                                         "Version = NULL, Notes = NULL, Company = NULL, Year = NULL"));
 }
 
 } // namespace
@@ -209,7 +211,8 @@ int main(int argc, char** argv)
     {
         Transaction t(db);
         for (const QString& f : std::as_const(files))
-            db.execute(QStringLiteral("INSERT INTO Tables (DisplayName, FileName) VALUES ('old', ?)"), {f});
+            CatalogueSql::execute(db, QStringLiteral("INSERT INTO Tables (DisplayName, FileName) VALUES ('old', ?)"),
+                                  {f});
         t.commit();
     }
     std::printf("%d files, %.1f MB, catalogue of %d rows\n\n", kTables, double(libraryBytes) / 1e6, kTables);

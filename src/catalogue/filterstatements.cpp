@@ -1,4 +1,5 @@
 #include "catalogue/filterstatements.h"
+#include "catalogue/cataloguesql.h"
 
 #include "catalogue/cataloguedatabase.h"
 #include "catalogue/textcollation.h"
@@ -77,7 +78,7 @@ std::optional<bool> anyFilteredTable(CatalogueDatabase& db, const TableFilter& f
     const auto where = whereClause(filter, &values, error);
     if (!where)
         return std::nullopt;
-    return db.hasRows(QStringLiteral("SELECT ID FROM Tables") + *where, values, error);
+    return CatalogueSql::hasRows(db, QStringLiteral("SELECT ID FROM Tables") + *where, values, error);
 }
 
 bool forEachFilteredTable(CatalogueDatabase& db, const TableFilter& filter, const TableOrder& order,
@@ -93,8 +94,8 @@ bool forEachFilteredTable(CatalogueDatabase& db, const TableFilter& filter, cons
         sql += (i ? QStringLiteral(", ") : QString()) + columnName(columns[i]);
     sql += QStringLiteral(" FROM Tables") + *where + orderClause(order);
     TableRecord record;
-    return db.forEachRow(
-        sql, values,
+    return CatalogueSql::forEachRow(
+        db, sql, values,
         [&](const CatalogueRow& row) {
             // The values stand in the order of columns, as the SELECT above lists them.
             for (qsizetype i = 0; i < columns.size(); ++i)
@@ -112,8 +113,8 @@ std::optional<QList<QVariant>> distinctFilterValues(CatalogueDatabase& db, Table
               .arg(collated(name))
         : QStringLiteral("SELECT DISTINCT %1 FROM Tables ORDER BY %1").arg(name);
     QList<QVariant> values;
-    if (!db.forEachRow(
-            sql, {},
+    if (!CatalogueSql::forEachRow(
+            db, sql, {},
             [&values](const CatalogueRow& row) {
                 values.append(row.value(0));
                 return true;

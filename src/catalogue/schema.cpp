@@ -1,4 +1,5 @@
 #include "catalogue/schema.h"
+#include "catalogue/cataloguesql.h"
 
 #include "catalogue/catalogdates.h"
 #include "catalogue/cataloguedatabase.h"
@@ -105,27 +106,28 @@ bool createInstalledCatalogue(CatalogueDatabase& db, DbError* error)
 {
     // Texts that people compare and sort by name compare without regard to case
     // in SQLite's own tools too; paths compare exactly. Yes/no columns are never null.
-    return db.execute(QStringLiteral("CREATE TABLE Tables ("
-                                     " ID INTEGER PRIMARY KEY AUTOINCREMENT,"
-                                     " DisplayName VARCHAR(255) COLLATE NOCASE NULL,"
-                                     " FileName VARCHAR(255) NULL,"
-                                     " Version VARCHAR(50) COLLATE NOCASE NULL,"
-                                     " Author VARCHAR(255) COLLATE NOCASE NULL,"
-                                     " Company VARCHAR(255) COLLATE NOCASE NULL,"
-                                     " Year VARCHAR(50) COLLATE NOCASE NULL,"
-                                     " ImageFile VARCHAR(255) NULL,"
-                                     " FlyerFile VARCHAR(255) NULL,"
-                                     " Notes TEXT NULL,"
-                                     " PinMame BOOLEAN NOT NULL DEFAULT 0 CHECK (PinMame IN (0, 1)),"
-                                     " Favorite BOOLEAN NOT NULL DEFAULT 0 CHECK (Favorite IN (0, 1)))"),
-                      {}, error);
+    return CatalogueSql::execute(db,
+                                 QStringLiteral("CREATE TABLE Tables ("
+                                                " ID INTEGER PRIMARY KEY AUTOINCREMENT,"
+                                                " DisplayName VARCHAR(255) COLLATE NOCASE NULL,"
+                                                " FileName VARCHAR(255) NULL,"
+                                                " Version VARCHAR(50) COLLATE NOCASE NULL,"
+                                                " Author VARCHAR(255) COLLATE NOCASE NULL,"
+                                                " Company VARCHAR(255) COLLATE NOCASE NULL,"
+                                                " Year VARCHAR(50) COLLATE NOCASE NULL,"
+                                                " ImageFile VARCHAR(255) NULL,"
+                                                " FlyerFile VARCHAR(255) NULL,"
+                                                " Notes TEXT NULL,"
+                                                " PinMame BOOLEAN NOT NULL DEFAULT 0 CHECK (PinMame IN (0, 1)),"
+                                                " Favorite BOOLEAN NOT NULL DEFAULT 0 CHECK (Favorite IN (0, 1)))"),
+                                 {}, error);
 }
 
 PendingUpgrade pendingUpgrade(CatalogueDatabase& db)
 {
     PendingUpgrade pending;
     QStringList present;
-    db.forEachRow(QStringLiteral("PRAGMA table_info(Tables)"), {}, [&](const CatalogueRow& q) {
+    CatalogueSql::forEachRow(db, QStringLiteral("PRAGMA table_info(Tables)"), {}, [&](const CatalogueRow& q) {
         present << q.value(1).toString();
         return true;
     });
@@ -135,27 +137,30 @@ PendingUpgrade pendingUpgrade(CatalogueDatabase& db)
             pending.missingColumns << name;
     }
     QStringList indexes;
-    db.forEachRow(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'Tables' "
-                                 "COLLATE NOCASE"),
-                  {}, [&](const CatalogueRow& q) {
-                      indexes << q.value(0).toString();
-                      return true;
-                  });
+    CatalogueSql::forEachRow(
+        db,
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'Tables' "
+                       "COLLATE NOCASE"),
+        {}, [&](const CatalogueRow& q) {
+            indexes << q.value(0).toString();
+            return true;
+        });
     for (const UpgradeIndex& i : upgradeIndexes())
         if (!indexes.contains(QString::fromLatin1(i.name), Qt::CaseInsensitive))
             pending.missingIndexes << QString::fromLatin1(i.name);
     if (pending.missingColumns.contains(QStringLiteral("DateAdded"))) {
         // Every row will be undated once the column is there.
-        db.forEachRow(QStringLiteral("SELECT ID FROM Tables"), {}, [&](const CatalogueRow& q) {
+        CatalogueSql::forEachRow(db, QStringLiteral("SELECT ID FROM Tables"), {}, [&](const CatalogueRow& q) {
             pending.undatedRows.append({q.value(0).toLongLong(), QVariant()});
             return true;
         });
     } else {
-        db.forEachRow(QStringLiteral("SELECT ID, DateAdded FROM Tables WHERE datetime(DateAdded) IS NULL"), {},
-                      [&](const CatalogueRow& q) {
-                          pending.undatedRows.append({q.value(0).toLongLong(), q.value(1)});
-                          return true;
-                      });
+        CatalogueSql::forEachRow(db,
+                                 QStringLiteral("SELECT ID, DateAdded FROM Tables WHERE datetime(DateAdded) IS NULL"),
+                                 {}, [&](const CatalogueRow& q) {
+                                     pending.undatedRows.append({q.value(0).toLongLong(), q.value(1)});
+                                     return true;
+                                 });
     }
     return pending;
 }
@@ -164,15 +169,16 @@ void applyUpgrade(CatalogueDatabase& db, const PendingUpgrade& pending, const QD
 {
     for (const UpgradeColumn& c : upgradeColumnDefinitions())
         if (pending.missingColumns.contains(QString::fromLatin1(c.name)))
-            db.execute(QStringLiteral("ALTER TABLE Tables ADD COLUMN ") + QString::fromLatin1(c.definition));
+            CatalogueSql::execute(db,
+                                  QStringLiteral("ALTER TABLE Tables ADD COLUMN ") + QString::fromLatin1(c.definition));
     for (const UpgradeIndex& i : upgradeIndexes())
         if (pending.missingIndexes.contains(QString::fromLatin1(i.name)))
-            db.execute(QString::fromLatin1(i.statement));
+            CatalogueSql::execute(db, QString::fromLatin1(i.statement));
     const QString todayText = toCatalogueDate(today);
     for (const auto& [id, stored] : pending.undatedRows) {
         const auto readable = readableDate(stored);
-        db.execute(QStringLiteral("UPDATE Tables SET DateAdded = ? WHERE ID = ?"),
-                   {readable ? toCatalogueDate(*readable) : todayText, id});
+        CatalogueSql::execute(db, QStringLiteral("UPDATE Tables SET DateAdded = ? WHERE ID = ?"),
+                              {readable ? toCatalogueDate(*readable) : todayText, id});
     }
 }
 

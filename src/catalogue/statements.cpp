@@ -1,4 +1,5 @@
 #include "catalogue/statements.h"
+#include "catalogue/cataloguesql.h"
 
 #include <vector>
 
@@ -42,8 +43,8 @@ bool walkRecords(CatalogueDatabase& db, const QString& sql, const QVariantList& 
     std::vector<std::optional<TableColumn>> columns;
     bool named = false;
     TableRecord record;
-    return db.forEachRow(
-        sql, values,
+    return CatalogueSql::forEachRow(
+        db, sql, values,
         [&](const CatalogueRow& row) {
             if (!named) {
                 for (int i = 0; i < row.columnCount(); ++i)
@@ -77,14 +78,14 @@ std::optional<QList<TableRecord>> collectRecords(CatalogueDatabase& db, const QS
 
 std::optional<bool> hasTablesTable(CatalogueDatabase& db, DbError* error)
 {
-    return db.hasRows(
-        QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'Tables' COLLATE NOCASE"), {},
+    return CatalogueSql::hasRows(
+        db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'Tables' COLLATE NOCASE"), {},
         error);
 }
 
 std::optional<bool> hasAnyTable(CatalogueDatabase& db, DbError* error)
 {
-    return db.hasRows(QStringLiteral("SELECT * FROM Tables"), {}, error);
+    return CatalogueSql::hasRows(db, QStringLiteral("SELECT * FROM Tables"), {}, error);
 }
 
 std::optional<QList<TableRecord>> tableByFileName(CatalogueDatabase& db, const QString& fileName, DbError* error)
@@ -100,7 +101,8 @@ std::optional<QList<TableRecord>> fileAndNameById(CatalogueDatabase& db, qint64 
 
 std::optional<QVariant> notesByFileName(CatalogueDatabase& db, const QString& fileName, DbError* error)
 {
-    const auto rows = db.query(QStringLiteral("SELECT Notes FROM Tables WHERE FileName = ?"), {fileName}, error);
+    const auto rows =
+        CatalogueSql::query(db, QStringLiteral("SELECT Notes FROM Tables WHERE FileName = ?"), {fileName}, error);
     if (!rows)
         return std::nullopt;
     return rows->isEmpty() ? QVariant() : rows->value(0, 0);
@@ -121,7 +123,7 @@ bool updateTable(CatalogueDatabase& db, qint64 id, const QList<ColumnValue>& col
     named.reserve(columns.size());
     for (const ColumnValue& c : columns)
         named.append({columnName(c.column), c.value});
-    return db.updateRow(id, named, error);
+    return CatalogueSql::updateRow(db, id, named, error);
 }
 
 bool saveRulesText(CatalogueDatabase& db, qint64 id, const QVariant& rulesText, DbError* error)
@@ -136,25 +138,26 @@ bool setCrc(CatalogueDatabase& db, qint64 id, const QString& crc, DbError* error
 
 bool deleteTable(CatalogueDatabase& db, qint64 id, DbError* error, int* deleted)
 {
-    return db.execute(QStringLiteral("DELETE FROM Tables WHERE ID = ?"), {id}, error, deleted);
+    return CatalogueSql::execute(db, QStringLiteral("DELETE FROM Tables WHERE ID = ?"), {id}, error, deleted);
 }
 
 bool setFavoriteByDisplayName(CatalogueDatabase& db, const QString& displayName, bool favorite, DbError* error)
 {
-    return db.execute(QStringLiteral("UPDATE Tables SET Favorite = ? WHERE DisplayName = ?"),
-                      {favorite ? 1 : 0, displayName}, error);
+    return CatalogueSql::execute(db, QStringLiteral("UPDATE Tables SET Favorite = ? WHERE DisplayName = ?"),
+                                 {favorite ? 1 : 0, displayName}, error);
 }
 
 bool countPlay(CatalogueDatabase& db, qint64 id, const QString& lastPlayed, DbError* error)
 {
     // NULL + 1 is NULL in SQLite as it was in the old engine.
-    return db.execute(QStringLiteral("UPDATE Tables SET TimesPlayed = TimesPlayed + 1, LastPlayed = ? WHERE ID = ?"),
-                      {lastPlayed, id}, error);
+    return CatalogueSql::execute(
+        db, QStringLiteral("UPDATE Tables SET TimesPlayed = TimesPlayed + 1, LastPlayed = ? WHERE ID = ?"),
+        {lastPlayed, id}, error);
 }
 
 std::optional<bool> isFileCatalogued(CatalogueDatabase& db, const QString& path, DbError* error)
 {
-    return db.hasRows(QStringLiteral("Select FileName from Tables where filename = ?"), {path}, error);
+    return CatalogueSql::hasRows(db, QStringLiteral("Select FileName from Tables where filename = ?"), {path}, error);
 }
 
 std::optional<QSet<QString>> cataloguedFileNames(CatalogueDatabase& db, DbError* error)
@@ -184,9 +187,10 @@ bool insertScannedTable(CatalogueDatabase& db, const QString& displayName, const
                         const QString& fileDate, const QString& crc, const QString& dateAdded, qint64* id,
                         DbError* error)
 {
-    if (!db.execute(QStringLiteral("INSERT INTO Tables (DisplayName,FileName,FileDate,CRC,DateAdded) "
-                                   "VALUES (?,?,?,?,?)"),
-                    {displayName, fileName, fileDate, crc, dateAdded}, error))
+    if (!CatalogueSql::execute(db,
+                               QStringLiteral("INSERT INTO Tables (DisplayName,FileName,FileDate,CRC,DateAdded) "
+                                              "VALUES (?,?,?,?,?)"),
+                               {displayName, fileName, fileDate, crc, dateAdded}, error))
         return false;
     if (id)
         *id = db.lastInsertId();
@@ -197,11 +201,13 @@ bool insertScannedTable(CatalogueDatabase& db, const QString& displayName, const
                         const QString& fileDate, const QString& crc, const QString& dateAdded,
                         const ScannedTableTexts& texts, qint64* id, DbError* error)
 {
-    if (!db.execute(QStringLiteral("INSERT INTO Tables (DisplayName,FileName,FileDate,CRC,DateAdded,"
-                                   "Author,RulesText,Version,Notes,Company,Year) VALUES (?,?,?,?,?,?,?,?,?,?,?)"),
-                    {displayName, fileName, fileDate, crc, dateAdded, texts.author, texts.rulesText, texts.version,
-                     texts.notes, texts.company, texts.year},
-                    error))
+    if (!CatalogueSql::execute(
+            db,
+            QStringLiteral("INSERT INTO Tables (DisplayName,FileName,FileDate,CRC,DateAdded,"
+                           "Author,RulesText,Version,Notes,Company,Year) VALUES (?,?,?,?,?,?,?,?,?,?,?)"),
+            {displayName, fileName, fileDate, crc, dateAdded, texts.author, texts.rulesText, texts.version, texts.notes,
+             texts.company, texts.year},
+            error))
         return false;
     if (id)
         *id = db.lastInsertId();
@@ -237,15 +243,15 @@ bool forEachFileOfIds(CatalogueDatabase& db, const QList<qint64>& ids, const Row
 
 bool deleteTableWithFile(CatalogueDatabase& db, qint64 id, const QString& fileName, DbError* error, int* deleted)
 {
-    return db.execute(QStringLiteral("DELETE FROM Tables WHERE ID = ? AND FileName = ?"), {id, fileName}, error,
-                      deleted);
+    return CatalogueSql::execute(db, QStringLiteral("DELETE FROM Tables WHERE ID = ? AND FileName = ?"), {id, fileName},
+                                 error, deleted);
 }
 
 bool setFileDate(CatalogueDatabase& db, qint64 id, const QString& fileName, const QString& fileDate, DbError* error,
                  int* changed)
 {
-    return db.execute(QStringLiteral("UPDATE Tables SET FileDate = ? WHERE ID = ? AND FileName = ?"),
-                      {fileDate, id, fileName}, error, changed);
+    return CatalogueSql::execute(db, QStringLiteral("UPDATE Tables SET FileDate = ? WHERE ID = ? AND FileName = ?"),
+                                 {fileDate, id, fileName}, error, changed);
 }
 
 bool forEachPathIn(CatalogueDatabase& db, TableColumn column, const RowCallback& onRow, DbError* error)
@@ -262,7 +268,8 @@ std::optional<QList<TableRecord>> tablesByDisplayName(CatalogueDatabase& db, DbE
 
 bool resetPlayCounts(CatalogueDatabase& db, DbError* error, int* changed)
 {
-    return db.execute(QStringLiteral("UPDATE Tables SET TimesPlayed = 0, LastPlayed = NULL"), {}, error, changed);
+    return CatalogueSql::execute(db, QStringLiteral("UPDATE Tables SET TimesPlayed = 0, LastPlayed = NULL"), {}, error,
+                                 changed);
 }
 
 std::optional<QList<TableRecord>> tableInfoRows(CatalogueDatabase& db, const QList<TableColumn>& columns,
@@ -289,7 +296,7 @@ CatalogueStatement prepareTableInfoUpdate(CatalogueDatabase& db, const QList<Tab
             (m ? QStringLiteral(", ") : QString()) + name + QStringLiteral(" = coalesce(?, ") + name + QLatin1Char(')');
     }
     update += QStringLiteral(" WHERE ID = ?");
-    return db.prepare(update, error);
+    return CatalogueSql::prepare(db, update, error);
 }
 
 DatImportStatements::DatImportStatements(CatalogueDatabase& db, const QString& addedAfter) : m_day(addedAfter)
@@ -297,16 +304,16 @@ DatImportStatements::DatImportStatements(CatalogueDatabase& db, const QString& a
     const QString dateClause = m_day.isEmpty() ? QString() : QStringLiteral(" AND date(DateAdded) > date(?)");
     const QString set =
         QStringLiteral("UPDATE Tables SET Version = ?, Author = ?, Year = ?, Company = ?, PinMame = ? WHERE ");
-    m_findByCrc = db.prepare(
-        QStringLiteral("SELECT 1 FROM Tables WHERE CRC = ?") + dateClause + QStringLiteral(" LIMIT 1"), &m_error);
+    m_findByCrc = CatalogueSql::prepare(
+        db, QStringLiteral("SELECT 1 FROM Tables WHERE CRC = ?") + dateClause + QStringLiteral(" LIMIT 1"), &m_error);
     if (m_findByCrc.isValid())
-        m_findByName = db.prepare(QStringLiteral("SELECT 1 FROM Tables WHERE DisplayName = ?") + dateClause
-                                      + QStringLiteral(" LIMIT 1"),
-                                  &m_error);
+        m_findByName = CatalogueSql::prepare(
+            db, QStringLiteral("SELECT 1 FROM Tables WHERE DisplayName = ?") + dateClause + QStringLiteral(" LIMIT 1"),
+            &m_error);
     if (m_findByName.isValid())
-        m_updateByCrc = db.prepare(set + QStringLiteral("CRC = ?") + dateClause, &m_error);
+        m_updateByCrc = CatalogueSql::prepare(db, set + QStringLiteral("CRC = ?") + dateClause, &m_error);
     if (m_updateByCrc.isValid())
-        m_updateByName = db.prepare(set + QStringLiteral("DisplayName = ?") + dateClause, &m_error);
+        m_updateByName = CatalogueSql::prepare(db, set + QStringLiteral("DisplayName = ?") + dateClause, &m_error);
     m_ok = m_updateByName.isValid();
 }
 
@@ -345,7 +352,8 @@ bool DatImportStatements::update(bool byCrc, const QString& match, const QString
 std::optional<QList<QDate>> distinctAddedDays(CatalogueDatabase& db, DbError* error)
 {
     QList<QDate> days;
-    const bool walked = db.forEachRow(
+    const bool walked = CatalogueSql::forEachRow(
+        db,
         QStringLiteral("SELECT DISTINCT date(DateAdded) AS Day FROM Tables"
                        " WHERE date(DateAdded) IS NOT NULL ORDER BY Day"),
         {},
@@ -391,9 +399,10 @@ bool forEachTableWantingPicture(CatalogueDatabase& db, const RowCallback& onRow,
 
 bool setPictureIfNone(CatalogueDatabase& db, qint64 id, const QString& imageFile, DbError* error, int* changed)
 {
-    return db.execute(QStringLiteral("UPDATE Tables SET ImageFile = ? WHERE ID = ?"
-                                     " AND (ImageFile IS NULL OR TRIM(ImageFile) = '')"),
-                      {imageFile, id}, error, changed);
+    return CatalogueSql::execute(db,
+                                 QStringLiteral("UPDATE Tables SET ImageFile = ? WHERE ID = ?"
+                                                " AND (ImageFile IS NULL OR TRIM(ImageFile) = '')"),
+                                 {imageFile, id}, error, changed);
 }
 
 } // namespace ludora::statements

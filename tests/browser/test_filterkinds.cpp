@@ -1,4 +1,5 @@
 #include "browser/filterkinds.h"
+#include "catalogue/cataloguesql.h"
 #include "catalogue/cataloguedatabase.h"
 #include "catalogue/schema.h"
 #include "core/cli.h"
@@ -49,9 +50,11 @@ void fillFixture(TestEnvironment& env)
 bool fillHandMade(CatalogueDatabase& db, const QString& file)
 {
     if (!db.open(file, nullptr, true)
-        || !db.execute(QStringLiteral("CREATE TABLE Tables (ID INTEGER PRIMARY KEY, DisplayName TEXT, FileName TEXT, "
-                                      "Version TEXT, Author TEXT, Company TEXT, Year TEXT, ImageFile TEXT, "
-                                      "FlyerFile TEXT, Notes TEXT, PinMame, Favorite)")))
+        || !CatalogueSql::execute(
+            db,
+            QStringLiteral("CREATE TABLE Tables (ID INTEGER PRIMARY KEY, DisplayName TEXT, FileName TEXT, "
+                           "Version TEXT, Author TEXT, Company TEXT, Year TEXT, ImageFile TEXT, "
+                           "FlyerFile TEXT, Notes TEXT, PinMame, Favorite)")))
         return false;
     applyUpgrade(db, pendingUpgrade(db), QDate::currentDate()); // a new catalogue: no row to date
     const QList<QVariantList> rows = {
@@ -62,9 +65,11 @@ bool fillHandMade(CatalogueDatabase& db, const QString& file)
         {QStringLiteral("Bravo"), QStringLiteral("williams"), QStringLiteral("Bally"), 1, QStringLiteral("False")},
     };
     for (const QVariantList& r : rows)
-        if (!db.execute(QStringLiteral("INSERT INTO Tables (DisplayName, Author, Company, PinMame, Favorite) "
-                                       "VALUES (?, ?, ?, ?, ?)"),
-                        r))
+        if (!CatalogueSql::execute(
+                db,
+                QStringLiteral("INSERT INTO Tables (DisplayName, Author, Company, PinMame, Favorite) "
+                               "VALUES (?, ?, ?, ?, ?)"),
+                r))
             return false;
     return true;
 }
@@ -352,7 +357,7 @@ private Q_SLOTS:
         TestEnvironment env(false);
         CatalogueDatabase db;
         QVERIFY(fillHandMade(db, env.path(QStringLiteral("pinball.mdb"))));
-        const auto all = db.query(QStringLiteral("SELECT * FROM Tables"));
+        const auto all = CatalogueSql::query(db, QStringLiteral("SELECT * FROM Tables"));
         QVERIFY(all);
         const QJsonArray listed = QJsonDocument::fromJson(rowsToJson(*all).toUtf8()).array();
         QCOMPARE(listed.size(), 5);

@@ -1,4 +1,5 @@
 #include "catalogue/cataloguedatabase.h"
+#include "catalogue/cataloguesql.h"
 #include "catalogue/pathparts.h"
 #include "catalogue/textcollation.h"
 #include "catalogue/yesno.h"
@@ -97,7 +98,8 @@ private Q_SLOTS:
         TestEnvironment env(false);
         CatalogueDatabase db;
         QVERIFY(db.open(env.path(QStringLiteral("y.db")), nullptr, true));
-        const auto rows = db.query(QStringLiteral("SELECT ") + yesCondition(QStringLiteral("?")), {value});
+        const auto rows =
+            CatalogueSql::query(db, QStringLiteral("SELECT ") + yesCondition(QStringLiteral("?")), {value});
         QVERIFY(rows);
         QCOMPARE(rows->value(0, 0).toInt() != 0, yes);
     }

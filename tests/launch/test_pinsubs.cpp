@@ -1,4 +1,5 @@
 #include "core/settingsstore.h"
+#include "catalogue/cataloguesql.h"
 #include "core/usersettings.h"
 #include "launch/launchplan.h"
 #include "launch/pinsubs.h"
@@ -182,7 +183,7 @@ private Q_SLOTS:
     void countPlayReportsFailure()
     {
         TestEnvironment env;
-        QVERIFY(env.db->execute(QStringLiteral("DROP TABLE Tables")));
+        QVERIFY(CatalogueSql::execute(*env.db, QStringLiteral("DROP TABLE Tables")));
         DbError error;
         QVERIFY(!CountPlay(env.ctx, 1, &error));
         QVERIFY(error.isError());

@@ -1,4 +1,5 @@
 #include "catalogue/cataloguedatabase.h"
+#include "catalogue/cataloguesql.h"
 #include "maintenance/backup.h"
 #include "maintenance/ui/maintenancemenu.h"
 #include "support/filesizelimit.h"
@@ -34,12 +35,12 @@ QStringList namesIn(const QString& file, bool* ok)
         qWarning() << "backup does not open:" << error.description;
         return {};
     }
-    const auto check = copy.query(QStringLiteral("PRAGMA integrity_check"));
+    const auto check = CatalogueSql::query(copy, QStringLiteral("PRAGMA integrity_check"));
     if (!check || check->value(0, 0).toString() != QLatin1String("ok")) {
         qWarning() << "backup is damaged";
         return {};
     }
-    const auto rows = copy.query(QStringLiteral("SELECT DisplayName FROM Tables ORDER BY ID"));
+    const auto rows = CatalogueSql::query(copy, QStringLiteral("SELECT DisplayName FROM Tables ORDER BY ID"));
     QStringList names;
     for (int r = 0; rows && r < rows->rowCount(); ++r)
         names << rows->value(r, 0).toString();
@@ -253,7 +254,7 @@ private Q_SLOTS:
         CatalogueDatabase other;
         QVERIFY(other.open(env.path(QStringLiteral("pinball.mdb"))));
         QVERIFY(other.beginTransaction());
-        QVERIFY(other.execute(QStringLiteral("INSERT INTO Tables (DisplayName) VALUES ('pending')")));
+        QVERIFY(CatalogueSql::execute(other, QStringLiteral("INSERT INTO Tables (DisplayName) VALUES ('pending')")));
 
         const QString bu = env.path(QStringLiteral("pinball.BU"));
         DbError error;
@@ -282,7 +283,8 @@ private Q_SLOTS:
             for (int i = 1; !stop && i < 200000; ++i) {
                 Transaction tx(db);
                 for (int k = 0; k < 5; ++k)
-                    db.execute(QStringLiteral("INSERT INTO Tables (DisplayName) VALUES (?)"), {QString::number(i)});
+                    CatalogueSql::execute(db, QStringLiteral("INSERT INTO Tables (DisplayName) VALUES (?)"),
+                                          {QString::number(i)});
                 if (!tx.commit()) {
                     failed = true;
                     return;

@@ -1,4 +1,5 @@
 #include "core/settingsstore.h"
+#include "catalogue/cataloguesql.h"
 #include "core/usersettings.h"
 #include "catalogue/cataloguedatabase.h"
 #include "support/testenv.h"
@@ -181,7 +182,7 @@ private Q_SLOTS:
                  qPrintable(r.out));
         CatalogueDatabase copy;
         QVERIFY(copy.open(env.path(QStringLiteral("pinball.BU"))));
-        QCOMPARE(copy.query(QStringLiteral("SELECT DisplayName FROM Tables"))->value(0, 0).toString(),
+        QCOMPARE(CatalogueSql::query(copy, QStringLiteral("SELECT DisplayName FROM Tables"))->value(0, 0).toString(),
                  QStringLiteral("Firepower"));
     }
 

@@ -4,6 +4,7 @@
 // and the import. Each is taken literally and stored as typed; no other row moves.
 
 #include "core/cli.h"
+#include "catalogue/cataloguesql.h"
 #include "browser/filterkinds.h"
 #include "browser/ui/detailshost.h"
 #include "browser/ui/detailspanel.h"
@@ -178,8 +179,10 @@ void TestHostileText::listJsonIsTheWholeArray()
                            {QStringLiteral("Author"), text},
                            {QStringLiteral("FileName"), QString(QStringLiteral("/t/") + QString::fromUtf8(name))},
                            {QStringLiteral("DateAdded"), QStringLiteral("2024-01-01 00:00:00")}});
-    const auto rows = c.env.db->query(QStringLiteral("SELECT ") + listedColumns().join(QStringLiteral(", "))
-                                      + QStringLiteral(" FROM Tables ORDER BY DisplayName COLLATE LUDORA_TEXT, ID"));
+    const auto rows =
+        CatalogueSql::query(*c.env.db,
+                            QStringLiteral("SELECT ") + listedColumns().join(QStringLiteral(", "))
+                                + QStringLiteral(" FROM Tables ORDER BY DisplayName COLLATE LUDORA_TEXT, ID"));
     QVERIFY(rows && rows->rowCount() > 10);
     const Run all = runLudora(c.env.root(), {QStringLiteral("list"), QStringLiteral("--json")});
     QCOMPARE(all.exitCode, 0);
@@ -291,7 +294,7 @@ void TestHostileText::streamTextsStoredAsWritten()
                 .info(QStringLiteral("TableBlurb"), value)
                 .info(QStringLiteral("CompanyYear"), value)
                 .write(file));
-    QVERIFY(c.env.db->updateRow(c.target, {{QStringLiteral("FileName"), file}}));
+    QVERIFY(CatalogueSql::updateRow(*c.env.db, c.target, {{QStringLiteral("FileName"), file}}));
     const QStringList others = dumpRows(*c.env.db, QStringLiteral("WHERE ID <> %1").arg(c.target));
     DbError error;
     const int changed = updateFromTableFiles(c.env.ctx, {}, &error);

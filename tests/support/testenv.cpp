@@ -1,4 +1,5 @@
 #include "support/testenv.h"
+#include "catalogue/cataloguesql.h"
 
 #include "catalogue/schema.h"
 
@@ -60,21 +61,21 @@ qint64 TestEnvironment::insertTable(const QVariantMap& columns)
     const QString sql = names.isEmpty() ? QStringLiteral("INSERT INTO Tables DEFAULT VALUES")
                                         : QStringLiteral("INSERT INTO Tables (%1) VALUES (%2)")
                                               .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-    if (!db->execute(sql, values))
+    if (!CatalogueSql::execute(*db, sql, values))
         return -1;
-    const auto rows = db->query(QStringLiteral("SELECT last_insert_rowid()"));
+    const auto rows = CatalogueSql::query(*db, QStringLiteral("SELECT last_insert_rowid()"));
     return rows ? rows->value(0, 0).toLongLong() : -1;
 }
 
 QVariant TestEnvironment::column(qint64 id, const QString& name) const
 {
-    const auto rows = db->query(QStringLiteral("SELECT * FROM Tables WHERE ID = ?"), {id});
+    const auto rows = CatalogueSql::query(*db, QStringLiteral("SELECT * FROM Tables WHERE ID = ?"), {id});
     return rows ? rows->value(0, name) : QVariant();
 }
 
 int TestEnvironment::rowCount() const
 {
-    const auto rows = db->query(QStringLiteral("SELECT count(*) FROM Tables"));
+    const auto rows = CatalogueSql::query(*db, QStringLiteral("SELECT count(*) FROM Tables"));
     return rows ? rows->value(0, 0).toInt() : -1;
 }
 
