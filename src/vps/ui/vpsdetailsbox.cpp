@@ -74,12 +74,13 @@ VpsDetailsBox::VpsDetailsBox(AppContext& ctx, QWidget* parent) : QFrame(parent),
     grid->setVerticalSpacing(2);
     auto* gameCaption = new QLabel(QStringLiteral("VPS Game"), this);
     auto* releaseCaption = new QLabel(QStringLiteral("Release"), this);
-    grid->addWidget(gameCaption, 0, 0);
+    // Captions and ids beside the first line of a text that wraps.
+    grid->addWidget(gameCaption, 0, 0, Qt::AlignTop);
     grid->addWidget(lblVpsGame, 0, 1);
-    grid->addWidget(lblVpsGameId, 0, 2);
-    grid->addWidget(releaseCaption, 1, 0);
+    grid->addWidget(lblVpsGameId, 0, 2, Qt::AlignTop);
+    grid->addWidget(releaseCaption, 1, 0, Qt::AlignTop);
     grid->addWidget(lblVpsRelease, 1, 1);
-    grid->addWidget(lblVpsReleaseId, 1, 2);
+    grid->addWidget(lblVpsReleaseId, 1, 2, Qt::AlignTop);
     grid->addWidget(lblVpsPage, 2, 1, 1, 2);
     grid->addWidget(lblVpsUpdate, 3, 0, 1, 3);
     grid->setColumnStretch(1, 3);
