@@ -134,10 +134,9 @@ int main(int argc, char** argv)
         const QString file = folder + QStringLiteral("/pinball.mdb");
         // Each window on a connection of its own: closing the main window closes it.
         // `started` is called at its first paint, before the window is torn down.
-        int connection = 0;
         auto openWindow = [&](auto&& started, auto&& withWindow) {
             const auto begin = std::chrono::steady_clock::now();
-            CatalogueDatabase db(QStringLiteral("bench%1-%2").arg(n).arg(++connection));
+            CatalogueDatabase db;
             db.open(file);
             SettingsStore settings(folder + QStringLiteral("/settings.ini"));
             SilentPrompts prompts;

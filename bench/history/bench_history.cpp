@@ -8,6 +8,7 @@
 // the first time; later runs reuse it.
 
 #include "core/appcontext.h"
+#include "catalogue/cataloguesql.h"
 #include "catalogue/cataloguedatabase.h"
 #include "catalogue/catalogdates.h"
 #include "catalogue/schema.h"
@@ -30,12 +31,12 @@ constexpr int kTables = 2000;
 
 bool fillHistory(CatalogueDatabase& db, const QDateTime& now)
 {
-    const auto count = db.query(QStringLiteral("SELECT count(*) FROM PlayHistory"));
+    const auto count = CatalogueSql::query(db, QStringLiteral("SELECT count(*) FROM PlayHistory"));
     if (count && count->value(0, 0).toInt() >= kStarts)
         return true;
     std::printf("  writing %d starts\n", kStarts);
     QList<qint64> ids;
-    db.forEachRow(QStringLiteral("SELECT ID FROM Tables"), {}, [&](const CatalogueRow& r) {
+    CatalogueSql::forEachRow(db, QStringLiteral("SELECT ID FROM Tables"), {}, [&](const CatalogueRow& r) {
         ids << r.integer(0);
         return true;
     });
@@ -44,7 +45,8 @@ bool fillHistory(CatalogueDatabase& db, const QDateTime& now)
                                  QStringLiteral("Ended with status 3")};
     QRandomGenerator random(29);
     Transaction tx(db);
-    CatalogueStatement insert = db.prepare(
+    CatalogueStatement insert = CatalogueSql::prepare(
+        db,
         QStringLiteral("INSERT INTO PlayHistory (TableID, Started, Seconds, Outcome, Reason) VALUES (?, ?, ?, ?, ?)"));
     for (int i = 0; i < kStarts; ++i) {
         const bool failed = random.bounded(10) == 0;
@@ -113,10 +115,10 @@ int main(int argc, char** argv)
         if (!bench::generateCatalogueFile(folder, options))
             return 1;
     }
-    CatalogueDatabase db(QStringLiteral("bench"));
+    CatalogueDatabase db;
     if (!db.open(path))
         return 1;
-    upgradeSchema(db);
+    applyUpgrade(db, pendingUpgrade(db), QDate::currentDate());
     const QDateTime now = QDateTime::currentDateTime();
     if (!fillHistory(db, now))
         return 1;

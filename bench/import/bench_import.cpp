@@ -4,6 +4,7 @@
 // in one transaction. Prints both times and their ratio.
 
 #include "catalogue/cataloguedatabase.h"
+#include "catalogue/cataloguesql.h"
 #include "catalogue/schema.h"
 #include "import/vplauncherimport.h"
 
@@ -37,18 +38,19 @@ QString crcOf(int i)
 
 bool makeCatalogue(const QString& path)
 {
-    CatalogueDatabase db(QStringLiteral("bench-setup"));
+    CatalogueDatabase db;
     if (!db.open(path, nullptr, true) || !createInstalledCatalogue(db))
         return false;
-    upgradeSchema(db);
+    applyUpgrade(db, pendingUpgrade(db), QDate::currentDate()); // a new catalogue: no row to date
     Transaction t(db);
     for (int i = 0; i < kTables; ++i) {
         const QString name = QStringLiteral("Table %1").arg(i, 5, 10, QLatin1Char('0'));
-        if (!db.execute(QStringLiteral("INSERT INTO Tables (DisplayName, FileName, CRC, DateAdded, Author)"
-                                       " VALUES (?, ?, ?, ?, ?)"),
-                        {name, QString(QStringLiteral("/pins/") + name + QStringLiteral(".vpt")), crcOf(i),
-                         QStringLiteral("2024-01-%1 10:00:00").arg(1 + i % 28, 2, 10, QLatin1Char('0')),
-                         QStringLiteral("old")}))
+        if (!CatalogueSql::execute(db,
+                                   QStringLiteral("INSERT INTO Tables (DisplayName, FileName, CRC, DateAdded, Author)"
+                                                  " VALUES (?, ?, ?, ?, ?)"),
+                                   {name, QString(QStringLiteral("/pins/") + name + QStringLiteral(".vpt")), crcOf(i),
+                                    QStringLiteral("2024-01-%1 10:00:00").arg(1 + i % 28, 2, 10, QLatin1Char('0')),
+                                    QStringLiteral("old")}))
             return false;
     }
     return t.commit();
@@ -96,10 +98,11 @@ bool copyCatalogue(const QString& from, const QString& to)
 // What every update of a run wrote, to check that both runs did the same.
 QString fingerprint(const QString& path)
 {
-    CatalogueDatabase db(QStringLiteral("bench-check"));
+    CatalogueDatabase db;
     if (!db.open(path))
         return {};
-    const auto rows = db.query(
+    const auto rows = CatalogueSql::query(
+        db,
         QStringLiteral("SELECT count(*), group_concat(ID || Version || Author || Year || Company || PinMame, ',')"
                        " FROM (SELECT * FROM Tables WHERE Author <> 'old' ORDER BY ID)"));
     return rows ? rows->value(0, 0).toString() + QLatin1Char(':') + QString::number(qHash(rows->value(0, 1).toString()))
@@ -113,7 +116,7 @@ double ms(std::chrono::steady_clock::duration d)
 
 double runLudora(const QString& catalogue, const QString& datFile, int* updated)
 {
-    CatalogueDatabase db(QStringLiteral("bench-ludora"));
+    CatalogueDatabase db;
     if (!db.open(catalogue))
         return -1;
     const auto start = std::chrono::steady_clock::now();

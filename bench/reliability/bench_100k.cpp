@@ -9,6 +9,7 @@
 // Peak memory must stay under 500 MB for every command.
 
 #include "catalogue/cataloguedatabase.h"
+#include "catalogue/cataloguesql.h"
 
 #include <algorithm>
 #include "support/cataloguegenerator.h"
@@ -65,31 +66,31 @@ int main(int argc, char** argv)
     }
     QString anyTable, firstId;
     {
-        CatalogueDatabase db(QStringLiteral("gen"));
+        CatalogueDatabase db;
         if (!db.open(data + QStringLiteral("/pinball.mdb")))
             return 1;
         const QByteArray shot = test::pictureFile("JPEG", QSize(320, 240), Qt::darkGreen);
         int real = 0;
         QByteArray dat;
-        db.forEachRow(QStringLiteral("SELECT ID, DisplayName, FileName, CRC FROM Tables ORDER BY ID"), {},
-                      [&](const CatalogueRow& q) {
-                          const QString path = q.value(2).toString();
-                          if (real < 2000 && QFile::exists(path)) {
-                              test::TableFileWriter()
-                                  .info(QStringLiteral("TableName"), q.value(1).toString())
-                                  .info(QStringLiteral("AuthorName"), QStringLiteral("Bench"))
-                                  .screenshot(shot)
-                                  .write(path);
-                              if (anyTable.isEmpty()) {
-                                  anyTable = path;
-                                  firstId = q.value(0).toString();
-                              }
-                              ++real;
-                          }
-                          dat += q.value(1).toString().toUtf8() + "\\2.0\\" + q.value(3).toString().toUtf8()
-                              + "\\Bench\\1999\\Bally\\VPinMame\r\n";
-                          return true;
-                      });
+        CatalogueSql::forEachRow(db, QStringLiteral("SELECT ID, DisplayName, FileName, CRC FROM Tables ORDER BY ID"),
+                                 {}, [&](const CatalogueRow& q) {
+                                     const QString path = q.value(2).toString();
+                                     if (real < 2000 && QFile::exists(path)) {
+                                         test::TableFileWriter()
+                                             .info(QStringLiteral("TableName"), q.value(1).toString())
+                                             .info(QStringLiteral("AuthorName"), QStringLiteral("Bench"))
+                                             .screenshot(shot)
+                                             .write(path);
+                                         if (anyTable.isEmpty()) {
+                                             anyTable = path;
+                                             firstId = q.value(0).toString();
+                                         }
+                                         ++real;
+                                     }
+                                     dat += q.value(1).toString().toUtf8() + "\\2.0\\" + q.value(3).toString().toUtf8()
+                                         + "\\Bench\\1999\\Bally\\VPinMame\r\n";
+                                     return true;
+                                 });
         QFile f(work + QStringLiteral("/vpLauncher.dat"));
         if (!f.open(QIODevice::WriteOnly) || f.write(dat) != dat.size())
             return 1;

@@ -8,6 +8,7 @@
 //     default WORKDIR /tmp/ludora-bench-scan, 5 runs
 
 #include "catalogue/cataloguedatabase.h"
+#include "catalogue/cataloguesql.h"
 #include "support/tablefilewriter.h"
 #include "support/timing.h"
 
@@ -94,10 +95,10 @@ bool makeEmptyCatalogue(const QString& ludora, const QString& folder)
 
 qint64 rowCount(const QString& file)
 {
-    CatalogueDatabase db(QStringLiteral("count"));
+    CatalogueDatabase db;
     if (!db.open(file))
         return -1;
-    const auto rows = db.query(QStringLiteral("SELECT count(*) FROM Tables"));
+    const auto rows = CatalogueSql::query(db, QStringLiteral("SELECT count(*) FROM Tables"));
     return rows && rows->rowCount() == 1 ? rows->value(0, 0).toLongLong() : -1;
 }
 

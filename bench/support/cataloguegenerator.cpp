@@ -1,4 +1,5 @@
 #include "support/cataloguegenerator.h"
+#include "catalogue/cataloguesql.h"
 
 #include "catalogue/catalogdates.h"
 #include "catalogue/cataloguedatabase.h"
@@ -95,7 +96,7 @@ bool generateCatalogue(CatalogueDatabase& db, const GeneratorOptions& o)
             QString::number(rng(), 16).toUpper(),
             QStringLiteral("A %1 table.\r\nGreat ramps.\r\nGood rules.\r\nFun.").arg(pick(kCompanies)),
         };
-        if (!db.execute(sql, values))
+        if (!CatalogueSql::execute(db, sql, values))
             return false;
     }
     return tx.commit();
@@ -106,10 +107,10 @@ bool generateCatalogueFile(const QString& dataFolder, const GeneratorOptions& op
     QDir().mkpath(dataFolder);
     const QString path = dataFolder + QStringLiteral("/pinball.mdb");
     QFile::remove(path);
-    CatalogueDatabase db(QStringLiteral("generator"));
+    CatalogueDatabase db;
     if (!db.open(path, nullptr, true) || !createInstalledCatalogue(db))
         return false;
-    upgradeSchema(db);
+    applyUpgrade(db, pendingUpgrade(db), QDate::currentDate()); // a new catalogue: no row to date
     return generateCatalogue(db, options);
 }
 

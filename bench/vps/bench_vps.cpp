@@ -10,6 +10,7 @@
 //   bench_vps [vpsdb.json] [rows] [runs]
 
 #include "vpsevalset.h"
+#include "catalogue/cataloguesql.h"
 
 #include "support/measuredrun.h"
 #include "catalogue/cataloguedatabase.h"
@@ -69,17 +70,19 @@ QString describe(const Summary& s, const char* unit, int digits = 3)
 bool writeCatalogue(const QString& dataFolder, const VpsDatabase& db, int rows)
 {
     const QList<EvalRow> made = makeEvalRows(db, {}, rows / 20 + 1, 11);
-    CatalogueDatabase cat(QStringLiteral("bench"));
+    CatalogueDatabase cat;
     if (!cat.open(dataFolder + QStringLiteral("/pinball.mdb"), nullptr, true) || !createInstalledCatalogue(cat))
         return false;
-    upgradeSchema(cat);
+    applyUpgrade(cat, pendingUpgrade(cat), QDate::currentDate()); // a new catalogue: no row to date
     Transaction t(cat);
     for (int i = 0; i < rows; ++i) {
         const VpsEvidence& e = made[i % made.size()].evidence;
-        if (!cat.execute(QStringLiteral("INSERT INTO Tables (DisplayName, FileName, Author, Version, DateAdded)"
-                                        " VALUES (?, ?, ?, ?, '2024-02-01 00:00:00')"),
-                         {e.displayName, e.fileName, e.author.isEmpty() ? QVariant() : QVariant(e.author),
-                          e.version.isEmpty() ? QVariant() : QVariant(e.version)}))
+        if (!CatalogueSql::execute(
+                cat,
+                QStringLiteral("INSERT INTO Tables (DisplayName, FileName, Author, Version, DateAdded)"
+                               " VALUES (?, ?, ?, ?, '2024-02-01 00:00:00')"),
+                {e.displayName, e.fileName, e.author.isEmpty() ? QVariant() : QVariant(e.author),
+                 e.version.isEmpty() ? QVariant() : QVariant(e.version)}))
             return false;
     }
     return t.commit();

@@ -9,6 +9,7 @@
 //   bench_vps_hostile [rows]
 
 #include "support/measuredrun.h"
+#include "catalogue/cataloguesql.h"
 #include "catalogue/cataloguedatabase.h"
 #include "catalogue/schema.h"
 
@@ -115,16 +116,17 @@ QList<HostileCase> cases()
 bool writeCatalogue(const QString& dataFolder, const std::function<QString(int)>& rowName, int rows)
 {
     QFile::remove(dataFolder + QStringLiteral("/pinball.mdb"));
-    CatalogueDatabase cat(QStringLiteral("hostile"));
+    CatalogueDatabase cat;
     if (!cat.open(dataFolder + QStringLiteral("/pinball.mdb"), nullptr, true) || !createInstalledCatalogue(cat))
         return false;
-    upgradeSchema(cat);
+    applyUpgrade(cat, pendingUpgrade(cat), QDate::currentDate());
     Transaction t(cat);
     for (int i = 0; i < rows; ++i) {
         const QString file = QStringLiteral("/tables/") + rowName(i);
-        if (!cat.execute(QStringLiteral("INSERT INTO Tables (DisplayName, FileName, DateAdded)"
-                                        " VALUES (?, ?, '2024-02-01 00:00:00')"),
-                         {file.section(QLatin1Char('/'), -1).chopped(4), file}))
+        if (!CatalogueSql::execute(cat,
+                                   QStringLiteral("INSERT INTO Tables (DisplayName, FileName, DateAdded)"
+                                                  " VALUES (?, ?, '2024-02-01 00:00:00')"),
+                                   {file.section(QLatin1Char('/'), -1).chopped(4), file}))
             return false;
     }
     return t.commit();

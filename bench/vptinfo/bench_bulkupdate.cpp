@@ -4,6 +4,7 @@
 // times each file was opened per catalogue row.
 
 #include "core/appcontext.h"
+#include "catalogue/cataloguesql.h"
 #include "catalogue/cataloguedatabase.h"
 #include "catalogue/schema.h"
 #include "support/tablefilewriter.h"
@@ -145,8 +146,9 @@ qint64 readThroughTableInfoFile(const QString& path)
 
 void resetCatalogue(CatalogueDatabase& db)
 {
-    db.execute(QStringLiteral("UPDATE Tables SET DisplayName = 'old', Author = NULL, RulesText = NULL, "
-                              "Version = NULL, Notes = NULL, Company = NULL, Year = NULL"));
+    CatalogueSql::execute(db,
+                          QStringLiteral("UPDATE Tables SET DisplayName = 'old', Author = NULL, RulesText = NULL, "
+                                         "Version = NULL, Notes = NULL, Company = NULL, Year = NULL"));
 }
 
 } // namespace
@@ -196,7 +198,7 @@ int main(int argc, char** argv)
         files.append(path);
     }
 
-    CatalogueDatabase db(QStringLiteral("bench"));
+    CatalogueDatabase db;
     AppContext ctx;
     fillFixedTables(ctx);
     ctx.dataFolder = dir.path();
@@ -205,11 +207,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot make the catalogue\n");
         return 1;
     }
-    upgradeSchema(db);
+    applyUpgrade(db, pendingUpgrade(db), QDate::currentDate()); // a new catalogue: no row to date
     {
         Transaction t(db);
         for (const QString& f : std::as_const(files))
-            db.execute(QStringLiteral("INSERT INTO Tables (DisplayName, FileName) VALUES ('old', ?)"), {f});
+            CatalogueSql::execute(db, QStringLiteral("INSERT INTO Tables (DisplayName, FileName) VALUES ('old', ?)"),
+                                  {f});
         t.commit();
     }
     std::printf("%d files, %.1f MB, catalogue of %d rows\n\n", kTables, double(libraryBytes) / 1e6, kTables);

@@ -46,17 +46,25 @@ int runList(CliContext& cli)
     // A listing of the whole catalogue can run to 100,000 rows: the JSON form is
     // written row by row as the rows come, and the text form reads only the
     // columns it shows, so memory stays small whatever the catalogue's size.
-    static const QStringList textColumns = {
-        QStringLiteral("ID"),   QStringLiteral("DisplayName"), QStringLiteral("Author"),  QStringLiteral("Company"),
-        QStringLiteral("Year"), QStringLiteral("TimesPlayed"), QStringLiteral("FileName")};
-    DbError error;
+    using C = TableColumn;
+    static const QList<TableColumn> textColumns = {C::ID,   C::DisplayName, C::Author,  C::Company,
+                                                   C::Year, C::TimesPlayed, C::FileName};
     // The JSON form names the nineteen listed columns: the VPS ids stay out of it.
-    const QStringList& selected = json ? listedColumns() : textColumns;
-    const auto statement = buildFilterStatement(key, value, op, &error, selected.join(QStringLiteral(", ")));
-    const auto clause = statement
-        ? buildOrderClause(order, desc ? QStringLiteral("Desc") : QStringLiteral("Asc"), &error)
-        : std::nullopt;
-    if (!statement || !clause) {
+    static const QList<TableColumn> jsonColumns = [] {
+        QList<TableColumn> columns;
+        for (const QString& name : listedColumns())
+            columns << *tableColumnNamed(name);
+        return columns;
+    }();
+    const QList<TableColumn>& selected = json ? jsonColumns : textColumns;
+    QStringList names;
+    for (const TableColumn c : selected)
+        names << columnName(c);
+    DbError error;
+    const auto filter = tableFilter(key, value, op, &error);
+    const auto clause =
+        filter ? tableOrder(order, desc ? QStringLiteral("Desc") : QStringLiteral("Asc"), &error) : std::nullopt;
+    if (!filter || !clause) {
         cli.err << "ludora list: " << error.description << Qt::endl;
         return CliUsage;
     }
@@ -64,16 +72,12 @@ int runList(CliContext& cli)
     if (json) {
         // Each row goes straight into the writer, which is drained as it fills.
         JsonRowWriter writer;
-        const bool ok = cli.app.catalogue->forEachRow(
-            statement->sql + *clause, statement->values,
-            [&](const CatalogueRow& q) {
-                if (count == 0) {
-                    QStringList columns;
-                    for (int c = 0; c < q.columnCount(); ++c)
-                        columns << q.columnName(c);
-                    writer.setColumns(columns);
-                }
-                writer.addRow([&](int c) { return q.value(c); });
+        const bool ok = statements::forEachFilteredTable(
+            *cli.app.catalogue, *filter, *clause, selected,
+            [&](const TableRecord& q) {
+                if (count == 0)
+                    writer.setColumns(names);
+                writer.addRow([&](int c) { return q.value(selected[c]); });
                 ++count;
                 if (writer.text().size() > 1 << 16) {
                     writeUtf8(cli.out, writer.text());
@@ -91,13 +95,21 @@ int runList(CliContext& cli)
         writer.finish();
         writeUtf8(cli.out, writer.text());
     } else {
-        const auto rows = cli.app.catalogue->query(statement->sql + *clause, statement->values, &error);
-        if (!rows) {
+        QList<QVariant> values;
+        const bool ok = statements::forEachFilteredTable(
+            *cli.app.catalogue, *filter, *clause, selected,
+            [&](const TableRecord& q) {
+                for (const TableColumn c : selected)
+                    values.append(q.value(c));
+                ++count;
+                return true;
+            },
+            &error);
+        if (!ok) {
             cli.err << "ludora list: " << error.number << ": " << error.description << Qt::endl;
             return CliFailed;
         }
-        cli.out << rowsToText(*rows, textColumns);
-        count = rows->rowCount();
+        cli.out << rowsToText(RowSet(names, std::move(values)), names);
     }
     cli.out.flush();
     cli.err << count << " Tables in list." << Qt::endl;

@@ -2,8 +2,6 @@
 
 #include "catalogue/catalogdates.h"
 #include "catalogue/dberror.h"
-#include "catalogue/textcollation.h"
-#include "catalogue/yesno.h"
 
 namespace ludora {
 
@@ -71,63 +69,66 @@ QString filterValidationMessage(const FilterKind& kind, const QString& value)
     return {};
 }
 
-std::optional<BoundStatement> buildFilterStatement(const QString& key, const QString& value, const QString& op,
-                                                   DbError* error, const QString& columns)
+std::optional<statements::TableFilter> tableFilter(const QString& key, const QString& value, const QString& op,
+                                                   DbError* error)
 {
-    const FilterKind* kind = findFilterKind(key);
-    auto fail = [&](const QString& why) -> std::optional<BoundStatement> {
+    using Filter = statements::TableFilter;
+    auto fail = [&](const QString& why) -> std::optional<Filter> {
         if (error) {
             error->number = 3075;
             error->description = why;
         }
         return std::nullopt;
     };
+    const FilterKind* kind = findFilterKind(key);
     if (!kind)
         return fail(QStringLiteral("There is no filter named '%1'.").arg(key));
-
-    const QString base = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM Tables");
+    Filter filter;
     if (key == QLatin1String("All"))
-        return BoundStatement{base, {}};
-    // Yes/no columns read as the tree and --json read them (-1, 1, 'True': yes).
-    if (key == QLatin1String("PinMame"))
-        return BoundStatement{base + QStringLiteral(" WHERE ") + yesCondition(QStringLiteral("PinMame")), {}};
-    if (key == QLatin1String("Favorites"))
-        return BoundStatement{base + QStringLiteral(" WHERE ") + yesCondition(QStringLiteral("Favorite")), {}};
-    if (key == QLatin1String("VP Only"))
-        return BoundStatement{base + QStringLiteral(" WHERE NOT ") + yesCondition(QStringLiteral("PinMame")), {}};
+        return filter;
+    if (key == QLatin1String("PinMame") || key == QLatin1String("Favorites") || key == QLatin1String("VP Only")) {
+        filter.kind = key == QLatin1String("PinMame") ? Filter::Kind::PinMame
+            : key == QLatin1String("Favorites")       ? Filter::Kind::Favorites
+                                                      : Filter::Kind::VpOnly;
+        return filter;
+    }
 
+    static const Filter::Comparison comparisons[] = {Filter::Comparison::Equal, Filter::Comparison::Greater,
+                                                     Filter::Comparison::Less, Filter::Comparison::NotEqual,
+                                                     Filter::Comparison::Equal};
     if (!isOperator(op))
         return fail(QStringLiteral("'%1' is not a comparison operator.").arg(op));
+    const auto column = tableColumnNamed(key);
+    if (!column)
+        return fail(QStringLiteral("There is no filter named '%1'.").arg(key));
+    filter.kind = Filter::Kind::Compare;
+    filter.column = *column;
+    filter.comparison = comparisons[operatorList().indexOf(op)];
     switch (kind->value) {
-    case FilterKind::Value::Text:
-        // Without case for every letter, whatever the column was declared with.
-        return BoundStatement{
-            base + QStringLiteral(" WHERE ") + collated(key) + QLatin1Char(' ') + op + QStringLiteral(" ?"), {value}};
+    case FilterKind::Value::Text: filter.value = value; return filter;
     case FilterKind::Value::Date: {
         const auto when = parseUserDate(value);
         if (!when)
             return fail(QStringLiteral("'%1' is not a date.").arg(value));
-        // Both sides through datetime(), so a stored date without a time is midnight.
-        return BoundStatement{base + QStringLiteral(" WHERE datetime(") + key + QStringLiteral(") ") + op
-                                  + QStringLiteral(" datetime(?)"),
-                              {toCatalogueDate(*when)}};
+        filter.value = toCatalogueDate(*when);
+        return filter;
     }
     case FilterKind::Value::Number: {
         const auto n = parseUserNumber(value);
         if (!n)
             return fail(QStringLiteral("'%1' is not a number.").arg(value));
-        return BoundStatement{base + QStringLiteral(" WHERE ") + key + QLatin1Char(' ') + op + QStringLiteral(" ?"),
-                              {*n}};
+        filter.value = *n;
+        return filter;
     }
     case FilterKind::Value::None: break;
     }
     return fail(QStringLiteral("There is no filter named '%1'.").arg(key));
 }
 
-std::optional<QString> buildOrderClause(const QString& orderText, const QString& direction, DbError* error)
+std::optional<statements::TableOrder> tableOrder(const QString& orderText, const QString& direction, DbError* error)
 {
-    const QString column = orderColumn(orderText);
-    if (column.isEmpty()) {
+    const auto column = tableColumnNamed(orderColumn(orderText));
+    if (!column) {
         if (error) {
             error->number = 3075;
             error->description = QStringLiteral("'%1' is not a field to order by. Choose one of: %2.")
@@ -135,20 +136,7 @@ std::optional<QString> buildOrderClause(const QString& orderText, const QString&
         }
         return std::nullopt;
     }
-    const QString dir = direction == QLatin1String("Desc") ? QStringLiteral("Desc") : QStringLiteral("Asc");
-    // Names sort as people read them; ties keep the order the tables were added in,
-    // so a remembered tree position means the same table on every build.
-    const bool text = column != QLatin1String("DateAdded") && column != QLatin1String("TimesPlayed");
-    return QStringLiteral(" Order By ") + (text ? collated(column) : column) + QLatin1Char(' ') + dir
-        + QStringLiteral(", ID Asc");
-}
-
-QString distinctValuesStatement(const FilterKind& kind)
-{
-    if (kind.value == FilterKind::Value::Text) // "MÜLLER" and "Müller" are one value
-        return QStringLiteral("SELECT DISTINCT %1 FROM Tables WHERE %1 IS NOT NULL AND %1 <> '' ORDER BY 1")
-            .arg(collated(kind.key));
-    return QStringLiteral("SELECT DISTINCT %1 FROM Tables ORDER BY %1").arg(kind.key);
+    return statements::TableOrder{*column, direction == QLatin1String("Desc")};
 }
 
 } // namespace ludora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogue/filterstatements.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -33,24 +35,14 @@ bool isOperator(const QString& op);
 const QStringList& orderFields();
 QString orderColumn(const QString& orderText); // empty for a text that names no field
 
-// A statement with its bound values.
-struct BoundStatement {
-    QString sql;
-    QVariantList values;
-};
-
 // What the user's filter value must be, and the message when it is not.
 QString filterValidationMessage(const FilterKind& kind, const QString& value); // empty when valid
 
-// The filter statement for a kind, an operator and a value (already validated).
-// Values are bound; dates compare as dates, "Times Played" as a number.
-// columns: the select list ("*", or the few columns a caller reads).
-std::optional<BoundStatement> buildFilterStatement(const QString& key, const QString& value, const QString& op,
-                                                   DbError* error, const QString& columns = QStringLiteral("*"));
-// " Order By <column> <direction>"; an error for an order text that names no field.
-std::optional<QString> buildOrderClause(const QString& orderText, const QString& direction, DbError* error);
-
-// The distinct values the value box offers for a kind.
-QString distinctValuesStatement(const FilterKind& kind);
+// The catalogue's filter for a kind, an operator and a value (already validated):
+// dates compare as dates, "Times Played" as a number.
+std::optional<statements::TableFilter> tableFilter(const QString& key, const QString& value, const QString& op,
+                                                   DbError* error);
+// The order for an order box text and "Asc"/"Desc"; an error for a text that names no field.
+std::optional<statements::TableOrder> tableOrder(const QString& orderText, const QString& direction, DbError* error);
 
 } // namespace ludora

@@ -182,8 +182,6 @@ bool isAccessDatabaseFile(const QString& path)
     return head.mid(4, 15) == "Standard Jet DB" || head.mid(4, 15) == "Standard ACE DB";
 }
 
-CatalogueDatabase::CatalogueDatabase(const QString& connectionName) : m_connectionName(connectionName) { }
-
 CatalogueDatabase::~CatalogueDatabase()
 {
     close();

@@ -16,14 +16,17 @@ struct sqlite3;
 
 namespace ludora {
 
+class CatalogueSql;
+
 // The one connection to the catalogue (pinball.mdb, an SQLite file), on SQLite's
-// own interface. Every value is bound as a parameter; statement text comes only
-// from the program's own parts. Each object is a connection of its own (worker
-// threads and tests open several); one object is used by one thread at a time.
+// own interface. Every value is bound as a parameter. Statement text is the
+// catalogue's own: the named statements (statements.h and its neighbours) run
+// it through CatalogueSql; everything else calls them. Each object is a
+// connection of its own (worker threads and tests open several); one object is
+// used by one thread at a time.
 class CatalogueDatabase {
 public:
-    // The name tells connections apart when several are open (tests, threads).
-    explicit CatalogueDatabase(const QString& connectionName = QStringLiteral("catalogue"));
+    CatalogueDatabase() = default;
     ~CatalogueDatabase();
     CatalogueDatabase(const CatalogueDatabase&) = delete;
     CatalogueDatabase& operator=(const CatalogueDatabase&) = delete;
@@ -39,31 +42,13 @@ public:
     bool isOpen() const { return m_db != nullptr; }
     bool isReadOnly() const { return m_readOnly; }
     QString path() const { return m_path; }
-    QString connectionName() const { return m_connectionName; }
     void setBusyTimeout(int milliseconds);
     // Replaces the busy timeout by the caller's own wait for a lock (tests hold a
     // connection at that wait); the handler returns 0 to give up.
     void setBusyHandler(int (*handler)(void* context, int attempt), void* context);
 
-    // Definition, insert, update and delete statements.
-    bool execute(const QString& sql, const QVariantList& values = {}, DbError* error = nullptr,
-                 int* rowsAffected = nullptr);
-    // A query; every row in memory.
-    std::optional<RowSet> query(const QString& sql, const QVariantList& values = {}, DbError* error = nullptr);
-    // A query walked row by row without holding the rows (large walks).
-    // The callback returns false to stop early.
-    bool forEachRow(const QString& sql, const QVariantList& values,
-                    const std::function<bool(const CatalogueRow&)>& onRow, DbError* error = nullptr);
-    // The emptiness test: does the query return at least one row?
-    std::optional<bool> hasRows(const QString& sql, const QVariantList& values = {}, DbError* error = nullptr);
     // The ID of the row the last INSERT on this connection added.
     qint64 lastInsertId() const;
-    // UPDATE Tables SET <columns> WHERE ID = id. Column names come from the program.
-    bool updateRow(qint64 id, const QList<QPair<QString, QVariant>>& columns, DbError* error = nullptr);
-
-    // A statement of the caller's own, prepared once for many rows (a scan's
-    // inserts, an import's lookups). An invalid statement when the text is refused.
-    CatalogueStatement prepare(const QString& sql, DbError* error = nullptr);
 
     bool beginTransaction(DbError* error = nullptr);
     bool commit(DbError* error = nullptr);
@@ -77,6 +62,24 @@ public:
     bool backupTo(const QString& destination, DbError* error = nullptr);
 
 private:
+    friend class CatalogueSql;
+
+    // Definition, insert, update and delete statements.
+    bool execute(const QString& sql, const QVariantList& values = {}, DbError* error = nullptr,
+                 int* rowsAffected = nullptr);
+    // A query; every row in memory.
+    std::optional<RowSet> query(const QString& sql, const QVariantList& values = {}, DbError* error = nullptr);
+    // A query walked row by row without holding the rows (large walks).
+    // The callback returns false to stop early.
+    bool forEachRow(const QString& sql, const QVariantList& values,
+                    const std::function<bool(const CatalogueRow&)>& onRow, DbError* error = nullptr);
+    // The emptiness test: does the query return at least one row?
+    std::optional<bool> hasRows(const QString& sql, const QVariantList& values = {}, DbError* error = nullptr);
+    // UPDATE Tables SET <columns> WHERE ID = id. Column names come from the catalogue's own list.
+    bool updateRow(qint64 id, const QList<QPair<QString, QVariant>>& columns, DbError* error = nullptr);
+    // A statement prepared once for many rows. An invalid statement when the text is refused.
+    CatalogueStatement prepare(const QString& sql, DbError* error = nullptr);
+
     struct Cached;
     // The cached statement for this text, bound to values; null on failure.
     std::shared_ptr<Cached> acquire(const QString& sql, const QVariantList& values, DbError* error);
@@ -84,7 +87,6 @@ private:
     void readOnlyMessage(DbError* error) const;
     DbError openConnection(const QString& target, bool readOnly, bool uri);
 
-    QString m_connectionName;
     QString m_path;
     sqlite3* m_db = nullptr;
     bool m_inTransaction = false;

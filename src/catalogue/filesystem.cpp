@@ -47,7 +47,7 @@ bool DateLastModified(const QString& path, QDateTime* when, DbError* error)
 
 QString GetFileName(const QString& path)
 {
-    return path.mid(lastPathSeparator(path) + 1);
+    return pathNamePart(path);
 }
 
 QString GetBaseName(const QString& path)

@@ -1,4 +1,5 @@
 #include "catalogue/historystatements.h"
+#include "catalogue/cataloguesql.h"
 
 #include "catalogue/cataloguerow.h"
 
@@ -6,24 +7,25 @@ namespace ludora::history {
 
 std::optional<qint64> recordStart(CatalogueDatabase& db, qint64 tableId, const QString& started, DbError* error)
 {
-    if (!db.execute(QStringLiteral("INSERT INTO PlayHistory (TableID, Started, Seconds, Outcome) VALUES (?, ?, 0, ?)"),
-                    {tableId, started, QString::fromLatin1(kPlayed)}, error))
+    if (!CatalogueSql::execute(
+            db, QStringLiteral("INSERT INTO PlayHistory (TableID, Started, Seconds, Outcome) VALUES (?, ?, 0, ?)"),
+            {tableId, started, QString::fromLatin1(kPlayed)}, error))
         return std::nullopt;
     return db.lastInsertId();
 }
 
 bool setStartSeconds(CatalogueDatabase& db, qint64 startId, qint64 seconds, DbError* error)
 {
-    return db.execute(QStringLiteral("UPDATE PlayHistory SET Seconds = ? WHERE ID = ?"),
-                      {std::max<qint64>(seconds, 0), startId}, error);
+    return CatalogueSql::execute(db, QStringLiteral("UPDATE PlayHistory SET Seconds = ? WHERE ID = ?"),
+                                 {std::max<qint64>(seconds, 0), startId}, error);
 }
 
 bool finishStart(CatalogueDatabase& db, qint64 startId, qint64 seconds, const QString& outcome, const QString& reason,
                  DbError* error)
 {
-    return db.execute(QStringLiteral("UPDATE PlayHistory SET Seconds = ?, Outcome = ?, Reason = ? WHERE ID = ?"),
-                      {std::max<qint64>(seconds, 0), outcome, reason.isNull() ? QVariant() : QVariant(reason), startId},
-                      error);
+    return CatalogueSql::execute(
+        db, QStringLiteral("UPDATE PlayHistory SET Seconds = ?, Outcome = ?, Reason = ? WHERE ID = ?"),
+        {std::max<qint64>(seconds, 0), outcome, reason.isNull() ? QVariant() : QVariant(reason), startId}, error);
 }
 
 bool forEachStart(CatalogueDatabase& db, std::optional<qint64> tableId,
@@ -44,19 +46,21 @@ bool forEachStart(CatalogueDatabase& db, std::optional<qint64> tableId,
         return onStart(s);
     };
     if (tableId)
-        return db.forEachRow(select + QStringLiteral("WHERE h.TableID = ?") + order, {*tableId}, walk, error);
-    return db.forEachRow(select + order, {}, walk, error);
+        return CatalogueSql::forEachRow(db, select + QStringLiteral("WHERE h.TableID = ?") + order, {*tableId}, walk,
+                                        error);
+    return CatalogueSql::forEachRow(db, select + order, {}, walk, error);
 }
 
 bool clearHistory(CatalogueDatabase& db, DbError* error, int* removed)
 {
-    return db.execute(QStringLiteral("DELETE FROM PlayHistory"), {}, error, removed);
+    return CatalogueSql::execute(db, QStringLiteral("DELETE FROM PlayHistory"), {}, error, removed);
 }
 
 bool forEachTableTotals(CatalogueDatabase& db, const std::function<bool(const TableTotals&)>& onTable, DbError* error)
 {
     // Walks the index on (TableID, Outcome, Seconds, Started) alone.
-    return db.forEachRow(
+    return CatalogueSql::forEachRow(
+        db,
         QStringLiteral("SELECT h.TableID, t.DisplayName, t.Company, t.Year,"
                        " sum(h.Outcome = 'played'), sum(CASE WHEN h.Outcome = 'played' THEN h.Seconds ELSE 0 END),"
                        " sum(h.Outcome = 'failed'), max(h.Started)"
@@ -81,7 +85,8 @@ bool forEachTableTotals(CatalogueDatabase& db, const std::function<bool(const Ta
 std::optional<QList<MonthTotals>> monthTotals(CatalogueDatabase& db, const QString& fromDate, DbError* error)
 {
     QList<MonthTotals> months;
-    const bool walked = db.forEachRow(
+    const bool walked = CatalogueSql::forEachRow(
+        db,
         QStringLiteral("SELECT substr(Started, 1, 7), count(*), sum(Seconds) FROM PlayHistory"
                        " WHERE Started >= ? AND Outcome = 'played' GROUP BY 1 ORDER BY 1"),
         {fromDate},
@@ -98,7 +103,8 @@ std::optional<QList<MonthTotals>> monthTotals(CatalogueDatabase& db, const QStri
 std::optional<QList<ReasonCount>> failureReasons(CatalogueDatabase& db, DbError* error)
 {
     QList<ReasonCount> reasons;
-    const bool walked = db.forEachRow(
+    const bool walked = CatalogueSql::forEachRow(
+        db,
         QStringLiteral("SELECT coalesce(Reason, ''), count(*) FROM PlayHistory WHERE Outcome = 'failed'"
                        " GROUP BY 1 ORDER BY 2 DESC, 1"),
         {},

@@ -13,7 +13,7 @@ bool hasDriveLetter(const QString& path)
 
 bool isWindowsPath(const QString& path)
 {
-    return hasDriveLetter(path) || !path.contains(QLatin1Char('/'));
+    return hasDriveLetter(path) || (path.contains(QLatin1Char('\\')) && !path.contains(QLatin1Char('/')));
 }
 
 bool isPathSeparator(const QString& path, QChar c)

@@ -6,8 +6,9 @@ namespace ludora {
 
 // The one place that splits stored paths into folder and name. A path holding "/"
 // is a Linux path and splits only at "/" (a Linux name may hold a backslash:
-// "back\slash.vpt"); a path written on Windows (a drive letter, or no "/" at all)
-// splits at "\" (and, after a drive letter, at "/" too, as Windows does).
+// "AC\DC (Premier 2012).vpx"); a path written on Windows (a drive letter, or "\"
+// and no "/") splits at "\" (and, after a drive letter, at "/" too, as Windows
+// does). A bare name splits nowhere and is a Linux name.
 bool isWindowsPath(const QString& path);
 // Position of the last separator by the rule above; -1 when there is none.
 qsizetype lastPathSeparator(const QString& path);

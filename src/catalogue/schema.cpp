@@ -1,4 +1,5 @@
 #include "catalogue/schema.h"
+#include "catalogue/cataloguesql.h"
 
 #include "catalogue/catalogdates.h"
 #include "catalogue/cataloguedatabase.h"
@@ -139,27 +140,28 @@ bool createInstalledCatalogue(CatalogueDatabase& db, DbError* error)
 {
     // Texts that people compare and sort by name compare without regard to case
     // in SQLite's own tools too; paths compare exactly. Yes/no columns are never null.
-    return db.execute(QStringLiteral("CREATE TABLE Tables ("
-                                     " ID INTEGER PRIMARY KEY AUTOINCREMENT,"
-                                     " DisplayName VARCHAR(255) COLLATE NOCASE NULL,"
-                                     " FileName VARCHAR(255) NULL,"
-                                     " Version VARCHAR(50) COLLATE NOCASE NULL,"
-                                     " Author VARCHAR(255) COLLATE NOCASE NULL,"
-                                     " Company VARCHAR(255) COLLATE NOCASE NULL,"
-                                     " Year VARCHAR(50) COLLATE NOCASE NULL,"
-                                     " ImageFile VARCHAR(255) NULL,"
-                                     " FlyerFile VARCHAR(255) NULL,"
-                                     " Notes TEXT NULL,"
-                                     " PinMame BOOLEAN NOT NULL DEFAULT 0 CHECK (PinMame IN (0, 1)),"
-                                     " Favorite BOOLEAN NOT NULL DEFAULT 0 CHECK (Favorite IN (0, 1)))"),
-                      {}, error);
+    return CatalogueSql::execute(db,
+                                 QStringLiteral("CREATE TABLE Tables ("
+                                                " ID INTEGER PRIMARY KEY AUTOINCREMENT,"
+                                                " DisplayName VARCHAR(255) COLLATE NOCASE NULL,"
+                                                " FileName VARCHAR(255) NULL,"
+                                                " Version VARCHAR(50) COLLATE NOCASE NULL,"
+                                                " Author VARCHAR(255) COLLATE NOCASE NULL,"
+                                                " Company VARCHAR(255) COLLATE NOCASE NULL,"
+                                                " Year VARCHAR(50) COLLATE NOCASE NULL,"
+                                                " ImageFile VARCHAR(255) NULL,"
+                                                " FlyerFile VARCHAR(255) NULL,"
+                                                " Notes TEXT NULL,"
+                                                " PinMame BOOLEAN NOT NULL DEFAULT 0 CHECK (PinMame IN (0, 1)),"
+                                                " Favorite BOOLEAN NOT NULL DEFAULT 0 CHECK (Favorite IN (0, 1)))"),
+                                 {}, error);
 }
 
 PendingUpgrade pendingUpgrade(CatalogueDatabase& db)
 {
     PendingUpgrade pending;
     QStringList present;
-    db.forEachRow(QStringLiteral("PRAGMA table_info(Tables)"), {}, [&](const CatalogueRow& q) {
+    CatalogueSql::forEachRow(db, QStringLiteral("PRAGMA table_info(Tables)"), {}, [&](const CatalogueRow& q) {
         present << q.value(1).toString();
         return true;
     });
@@ -169,36 +171,40 @@ PendingUpgrade pendingUpgrade(CatalogueDatabase& db)
             pending.missingColumns << name;
     }
     QStringList indexes;
-    db.forEachRow(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'Tables' "
-                                 "COLLATE NOCASE"),
-                  {}, [&](const CatalogueRow& q) {
-                      indexes << q.value(0).toString();
-                      return true;
-                  });
+    CatalogueSql::forEachRow(
+        db,
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'Tables' "
+                       "COLLATE NOCASE"),
+        {}, [&](const CatalogueRow& q) {
+            indexes << q.value(0).toString();
+            return true;
+        });
     for (const UpgradeIndex& i : upgradeIndexes())
         if (!indexes.contains(QString::fromLatin1(i.name), Qt::CaseInsensitive))
             pending.missingIndexes << QString::fromLatin1(i.name);
     QStringList objects;
-    db.forEachRow(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'index', 'trigger')"), {},
-                  [&](const CatalogueRow& q) {
-                      objects << q.value(0).toString();
-                      return true;
-                  });
+    CatalogueSql::forEachRow(
+        db, QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'index', 'trigger')"), {},
+        [&](const CatalogueRow& q) {
+            objects << q.value(0).toString();
+            return true;
+        });
     for (const UpgradeIndex& o : upgradeHistoryObjects())
         if (!objects.contains(QString::fromLatin1(o.name), Qt::CaseInsensitive))
             pending.missingObjects << QString::fromLatin1(o.name);
     if (pending.missingColumns.contains(QStringLiteral("DateAdded"))) {
         // Every row will be undated once the column is there.
-        db.forEachRow(QStringLiteral("SELECT ID FROM Tables"), {}, [&](const CatalogueRow& q) {
+        CatalogueSql::forEachRow(db, QStringLiteral("SELECT ID FROM Tables"), {}, [&](const CatalogueRow& q) {
             pending.undatedRows.append({q.value(0).toLongLong(), QVariant()});
             return true;
         });
     } else {
-        db.forEachRow(QStringLiteral("SELECT ID, DateAdded FROM Tables WHERE datetime(DateAdded) IS NULL"), {},
-                      [&](const CatalogueRow& q) {
-                          pending.undatedRows.append({q.value(0).toLongLong(), q.value(1)});
-                          return true;
-                      });
+        CatalogueSql::forEachRow(db,
+                                 QStringLiteral("SELECT ID, DateAdded FROM Tables WHERE datetime(DateAdded) IS NULL"),
+                                 {}, [&](const CatalogueRow& q) {
+                                     pending.undatedRows.append({q.value(0).toLongLong(), q.value(1)});
+                                     return true;
+                                 });
     }
     return pending;
 }
@@ -207,37 +213,20 @@ void applyUpgrade(CatalogueDatabase& db, const PendingUpgrade& pending, const QD
 {
     for (const UpgradeColumn& c : upgradeColumnDefinitions())
         if (pending.missingColumns.contains(QString::fromLatin1(c.name)))
-            db.execute(QStringLiteral("ALTER TABLE Tables ADD COLUMN ") + QString::fromLatin1(c.definition));
+            CatalogueSql::execute(db,
+                                  QStringLiteral("ALTER TABLE Tables ADD COLUMN ") + QString::fromLatin1(c.definition));
     for (const UpgradeIndex& i : upgradeIndexes())
         if (pending.missingIndexes.contains(QString::fromLatin1(i.name)))
-            db.execute(QString::fromLatin1(i.statement));
+            CatalogueSql::execute(db, QString::fromLatin1(i.statement));
     for (const UpgradeIndex& o : upgradeHistoryObjects())
         if (pending.missingObjects.contains(QString::fromLatin1(o.name)))
-            db.execute(QString::fromLatin1(o.statement));
+            CatalogueSql::execute(db, QString::fromLatin1(o.statement));
     const QString todayText = toCatalogueDate(today);
     for (const auto& [id, stored] : pending.undatedRows) {
         const auto readable = readableDate(stored);
-        db.execute(QStringLiteral("UPDATE Tables SET DateAdded = ? WHERE ID = ?"),
-                   {readable ? toCatalogueDate(*readable) : todayText, id});
+        CatalogueSql::execute(db, QStringLiteral("UPDATE Tables SET DateAdded = ? WHERE ID = ?"),
+                              {readable ? toCatalogueDate(*readable) : todayText, id});
     }
-}
-
-void upgradeSchema(CatalogueDatabase& db)
-{
-    PendingUpgrade pending = pendingUpgrade(db);
-    pending.undatedRows.clear();
-    if (!pending.isEmpty())
-        applyUpgrade(db, pending, QDate());
-}
-
-void backfillDateAdded(CatalogueDatabase& db, const QDate& today)
-{
-    PendingUpgrade pending = pendingUpgrade(db);
-    pending.missingColumns.clear();
-    pending.missingIndexes.clear();
-    pending.missingObjects.clear();
-    if (!pending.isEmpty())
-        applyUpgrade(db, pending, today);
 }
 
 } // namespace ludora

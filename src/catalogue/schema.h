@@ -48,16 +48,10 @@ PendingUpgrade pendingUpgrade(CatalogueDatabase& db);
 // The names of the play history's table, indexes and trigger, in the order they are made.
 const QStringList& historyObjects();
 
-// Adds whichever of the later columns, indexes and history objects are missing; each statement on
-// its own, a failure ignored. Nothing is sent when nothing is missing.
-void upgradeSchema(CatalogueDatabase& db);
-
-// Every row whose DateAdded holds no date (null, blank, "garbage") gets one in the
-// stored form: the date it holds when the program can read it (the old engine's
-// "04/06/2002 10:11:12"), otherwise today. Nothing is sent when no row needs it.
-void backfillDateAdded(CatalogueDatabase& db, const QDate& today);
-
-// Both steps of the upgrade for what pending lists (columns first). Failures ignored.
+// The upgrade for what pending lists: the missing columns, indexes and history objects, each
+// statement on its own, then a date for every row whose DateAdded holds none
+// (null, blank, "garbage"): the date it holds when the program can read it (the
+// old engine's "04/06/2002 10:11:12"), otherwise today. Failures ignored.
 void applyUpgrade(CatalogueDatabase& db, const PendingUpgrade& pending, const QDate& today);
 
 } // namespace ludora

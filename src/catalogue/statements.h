@@ -3,7 +3,7 @@
 #include "catalogue/cataloguedatabase.h"
 #include "catalogue/cataloguerow.h"
 #include "catalogue/dberror.h"
-#include "catalogue/rowset.h"
+#include "catalogue/tablerecord.h"
 
 #include <QDate>
 #include <QList>
@@ -18,11 +18,12 @@
 // per connection and reused for every later row (CatalogueDatabase keeps its
 // statements by their text), and every value is bound. The filter and order of
 // the tree and `ludora list` are built from the user's choice instead
-// (browser/filterkinds.h). A walk calls onRow with the columns named in its
-// comment, in that order; onRow returns false to stop.
+// (filterstatements.h). A walk calls onRow with a record of the columns named
+// in its comment, read by name; onRow returns false to stop.
 namespace ludora::statements {
 
-using RowCallback = std::function<bool(const CatalogueRow&)>;
+using RecordCallback = std::function<bool(const TableRecord&)>;
+using RowCallback = RecordCallback;
 
 // --- The catalogue file -----------------------------------------------------------
 
@@ -34,18 +35,18 @@ std::optional<bool> hasAnyTable(CatalogueDatabase& db, DbError* error = nullptr)
 // --- One table ------------------------------------------------------------------------
 
 // Every column of the rows with this file name (the details panel's fill).
-std::optional<RowSet> tableByFileName(CatalogueDatabase& db, const QString& fileName, DbError* error = nullptr);
+std::optional<QList<TableRecord>> tableByFileName(CatalogueDatabase& db, const QString& fileName,
+                                                  DbError* error = nullptr);
 // FileName, DisplayName of the row with this ID (no row: an empty set).
-std::optional<RowSet> fileAndNameById(CatalogueDatabase& db, qint64 id, DbError* error = nullptr);
+std::optional<QList<TableRecord>> fileAndNameById(CatalogueDatabase& db, qint64 id, DbError* error = nullptr);
 // The Notes of the first row with this file name: nullopt when refused, a null
 // QVariant when there is no such row or no notes.
 std::optional<QVariant> notesByFileName(CatalogueDatabase& db, const QString& fileName, DbError* error = nullptr);
 // Company, Year, Author, Version, VPSGameID, VPSTableID of the row with this ID.
-std::optional<RowSet> vpsFieldsById(CatalogueDatabase& db, qint64 id, DbError* error = nullptr);
+std::optional<QList<TableRecord>> vpsFieldsById(CatalogueDatabase& db, qint64 id, DbError* error = nullptr);
 
-// Columns of one row (names from the program's own lists); 3021 when no row has the ID.
-bool updateTable(CatalogueDatabase& db, qint64 id, const QList<QPair<QString, QVariant>>& columns,
-                 DbError* error = nullptr);
+// Columns of one row; 3021 when no row has the ID.
+bool updateTable(CatalogueDatabase& db, qint64 id, const QList<ColumnValue>& columns, DbError* error = nullptr);
 bool saveRulesText(CatalogueDatabase& db, qint64 id, const QVariant& rulesText, DbError* error = nullptr);
 bool setCrc(CatalogueDatabase& db, qint64 id, const QString& crc, DbError* error = nullptr);
 bool deleteTable(CatalogueDatabase& db, qint64 id, DbError* error = nullptr, int* deleted = nullptr);
@@ -85,9 +86,9 @@ bool deleteTableWithFile(CatalogueDatabase& db, qint64 id, const QString& fileNa
 bool setFileDate(CatalogueDatabase& db, qint64 id, const QString& fileName, const QString& fileDate,
                  DbError* error = nullptr, int* changed = nullptr);
 // ID and the given path column (FileName, ImageFile...) of every row.
-bool forEachPathIn(CatalogueDatabase& db, const QString& column, const RowCallback& onRow, DbError* error = nullptr);
+bool forEachPathIn(CatalogueDatabase& db, TableColumn column, const RowCallback& onRow, DbError* error = nullptr);
 // ID, FileName, DisplayName of every row, by display name (the CRC update's list).
-std::optional<RowSet> tablesByDisplayName(CatalogueDatabase& db, DbError* error = nullptr);
+std::optional<QList<TableRecord>> tablesByDisplayName(CatalogueDatabase& db, DbError* error = nullptr);
 
 // --- Play counts ------------------------------------------------------------------------
 
@@ -97,11 +98,12 @@ bool resetPlayCounts(CatalogueDatabase& db, DbError* error = nullptr, int* chang
 // --- TableInfo streams ------------------------------------------------------------------
 
 // ID, FileName and the given columns of every row, or of the rows with these IDs.
-std::optional<RowSet> tableInfoRows(CatalogueDatabase& db, const QStringList& columns, const QList<qint64>* ids,
-                                    DbError* error = nullptr);
+std::optional<QList<TableRecord>> tableInfoRows(CatalogueDatabase& db, const QList<TableColumn>& columns,
+                                                const QList<qint64>* ids, DbError* error = nullptr);
 // UPDATE of the given columns of one row, each ? kept as it is when bound NULL,
 // the ID last: prepared once for a whole pass.
-CatalogueStatement prepareTableInfoUpdate(CatalogueDatabase& db, const QStringList& columns, DbError* error = nullptr);
+CatalogueStatement prepareTableInfoUpdate(CatalogueDatabase& db, const QList<TableColumn>& columns,
+                                          DbError* error = nullptr);
 
 // --- VPLauncher import ------------------------------------------------------------------
 

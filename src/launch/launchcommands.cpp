@@ -46,12 +46,12 @@ int runPlay(CliContext& cli)
         cli.err << "ludora: " << error.description << Qt::endl;
         return CliFailed;
     }
-    if (rows->rowCount() == 0) {
+    if (rows->isEmpty()) {
         cli.err << "ludora: no table has the ID " << id << Qt::endl;
         return CliFailed;
     }
-    const QString fileName = rows->value(0, QStringLiteral("FileName")).toString();
-    const QString displayName = rows->value(0, QStringLiteral("DisplayName")).toString();
+    const QString fileName = rows->first().text(TableColumn::FileName);
+    const QString displayName = rows->first().text(TableColumn::DisplayName);
     // Like a double-click in the tree: a table whose file is gone starts nothing.
     if (!FileSystem::FileExists(fileName)) {
         cli.err << "ludora: the table's file is missing: " << fileName << Qt::endl;

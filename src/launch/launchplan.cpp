@@ -4,6 +4,7 @@
 #include "core/settingsstore.h"
 #include "core/usersettings.h"
 #include "launch/pinsubs.h"
+#include "catalogue/pathparts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -28,7 +29,7 @@ LaunchPlan planLaunch(const AppContext& ctx, const QString& stored)
     plan.workingDirectory = tableFolder(fileName);
     // A bare program name ("wine", "VPinballX_GL") is looked up in PATH by the system.
     if (ctx.simulatorPath.contains(QLatin1Char('/')))
-        plan.simulatorFolder = FolderPart(ctx.simulatorPath);
+        plan.simulatorFolder = pathFolderPart(ctx.simulatorPath);
     const QString argTemplate = ctx.settings ? ctx.settings->read(SettingKeys::VpArgs) : QString();
     plan.command = simulatorCommand(ctx.simulatorPath, fileName, argTemplate);
     return plan;

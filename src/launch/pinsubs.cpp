@@ -9,26 +9,16 @@
 
 namespace ludora {
 
-QString FileNamePart(const QString& path)
-{
-    return pathNamePart(path);
-}
-
-QString FolderPart(const QString& path)
-{
-    return pathFolderPart(path);
-}
-
 QString tableBaseName(const QString& fileName)
 {
     if (fileName.isEmpty())
         return {};
-    return FileNamePart(fileName.left(std::max<qsizetype>(fileName.size() - 4, 0)));
+    return pathNamePart(fileName.left(std::max<qsizetype>(fileName.size() - 4, 0)));
 }
 
 QString tableFolder(const QString& fileName)
 {
-    return fileName.isEmpty() ? QString() : FolderPart(fileName);
+    return fileName.isEmpty() ? QString() : pathFolderPart(fileName);
 }
 
 QString busyWindowTitle(const QString& baseName)

@@ -7,15 +7,7 @@ namespace ludora {
 struct AppContext;
 struct DbError;
 
-// Path parts of a stored table path (catalogue/pathparts.h): a path holding "/"
-// splits only at "/", one written on Windows at "\".
-
-// The text after the last separator: the whole path when it holds none, empty
-// when it ends with one. Empty for a path that is blank.
-QString FileNamePart(const QString& path);
-// The path without its FileNamePart, so it keeps its final separator; empty when
-// the path holds no separator or is blank.
-QString FolderPart(const QString& path);
+// Stored table paths are split by catalogue/pathparts.h.
 
 // The table's name as the simulator shows it in its window titles: the file name
 // without its last four characters (".vpt"), taken after the last separator.

@@ -52,7 +52,6 @@ public:
     }
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
 
 private:
     int m_fd;

@@ -2,7 +2,6 @@
 
 #include "core/settingsstore.h"
 #include "core/usersettings.h"
-#include "catalogue/statements.h"
 #include "catalogue/cataloguedatabase.h"
 
 #include <QDir>
@@ -107,11 +106,6 @@ QString desktopTrashFolder()
     return data.isEmpty() ? QString() : QDir::cleanPath(data + QStringLiteral("/Trash"));
 }
 
-std::optional<bool> FileInCatalogue(CatalogueDatabase& db, const QString& path, DbError* error)
-{
-    return statements::isFileCatalogued(db, path, error);
-}
-
 QString scanFolderFromChooser(const QString& answer)
 {
     QString chosen = answer;
@@ -150,11 +144,6 @@ bool hasTableExtension(const QString& name, const QStringList& extensions)
     return false;
 }
 
-bool isPassedOverFolder(const QString& folderPath)
-{
-    return isPassedOverFolder(folderPath, desktopTrashFolder());
-}
-
 QString folderWithSeparator(const QString& dirPath)
 {
     // Folder names on this platform may begin or end with blanks, so the path is
@@ -170,11 +159,6 @@ bool folderIdentity(const QString& path, quint64* device, quint64* inode)
     *device = quint64(st.st_dev);
     *inode = quint64(st.st_ino);
     return true;
-}
-
-FolderListing listFolder(const QString& dirPath, const QString& fileSpec, const QStringList& extensions)
-{
-    return listFolder(dirPath, fileSpec, extensions, desktopTrashFolder());
 }
 
 FolderListing listFolder(const QString& dirPath, const QString& fileSpec, const QStringList& extensions,

@@ -11,10 +11,6 @@ class CatalogueDatabase;
 class SettingsStore;
 struct DbError;
 
-// True when Tables holds a row whose FileName is exactly path. Empty with the
-// error when the catalogue refused the query.
-std::optional<bool> FileInCatalogue(CatalogueDatabase& db, const QString& path, DbError* error = nullptr);
-
 // The folder the scan's chooser answered, without a final separator (the scan
 // adds its own); empty when the user cancelled.
 QString scanFolderFromChooser(const QString& answer);
@@ -30,10 +26,6 @@ void setVpxScanEnabled(SettingsStore& settings, bool enabled);
 // Whether a file name ends in one of the endings, in any letter case.
 bool hasTableExtension(const QString& name, const QStringList& extensions);
 
-// Folders whose files the scan passes over: a path containing "RECYCLER" (any
-// letter case, Windows' recycle bin) or lying in the desktop's trash
-// ($XDG_DATA_HOME/Trash, or .Trash and .Trash-UID folders on other drives).
-bool isPassedOverFolder(const QString& folderPath);
 // The desktop's trash folder ($XDG_DATA_HOME/Trash), cleaned; empty when unknown.
 QString desktopTrashFolder();
 
@@ -53,10 +45,11 @@ struct FolderListing {
 // The folder's path as the scan joins names to it: with one final "/".
 QString folderWithSeparator(const QString& dirPath);
 // Lists dirPath (not its subfolders) for entries matching fileSpec ("*.*" is all).
-// Folders whose names begin with "." are left out, and so is the trash; files
-// count only when their folder is not passed over.
-FolderListing listFolder(const QString& dirPath, const QString& fileSpec, const QStringList& extensions);
-// The same with the trash folder (desktopTrashFolder()) looked up once by the caller.
+// Folders whose names begin with "." are left out, and so is the trash (trash:
+// desktopTrashFolder(), looked up once by the caller); files count only when
+// their folder is not passed over: a path containing "RECYCLER" (any letter
+// case, Windows' recycle bin) or lying in the desktop's trash (trash, or .Trash
+// and .Trash-UID folders on other drives).
 FolderListing listFolder(const QString& dirPath, const QString& fileSpec, const QStringList& extensions,
                          const QString& trash);
 // The device and inode of a folder, to recognise one reached again through a link.

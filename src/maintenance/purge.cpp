@@ -11,8 +11,8 @@ std::optional<QList<CataloguedFile>> cataloguedFiles(CatalogueDatabase& db, DbEr
     QList<CataloguedFile> files;
     const bool walked = statements::forEachCataloguedFile(
         db,
-        [&](const CatalogueRow& row) {
-            files.append({row.value(0).toLongLong(), row.value(1).toString()});
+        [&](const TableRecord& row) {
+            files.append({row.id(), row.text(TableColumn::FileName)});
             return true;
         },
         error);

@@ -16,19 +16,11 @@ QString withoutFinalSeparator(const QString& folder)
     return !folder.isEmpty() && isPathSeparator(folder, folder.back()) ? folder.left(folder.size() - 1) : folder;
 }
 
-// A drive letter, or backslashes without any slash: a folder written on Windows.
-bool isWindowsFolder(const QString& folder)
-{
-    if (folder.size() >= 2 && folder[0].isLetter() && folder[1] == QLatin1Char(':'))
-        return true;
-    return folder.contains(QLatin1Char('\\')) && !folder.contains(QLatin1Char('/'));
-}
-
 QString withFinalSeparator(const QString& folder)
 {
     if (!folder.isEmpty() && isPathSeparator(folder, folder.back()))
         return folder;
-    return folder + (isWindowsFolder(folder) ? QLatin1Char('\\') : QLatin1Char('/'));
+    return folder + (isWindowsPath(folder) ? QLatin1Char('\\') : QLatin1Char('/'));
 }
 
 } // namespace
@@ -52,15 +44,15 @@ QString pathTypeTag(PathType type)
     return {};
 }
 
-QString pathTypeColumn(PathType type)
+TableColumn pathTypeColumn(PathType type)
 {
     switch (type) {
-    case PathType::Table: return QStringLiteral("FileName");
-    case PathType::Picture: return QStringLiteral("ImageFile");
-    case PathType::Flyer: return QStringLiteral("FlyerFile");
-    case PathType::Rules: return QStringLiteral("RulesFile");
+    case PathType::Table: return TableColumn::FileName;
+    case PathType::Picture: return TableColumn::ImageFile;
+    case PathType::Flyer: return TableColumn::FlyerFile;
+    case PathType::Rules: return TableColumn::RulesFile;
     }
-    return {};
+    return TableColumn::FileName;
 }
 
 Qt::CaseSensitivity platformPathCaseSensitivity()
@@ -75,12 +67,12 @@ Qt::CaseSensitivity platformPathCaseSensitivity()
 std::optional<ResetPathsResult> ResetPaths(CatalogueDatabase& db, PathType type, const QString& existing,
                                            const QString& newFolder, DbError* error, Qt::CaseSensitivity cs)
 {
-    const QString column = pathTypeColumn(type); // from the fixed list above
+    const TableColumn column = pathTypeColumn(type);
     const QString from = withoutFinalSeparator(existing);
     // A Linux folder given relative to where the command runs ("lt") is stored as
     // the folder it names now, not as a path that later resolves somewhere else.
     QString target = newFolder.trimmed();
-    if (!isWindowsFolder(target) && QDir::isRelativePath(target))
+    if (!isWindowsPath(target) && QDir::isRelativePath(target))
         target = QDir::cleanPath(QDir::current().absoluteFilePath(target));
     const QString to = withFinalSeparator(target);
 
@@ -93,19 +85,18 @@ std::optional<ResetPathsResult> ResetPaths(CatalogueDatabase& db, PathType type,
     QList<QPair<qint64, QString>> moves;
     const bool walked = statements::forEachPathIn(
         db, column,
-        [&](const CatalogueRow& row) {
+        [&](const TableRecord& row) {
             ++rows;
-            const QVariant value = row.value(1);
+            const QVariant value = row.value(column);
             if (value.isNull())
                 return true;
             const QString path = value.toString();
             const QString folder = pathFolderPart(path);
             // A path without any folder never matches, not even an empty existing folder.
             // Paths written on Windows name folders of a file system that ignores case.
-            const Qt::CaseSensitivity rowCs =
-                isWindowsFolder(folder) && isWindowsFolder(from) ? Qt::CaseInsensitive : cs;
+            const Qt::CaseSensitivity rowCs = isWindowsPath(folder) && isWindowsPath(from) ? Qt::CaseInsensitive : cs;
             if (!folder.isEmpty() && withoutFinalSeparator(folder).compare(from, rowCs) == 0)
-                moves.append({row.value(0).toLongLong(), to + pathNamePart(path)});
+                moves.append({row.id(), to + pathNamePart(path)});
             return true;
         },
         error);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/pathparts.h"
+#include "catalogue/tablerecord.h"
 
 #include <QString>
 #include <optional>
@@ -17,7 +18,7 @@ enum class PathType { Table, Picture, Flyer, Rules };
 std::optional<PathType> pathTypeFromTag(const QString& tag);
 QString pathTypeTag(PathType type);
 // FileName, ImageFile, FlyerFile, RulesFile.
-QString pathTypeColumn(PathType type);
+TableColumn pathTypeColumn(PathType type);
 
 // Stored paths are split by catalogue/pathparts.h (pathNamePart, pathFolderPart).
 

@@ -344,7 +344,6 @@ bool TableScanner::insertRow(const Event& e, const QString& name, const BulkUpda
 
 std::optional<bool> TableScanner::isCatalogued(const QString& path, QString* failure)
 {
-    // The same question as FileInCatalogue.
     DbError error;
     const std::optional<bool> any = statements::isFileCatalogued(m_db, path, &error);
     if (!any)

@@ -76,7 +76,7 @@ void CrcUpdater::start()
             this, [this] { end(Outcome::Failed); }, Qt::QueuedConnection);
         return;
     }
-    m_total = rows->rowCount();
+    m_total = int(rows->size());
 
     struct Row {
         qint64 id;
@@ -84,9 +84,9 @@ void CrcUpdater::start()
         QString displayName;
     };
     QList<Row> list;
-    list.reserve(rows->rowCount());
-    for (int r = 0; r < rows->rowCount(); ++r)
-        list.append({rows->value(r, 0).toLongLong(), rows->value(r, 1), rows->value(r, 2).toString()});
+    list.reserve(rows->size());
+    for (const TableRecord& row : *rows)
+        list.append({row.id(), row.value(TableColumn::FileName), row.text(TableColumn::DisplayName)});
 
     auto stop = m_stop;
     const auto hook = m_fileHook;

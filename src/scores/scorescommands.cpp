@@ -76,12 +76,12 @@ int runTables(CliContext& cli, NvMapLibrary& maps, bool json)
             cli.err << "ludora scores: " << error.description << Qt::endl;
             return CliFailed;
         }
-        if (rows->rowCount() == 0) {
+        if (rows->isEmpty()) {
             cli.err << "ludora scores: no table has the ID " << id << Qt::endl;
             allFound = false;
             continue;
         }
-        const QString file = rows->value(0, QStringLiteral("FileName")).toString();
+        const QString file = rows->first().text(TableColumn::FileName);
         TableScores t = scoresOfTable(file, maps);
         if (t.state != TableScores::State::Scores && t.scores.error.isEmpty())
             t.scores.error = t.reason;
@@ -91,7 +91,7 @@ int runTables(CliContext& cli, NvMapLibrary& maps, bool json)
             object.insert(object.indexOf('{') + 1, "\n        \"id\": " + QByteArray::number(id) + ",");
             objects << object;
         } else {
-            cli.out << id << "  " << terminalText(rows->value(0, QStringLiteral("DisplayName")).toString()) << '\n';
+            cli.out << id << "  " << terminalText(rows->first().text(TableColumn::DisplayName)) << '\n';
             cli.out << (t.state == TableScores::State::Scores ? scoresText(t.scores)
                                                               : QStringLiteral("  ") + terminalText(t.reason) + u'\n');
         }

@@ -39,28 +39,29 @@ int applyVpsChoices(CatalogueDatabase& db, const VpsDatabase& vps, const QList<V
         const auto current = statements::vpsFieldsById(db, choice.rowId, error);
         if (!current)
             return -1; // the transaction rolls back
-        if (current->rowCount() == 0)
+        if (current->isEmpty())
             continue; // the row went away meanwhile
+        const TableRecord& row = current->first();
 
-        QList<QPair<QString, QVariant>> columns;
-        auto set = [&](const QString& column, const QVariant& value) {
-            const QVariant old = current->value(0, column);
+        QList<ColumnValue> columns;
+        auto set = [&](TableColumn column, const QVariant& value) {
+            const QVariant& old = row.value(column);
             if (old.isNull() != value.isNull() || old.toString() != value.toString())
                 columns.append({column, value});
         };
-        auto fill = [&](const QString& column, const QString& value) {
+        auto fill = [&](TableColumn column, const QString& value) {
             if (value.isEmpty())
                 return;
-            if (overwrite || isEmptyValue(current->value(0, column)))
+            if (overwrite || isEmptyValue(row.value(column)))
                 set(column, value);
         };
-        set(QStringLiteral("VPSGameID"), game->id);
-        set(QStringLiteral("VPSTableID"), textOrNull(release ? release->id : QString()));
-        fill(QStringLiteral("Company"), game->manufacturer);
-        fill(QStringLiteral("Year"), game->year > 0 ? QString::number(game->year) : QString());
+        set(TableColumn::VPSGameID, game->id);
+        set(TableColumn::VPSTableID, textOrNull(release ? release->id : QString()));
+        fill(TableColumn::Company, game->manufacturer);
+        fill(TableColumn::Year, game->year > 0 ? QString::number(game->year) : QString());
         if (release) {
-            fill(QStringLiteral("Author"), release->authorsText());
-            fill(QStringLiteral("Version"), release->version);
+            fill(TableColumn::Author, release->authorsText());
+            fill(TableColumn::Version, release->version);
         }
         if (columns.isEmpty())
             continue;

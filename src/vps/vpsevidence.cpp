@@ -14,15 +14,15 @@ std::optional<QList<VpsEvidence>> readCatalogueEvidence(CatalogueDatabase& db, T
     QList<VpsEvidence> rows;
     const bool ok = statements::forEachVpsEvidence(
         db,
-        [&](const CatalogueRow& q) {
+        [&](const TableRecord& q) {
             VpsEvidence e;
-            e.id = q.value(0).toLongLong();
-            e.displayName = q.value(1).toString();
-            e.fileName = q.value(2).toString();
-            e.author = q.value(3).toString();
-            e.company = q.value(4).toString();
-            e.year = q.value(5).toString();
-            e.version = q.value(6).toString();
+            e.id = q.id();
+            e.displayName = q.text(TableColumn::DisplayName);
+            e.fileName = q.text(TableColumn::FileName);
+            e.author = q.text(TableColumn::Author);
+            e.company = q.text(TableColumn::Company);
+            e.year = q.text(TableColumn::Year);
+            e.version = q.text(TableColumn::Version);
             rows.append(std::move(e));
             return true;
         },

@@ -1,5 +1,7 @@
 #include "vps/vpsnames.h"
 
+#include "catalogue/pathparts.h"
+
 #include <QRegularExpression>
 
 namespace ludora {
@@ -79,9 +81,7 @@ QString vpsNormalVersion(const QString& version)
 
 QString vpsFileBaseName(const QString& path, QString* ext)
 {
-    // A path written on Windows splits at "\", one written here at "/".
-    const qsizetype slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-    QString name = path.mid(slash + 1);
+    QString name = pathNamePart(path);
     static const QRegularExpression extension(QStringLiteral("\\.(vpx|vpt|fpt|fp|vp9|directb2s|zip|rar|7z)$"),
                                               QRegularExpression::CaseInsensitiveOption);
     const auto m = extension.match(name);

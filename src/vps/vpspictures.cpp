@@ -29,10 +29,10 @@ QList<VpsPictureJob> vpsPictureJobs(
     QList<VpsPictureJob> jobs;
     statements::forEachTableWantingPicture(
         db,
-        [&](const CatalogueRow& q) {
-            const QString url = imageUrlOf(q.value(2).toString(), q.value(3).toString()).trimmed();
+        [&](const TableRecord& q) {
+            const QString url = imageUrlOf(q.text(TableColumn::VPSGameID), q.text(TableColumn::VPSTableID)).trimmed();
             if (!url.isEmpty())
-                jobs.append({q.value(0).toLongLong(), q.value(1).toString(), QUrl(url)});
+                jobs.append({q.id(), q.text(TableColumn::FileName), QUrl(url)});
             return true;
         },
         error);

@@ -124,12 +124,12 @@ std::optional<QList<VpsUpdate>> findVpsUpdates(CatalogueDatabase& db, const VpsD
     QList<VpsUpdate> updates;
     const bool ok = statements::forEachVpsLinkedTable(
         db,
-        [&](const CatalogueRow& q) {
-            auto u = findVpsUpdate(vps, q.value(4).toString(), q.value(5).toString());
+        [&](const TableRecord& q) {
+            auto u = findVpsUpdate(vps, q.text(TableColumn::VPSGameID), q.text(TableColumn::VPSTableID));
             if (u) {
-                u->rowId = q.value(0).toLongLong();
-                u->displayName = q.value(1).toString();
-                u->fileName = q.value(2).toString();
+                u->rowId = q.id();
+                u->displayName = q.text(TableColumn::DisplayName);
+                u->fileName = q.text(TableColumn::FileName);
                 updates.append(*u);
             }
             return true;

@@ -15,8 +15,9 @@ namespace {
 
 // The column each of bulkUpdateStreams() is copied into, in that list's order
 // (TableName, AuthorName, TableRules, TableVersion, TableBlurb, CompanyName, CompanyYear).
-constexpr const char* kMapping[] = {
-    "DisplayName", "Author", "RulesText", "Version", "Notes", "Company", "Year",
+constexpr TableColumn kMapping[] = {
+    TableColumn::DisplayName, TableColumn::Author,  TableColumn::RulesText, TableColumn::Version,
+    TableColumn::Notes,       TableColumn::Company, TableColumn::Year,
 };
 
 void setError(DbError* error, int number, const QString& description)
@@ -29,10 +30,10 @@ void setError(DbError* error, int number, const QString& description)
 
 // The row's texts: read ahead by the scan, or from its file (one open for the
 // test and all seven streams).
-BulkUpdateTexts textsOf(const TableInfoReadAhead* readAhead, const QVariant& id, const QString& fileName)
+BulkUpdateTexts textsOf(const TableInfoReadAhead* readAhead, qint64 id, const QString& fileName)
 {
     if (readAhead)
-        if (const BulkUpdateTexts* known = readAhead->find(id.toLongLong(), fileName))
+        if (const BulkUpdateTexts* known = readAhead->find(id, fileName))
             return *known;
     return readBulkUpdateTexts(TableInfoFile(fileName));
 }
@@ -59,9 +60,7 @@ int updatePass(AppContext& ctx, const QList<qint64>* ids, const TableInfoReadAhe
             return -1;
     }
 
-    QStringList columns;
-    for (const char* column : kMapping)
-        columns << QLatin1String(column);
+    const QList<TableColumn> columns(std::begin(kMapping), std::end(kMapping));
     if (ids && ids->isEmpty())
         return 0;
 
@@ -74,10 +73,11 @@ int updatePass(AppContext& ctx, const QList<qint64>* ids, const TableInfoReadAhe
         others.reserve(ids->size());
         const bool walked = statements::forEachFileOfIds(
             db, *ids,
-            [&](const CatalogueRow& row) {
-                const qint64 id = row.integer(0);
+            [&](const TableRecord& row) {
+                const qint64 id = row.id();
                 bool changedRow = false;
-                if (!row.isNull(1) && readAhead->wasApplied(id, row.text(1), &changedRow)) {
+                if (!row.isNull(TableColumn::FileName)
+                    && readAhead->wasApplied(id, row.text(TableColumn::FileName), &changedRow)) {
                     ++applied;
                     changed += changedRow ? 1 : 0;
                 } else {
@@ -90,13 +90,13 @@ int updatePass(AppContext& ctx, const QList<qint64>* ids, const TableInfoReadAhe
             return -1;
         ids = &others;
     }
-    std::optional<RowSet> rows;
+    std::optional<QList<TableRecord>> rows;
     if (!ids || !ids->isEmpty()) {
         rows = statements::tableInfoRows(db, columns, ids, error);
         if (!rows)
             return -1;
     }
-    const int fromFiles = rows ? rows->rowCount() : 0;
+    const int fromFiles = rows ? int(rows->size()) : 0;
     const int total = applied + fromFiles;
     if (total == 0)
         return 0;
@@ -115,16 +115,16 @@ int updatePass(AppContext& ctx, const QList<qint64>* ids, const TableInfoReadAhe
     for (int r = 0; r < fromFiles; ++r) {
         if (progress)
             progress(applied + r, total);
-        const QVariant fileName = rows->value(r, 1);
-        if (fileName.isNull())
+        const TableRecord& row = rows->at(r);
+        if (row.isNull(TableColumn::FileName))
             continue;
-        const BulkUpdateTexts texts = textsOf(readAhead, rows->value(r, 0), fileName.toString());
+        const BulkUpdateTexts texts = textsOf(readAhead, row.id(), row.text(TableColumn::FileName));
         if (!texts.hasTableInfo)
             continue;
         bool differs = false;
         for (int m = 0; m < int(std::size(kMapping)); ++m) {
             const QString text = bulkUpdateText(texts.texts[size_t(m)]);
-            const QVariant current = rows->value(r, 2 + m);
+            const QVariant& current = row.value(kMapping[m]);
             if (text.isEmpty() || (!current.isNull() && current.toString() == text)) {
                 write.bindNull(m);
                 continue;
@@ -134,7 +134,7 @@ int updatePass(AppContext& ctx, const QList<qint64>* ids, const TableInfoReadAhe
         }
         if (!differs)
             continue;
-        write.bind(int(std::size(kMapping)), rows->value(r, 0));
+        write.bind(int(std::size(kMapping)), row.id());
         int affected = 0;
         if (!write.run(error, &affected))
             return -1; // the transaction rolls back

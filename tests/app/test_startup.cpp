@@ -1,4 +1,5 @@
 #include "core/appcontext.h"
+#include "catalogue/cataloguesql.h"
 #include "core/settingsstore.h"
 #include "app/startup.h"
 #include "catalogue/cataloguedatabase.h"
@@ -22,7 +23,7 @@ namespace {
 
 QStringList columnsOf(CatalogueDatabase& db)
 {
-    const auto rows = db.query(QStringLiteral("PRAGMA table_info(Tables)"));
+    const auto rows = CatalogueSql::query(db, QStringLiteral("PRAGMA table_info(Tables)"));
     QStringList names;
     for (int r = 0; rows && r < rows->rowCount(); ++r)
         names << rows->value(r, QStringLiteral("name")).toString();
@@ -32,9 +33,10 @@ QStringList columnsOf(CatalogueDatabase& db)
 // The twelve installed columns and one row, as the Windows program was installed.
 bool writeInstalledCatalogue(const QString& file)
 {
-    CatalogueDatabase setup(QStringLiteral("installed"));
+    CatalogueDatabase setup;
     return setup.open(file, nullptr, true) && createInstalledCatalogue(setup)
-        && setup.execute(QStringLiteral("INSERT INTO Tables (DisplayName, FileName) VALUES ('Gorgar', '/t/g.vpt')"));
+        && CatalogueSql::execute(
+               setup, QStringLiteral("INSERT INTO Tables (DisplayName, FileName) VALUES ('Gorgar', '/t/g.vpt')"));
 }
 
 // SQLite's header says WAL (2) or the rollback journal (1) in bytes 18 and 19.
@@ -57,19 +59,20 @@ private Q_SLOTS:
         TestEnvironment env(false);
         const QString file = env.path(QStringLiteral("pinball.mdb"));
         {
-            CatalogueDatabase setup(QStringLiteral("setup"));
+            CatalogueDatabase setup;
             QVERIFY(setup.open(file, nullptr, true));
             QVERIFY(createInstalledCatalogue(setup));
-            QVERIFY(setup.execute(QStringLiteral("INSERT INTO Tables (DisplayName, FileName, Author) VALUES (?,?,?)"),
-                                  {QStringLiteral("Firepower"), QStringLiteral("/t/fp.vpt"), QStringLiteral("Sam")}));
-            QVERIFY(setup.execute(QStringLiteral("INSERT INTO Tables (DisplayName) VALUES ('Gorgar')")));
+            QVERIFY(CatalogueSql::execute(
+                setup, QStringLiteral("INSERT INTO Tables (DisplayName, FileName, Author) VALUES (?,?,?)"),
+                {QStringLiteral("Firepower"), QStringLiteral("/t/fp.vpt"), QStringLiteral("Sam")}));
+            QVERIFY(CatalogueSql::execute(setup, QStringLiteral("INSERT INTO Tables (DisplayName) VALUES ('Gorgar')")));
         }
-        CatalogueDatabase db(QStringLiteral("upgrade"));
+        CatalogueDatabase db;
         StartupFailure failure;
         QVERIFY2(runStartup(env.ctx, db, *env.settings, false, &failure), qPrintable(failure.message));
         QCOMPARE(columnsOf(db), tablesColumns());
 
-        const auto rows = db.query(QStringLiteral("SELECT * FROM Tables ORDER BY ID"));
+        const auto rows = CatalogueSql::query(db, QStringLiteral("SELECT * FROM Tables ORDER BY ID"));
         QVERIFY(rows);
         QCOMPARE(rows->rowCount(), 2);
         for (int r = 0; r < 2; ++r) {
@@ -80,9 +83,9 @@ private Q_SLOTS:
         QCOMPARE(rows->value(0, QStringLiteral("FileName")).toString(), QStringLiteral("/t/fp.vpt"));
 
         // A later insert that names no count gets 0; the yes/no columns are false.
-        QVERIFY(db.execute(QStringLiteral("INSERT INTO Tables (DisplayName) VALUES ('New')")));
-        const auto added =
-            db.query(QStringLiteral("SELECT TimesPlayed, PinMame, Favorite FROM Tables WHERE DisplayName = 'New'"));
+        QVERIFY(CatalogueSql::execute(db, QStringLiteral("INSERT INTO Tables (DisplayName) VALUES ('New')")));
+        const auto added = CatalogueSql::query(
+            db, QStringLiteral("SELECT TimesPlayed, PinMame, Favorite FROM Tables WHERE DisplayName = 'New'"));
         QCOMPARE(added->value(0, 0).toInt(), 0);
         QCOMPARE(added->value(0, 1).toInt(), 0);
         QCOMPARE(added->value(0, 2).toInt(), 0);
@@ -94,12 +97,12 @@ private Q_SLOTS:
         env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("A")},
                          {QStringLiteral("DateAdded"), QStringLiteral("2001-01-01 00:00:00")}});
         env.db->close();
-        CatalogueDatabase db(QStringLiteral("current"));
+        CatalogueDatabase db;
         StartupFailure failure;
         QVERIFY(runStartup(env.ctx, db, *env.settings, false, &failure));
         QVERIFY(failure.message.isEmpty());
         QCOMPARE(columnsOf(db), tablesColumns());
-        const auto rows = db.query(QStringLiteral("SELECT DateAdded FROM Tables"));
+        const auto rows = CatalogueSql::query(db, QStringLiteral("SELECT DateAdded FROM Tables"));
         QCOMPARE(rows->value(0, 0).toString(), QStringLiteral("2001-01-01 00:00:00"));
     }
 
@@ -107,7 +110,7 @@ private Q_SLOTS:
     {
         TestEnvironment env(false);
         env.ctx.dataFolder = env.path(QStringLiteral("data/ludora"));
-        CatalogueDatabase db(QStringLiteral("first"));
+        CatalogueDatabase db;
         StartupFailure failure;
         QVERIFY2(runStartup(env.ctx, db, *env.settings, true, &failure), qPrintable(failure.message));
         QVERIFY(QFile::exists(env.path(QStringLiteral("data/ludora/pinball.mdb"))));
@@ -147,13 +150,14 @@ private Q_SLOTS:
         if (!original.isEmpty() || setup == QLatin1String("zero-bytes"))
             env.writeFile(QStringLiteral("pinball.mdb"), original);
         if (setup == QLatin1String("empty-sqlite")) {
-            CatalogueDatabase other(QStringLiteral("other"));
+            CatalogueDatabase other;
             QVERIFY(other.open(env.path(QStringLiteral("pinball.mdb")), nullptr, true));
-            QVERIFY(other.execute(QStringLiteral("CREATE TABLE Something (x)")));
-            QVERIFY(other.execute(QStringLiteral("PRAGMA journal_mode=DELETE"))); // as another program left it
+            QVERIFY(CatalogueSql::execute(other, QStringLiteral("CREATE TABLE Something (x)")));
+            QVERIFY(CatalogueSql::execute(other,
+                                          QStringLiteral("PRAGMA journal_mode=DELETE"))); // as another program left it
         }
 
-        CatalogueDatabase db(QStringLiteral("refuse"));
+        CatalogueDatabase db;
         StartupFailure failure;
         QVERIFY(!runStartup(env.ctx, db, *env.settings, false, &failure));
         QVERIFY2(failure.message.contains(expectedPart), qPrintable(failure.message));
@@ -188,11 +192,12 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         TestEnvironment env;
         const qint64 id = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("A")}});
-        QVERIFY(env.db->execute(QStringLiteral("UPDATE Tables SET DateAdded = ? WHERE ID = ?"), {stored, id}));
+        QVERIFY(CatalogueSql::execute(*env.db, QStringLiteral("UPDATE Tables SET DateAdded = ? WHERE ID = ?"),
+                                      {stored, id}));
         env.db->close();
-        CatalogueDatabase db(QStringLiteral("backfill"));
+        CatalogueDatabase db;
         QVERIFY(runStartup(env.ctx, db, *env.settings, false, nullptr));
-        const auto rows = db.query(QStringLiteral("SELECT DateAdded FROM Tables WHERE ID = ?"), {id});
+        const auto rows = CatalogueSql::query(db, QStringLiteral("SELECT DateAdded FROM Tables WHERE ID = ?"), {id});
         QCOMPARE(rows->value(0, 0).toString(), expected);
     }
 
@@ -238,7 +243,7 @@ private Q_SLOTS:
                      qPrintable(out));
             q.close();
         }
-        CatalogueDatabase db(QStringLiteral("after"));
+        CatalogueDatabase db;
         QVERIFY(db.open(file));
         QCOMPARE(columnsOf(db), tablesColumns());
     }
@@ -250,12 +255,12 @@ private Q_SLOTS:
         TestEnvironment env(false);
         const QString file = env.path(QStringLiteral("pinball.mdb"));
         QVERIFY(writeInstalledCatalogue(file));
-        CatalogueDatabase other(QStringLiteral("other-copy"));
+        CatalogueDatabase other;
         QVERIFY(other.open(file));
         QVERIFY(other.beginTransaction());
-        QVERIFY(other.execute(QStringLiteral("INSERT INTO Tables (DisplayName) VALUES ('Meanwhile')")));
+        QVERIFY(CatalogueSql::execute(other, QStringLiteral("INSERT INTO Tables (DisplayName) VALUES ('Meanwhile')")));
         QStringList told;
-        CatalogueDatabase db(QStringLiteral("window"));
+        CatalogueDatabase db;
         StartupFailure failure;
         QVERIFY(runStartup(env.ctx, db, *env.settings, false, &failure, [&](const QString& message) {
             told << message;
@@ -266,7 +271,8 @@ private Q_SLOTS:
         QVERIFY2(told.first().startsWith(QLatin1String("Another copy of Ludora is writing to the catalogue")),
                  qPrintable(told.first()));
         QCOMPARE(columnsOf(db), tablesColumns());
-        const auto rows = db.query(QStringLiteral("SELECT count(*) FROM Tables WHERE datetime(DateAdded) IS NOT NULL"));
+        const auto rows = CatalogueSql::query(
+            db, QStringLiteral("SELECT count(*) FROM Tables WHERE datetime(DateAdded) IS NOT NULL"));
         QCOMPARE(rows->value(0, 0).toInt(), 2);
     }
 
@@ -278,7 +284,7 @@ private Q_SLOTS:
         env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Firepower")},
                          {QStringLiteral("DateAdded"), QStringLiteral("2001-01-01 00:00:00")}});
         QVERIFY(env.db->beginTransaction());
-        QVERIFY(env.db->execute(QStringLiteral("UPDATE Tables SET TimesPlayed = 9")));
+        QVERIFY(CatalogueSql::execute(*env.db, QStringLiteral("UPDATE Tables SET TimesPlayed = 9")));
         const LudoraRun r = runLudora(env, {QStringLiteral("list")});
         QCOMPARE(r.exitCode, 0);
         QVERIFY2(r.out.contains(QLatin1String("Firepower")), qPrintable(r.out));
@@ -298,7 +304,7 @@ private Q_SLOTS:
             // Bring it up to date first, as the owner's own start would.
             TestEnvironment owner(false);
             owner.ctx.dataFolder = folder;
-            CatalogueDatabase db(QStringLiteral("owner"));
+            CatalogueDatabase db;
             QVERIFY(runStartup(owner.ctx, db, *owner.settings, false, nullptr));
         }
         QFile::remove(folder + QStringLiteral("/pinball.mdb-wal"));
@@ -342,7 +348,7 @@ private Q_SLOTS:
         TestEnvironment env;
         env.settings->write(QStringLiteral("VPEXE"), QStringLiteral("/opt/vpx/VPinballX"));
         env.db->close();
-        CatalogueDatabase db(QStringLiteral("state"));
+        CatalogueDatabase db;
         QVERIFY(runStartup(env.ctx, db, *env.settings, false, nullptr));
         QCOMPARE(env.ctx.simulatorPath, QStringLiteral("/opt/vpx/VPinballX"));
         QCOMPARE(env.ctx.playColours[1], (Rgb{255, 255, 0}));

@@ -1,4 +1,5 @@
 #include "browser/ui/detailspanel.h"
+#include "catalogue/cataloguesql.h"
 #include "support/fakedetailshost.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
@@ -289,7 +290,7 @@ void TestDetailsEditing::refusedWrites()
         const char* sql = command == QLatin1String("delete")
             ? "CREATE TRIGGER refuse BEFORE DELETE ON Tables BEGIN SELECT RAISE(ABORT, 'catalogue is read-only'); END"
             : "CREATE TRIGGER refuse BEFORE UPDATE ON Tables BEGIN SELECT RAISE(ABORT, 'catalogue is read-only'); END";
-        QVERIFY(f.env.db->execute(QLatin1String(sql)));
+        QVERIFY(CatalogueSql::execute(*f.env.db, QLatin1String(sql)));
     }
     f.panel->setDetailText(4, QStringLiteral("Typed Author"));
     f.panel->setDetailText(12, QStringLiteral("typed rules"));
@@ -361,7 +362,7 @@ void TestDetailsEditing::deleteTable()
     QFETCH(bool, yes);
     Fixture f;
     const QString tableFile = f.env.writeFile(QStringLiteral("tables/keep.vpt"), "vpt");
-    QVERIFY(f.env.db->execute(QStringLiteral("UPDATE Tables SET FileName = ?"), {tableFile}));
+    QVERIFY(CatalogueSql::execute(*f.env.db, QStringLiteral("UPDATE Tables SET FileName = ?"), {tableFile}));
     f.env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Other")},
                        {QStringLiteral("FileName"), QStringLiteral("/tables/other.vpt")}});
     f.host.onGo = [&] { f.panel->ClearDetails(); };
@@ -481,8 +482,8 @@ void TestDetailsEditing::pictureChoosers()
     QFETCH(QString, title);
     QFETCH(bool, cancelled);
     Fixture f;
-    QVERIFY(f.env.db->execute(
-        QStringLiteral("UPDATE Tables SET ImageFile = ?, FlyerFile = ?, RulesFile = ?"),
+    QVERIFY(CatalogueSql::execute(
+        *f.env.db, QStringLiteral("UPDATE Tables SET ImageFile = ?, FlyerFile = ?, RulesFile = ?"),
         {QStringLiteral("/old/image.jpg"), QStringLiteral("/old/flyer.jpg"), QStringLiteral("/old/rules.gif")}));
     f.panel->ShowDetails(f.table);
     const QString before = f.panel->detailText(box);
@@ -521,7 +522,7 @@ void TestDetailsEditing::toggleFavorites()
     QCOMPARE(f.env.column(twin, QStringLiteral("Favorite")).toInt(), 0);
     QCOMPARE(f.host.icons.last(), QStringLiteral("mame"));
 
-    QVERIFY(f.env.db->execute(QStringLiteral("UPDATE Tables SET PinMame = 0, Favorite = 1")));
+    QVERIFY(CatalogueSql::execute(*f.env.db, QStringLiteral("UPDATE Tables SET PinMame = 0, Favorite = 1")));
     f.panel->ShowDetails(f.table);
     f.panel->mnuAddit_Click();
     QCOMPARE(f.host.icons.last(), QStringLiteral("pinball"));

@@ -1,4 +1,5 @@
 #include "browser/filterkinds.h"
+#include "catalogue/cataloguesql.h"
 #include "catalogue/cataloguedatabase.h"
 #include "catalogue/schema.h"
 #include "core/cli.h"
@@ -49,11 +50,13 @@ void fillFixture(TestEnvironment& env)
 bool fillHandMade(CatalogueDatabase& db, const QString& file)
 {
     if (!db.open(file, nullptr, true)
-        || !db.execute(QStringLiteral("CREATE TABLE Tables (ID INTEGER PRIMARY KEY, DisplayName TEXT, FileName TEXT, "
-                                      "Version TEXT, Author TEXT, Company TEXT, Year TEXT, ImageFile TEXT, "
-                                      "FlyerFile TEXT, Notes TEXT, PinMame, Favorite)")))
+        || !CatalogueSql::execute(
+            db,
+            QStringLiteral("CREATE TABLE Tables (ID INTEGER PRIMARY KEY, DisplayName TEXT, FileName TEXT, "
+                           "Version TEXT, Author TEXT, Company TEXT, Year TEXT, ImageFile TEXT, "
+                           "FlyerFile TEXT, Notes TEXT, PinMame, Favorite)")))
         return false;
-    upgradeSchema(db);
+    applyUpgrade(db, pendingUpgrade(db), QDate::currentDate()); // a new catalogue: no row to date
     const QList<QVariantList> rows = {
         {QStringLiteral("Zz"), QStringLiteral("Williams"), QStringLiteral("Bally"), -1, QStringLiteral("True")},
         {QStringLiteral("Ätna"), QStringLiteral("MÜLLER"), QStringLiteral("Stern"), QStringLiteral("True"), QVariant()},
@@ -62,27 +65,41 @@ bool fillHandMade(CatalogueDatabase& db, const QString& file)
         {QStringLiteral("Bravo"), QStringLiteral("williams"), QStringLiteral("Bally"), 1, QStringLiteral("False")},
     };
     for (const QVariantList& r : rows)
-        if (!db.execute(QStringLiteral("INSERT INTO Tables (DisplayName, Author, Company, PinMame, Favorite) "
-                                       "VALUES (?, ?, ?, ?, ?)"),
-                        r))
+        if (!CatalogueSql::execute(
+                db,
+                QStringLiteral("INSERT INTO Tables (DisplayName, Author, Company, PinMame, Favorite) "
+                               "VALUES (?, ?, ?, ?, ?)"),
+                r))
             return false;
     return true;
 }
 
-QStringList namesFor(TestEnvironment& env, const QString& key, const QString& op, const QString& value)
+// The display names the filter and order pass, in order; the failure's text instead.
+QStringList filteredNames(CatalogueDatabase& db, const QString& key, const QString& op, const QString& value,
+                          const QString& order = QStringLiteral("Table Name"),
+                          const QString& direction = QStringLiteral("Asc"))
 {
     DbError error;
-    const auto st = buildFilterStatement(key, value, op, &error);
-    if (!st)
-        return {QStringLiteral("error: ") + error.description};
-    const auto order = buildOrderClause(QStringLiteral("Table Name"), QStringLiteral("Asc"), &error);
-    const auto rows = env.db->query(st->sql + *order, st->values, &error);
-    if (!rows)
+    const auto filter = tableFilter(key, value, op, &error);
+    const auto sorted = filter ? tableOrder(order, direction, &error) : std::nullopt;
+    if (!filter || !sorted)
         return {QStringLiteral("error: ") + error.description};
     QStringList names;
-    for (int r = 0; r < rows->rowCount(); ++r)
-        names << rows->value(r, QStringLiteral("DisplayName")).toString();
+    const bool walked = statements::forEachFilteredTable(
+        db, *filter, *sorted, {TableColumn::ID, TableColumn::DisplayName},
+        [&names](const TableRecord& row) {
+            names << row.text(TableColumn::DisplayName);
+            return true;
+        },
+        &error);
+    if (!walked)
+        return {QStringLiteral("error: ") + error.description};
     return names;
+}
+
+QStringList namesFor(TestEnvironment& env, const QString& key, const QString& op, const QString& value)
+{
+    return filteredNames(*env.db, key, op, value);
 }
 
 } // namespace
@@ -187,13 +204,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::newRow("name asc") << "Table Name"
                                   << "Asc"
-                                  << " Order By DisplayName COLLATE LUDORA_TEXT Asc, ID Asc";
+                                  << "DisplayName Asc";
         QTest::newRow("times desc") << "Times Played"
                                     << "Desc"
-                                    << " Order By TimesPlayed Desc, ID Asc";
+                                    << "TimesPlayed Desc";
         QTest::newRow("date added") << "Date Added"
                                     << "Asc"
-                                    << " Order By DateAdded Asc, ID Asc";
+                                    << "DateAdded Asc";
         QTest::newRow("typed nonsense") << "Colour; DROP TABLE Tables"
                                         << "Asc"
                                         << "";
@@ -207,8 +224,11 @@ private Q_SLOTS:
         QFETCH(QString, direction);
         QFETCH(QString, expected);
         DbError error;
-        const auto clause = buildOrderClause(order, direction, &error);
-        QCOMPARE(clause.value_or(QString()), expected);
+        const auto sorted = tableOrder(order, direction, &error);
+        const QString got = sorted
+            ? columnName(sorted->column) + (sorted->descending ? QStringLiteral(" Desc") : QStringLiteral(" Asc"))
+            : QString();
+        QCOMPARE(got, expected);
         QCOMPARE(error.isError(), expected.isEmpty());
     }
 
@@ -325,18 +345,9 @@ private Q_SLOTS:
         QFETCH(QString, direction);
         QFETCH(QStringList, expected);
         TestEnvironment env(false);
-        CatalogueDatabase db(QStringLiteral("handmade"));
+        CatalogueDatabase db;
         QVERIFY(fillHandMade(db, env.path(QStringLiteral("pinball.mdb"))));
-        DbError error;
-        const auto st = buildFilterStatement(key, value, op, &error);
-        const auto clause = buildOrderClause(order, direction, &error);
-        QVERIFY(st && clause);
-        const auto rows = db.query(st->sql + *clause, st->values, &error);
-        QVERIFY2(rows, qPrintable(error.description));
-        QStringList names;
-        for (int r = 0; r < rows->rowCount(); ++r)
-            names << rows->value(r, QStringLiteral("DisplayName")).toString();
-        QCOMPARE(names, expected);
+        QCOMPARE(filteredNames(db, key, op, value, order, direction), expected);
     }
 
     // --json (and the tree's icon, through the same isYes) reads a yes/no value as
@@ -344,21 +355,14 @@ private Q_SLOTS:
     void jsonReadsYesNoAsTheFiltersDo()
     {
         TestEnvironment env(false);
-        CatalogueDatabase db(QStringLiteral("handmade"));
+        CatalogueDatabase db;
         QVERIFY(fillHandMade(db, env.path(QStringLiteral("pinball.mdb"))));
-        const auto all = db.query(QStringLiteral("SELECT * FROM Tables"));
+        const auto all = CatalogueSql::query(db, QStringLiteral("SELECT * FROM Tables"));
         QVERIFY(all);
         const QJsonArray listed = QJsonDocument::fromJson(rowsToJson(*all).toUtf8()).array();
         QCOMPARE(listed.size(), 5);
         for (const auto& [key, column] : {std::pair{"PinMame", "PinMame"}, std::pair{"Favorites", "Favorite"}}) {
-            DbError error;
-            const auto st = buildFilterStatement(QString::fromLatin1(key), {}, QStringLiteral("="), &error);
-            QVERIFY(st);
-            const auto selected = db.query(st->sql, st->values);
-            QVERIFY(selected);
-            QStringList names;
-            for (int r = 0; r < selected->rowCount(); ++r)
-                names << selected->value(r, QStringLiteral("DisplayName")).toString();
+            const QStringList names = filteredNames(db, QString::fromLatin1(key), QStringLiteral("="), {});
             for (const QJsonValue& row : listed) {
                 const QJsonObject o = row.toObject();
                 QCOMPARE(o.value(QLatin1String(column)).toBool(), names.contains(o.value(u"DisplayName").toString()));
@@ -370,24 +374,24 @@ private Q_SLOTS:
     void distinctValuesFoldCase()
     {
         TestEnvironment env(false);
-        CatalogueDatabase db(QStringLiteral("handmade"));
+        CatalogueDatabase db;
         QVERIFY(fillHandMade(db, env.path(QStringLiteral("pinball.mdb"))));
-        const auto rows = db.query(distinctValuesStatement(*findFilterKind(QStringLiteral("Author"))));
-        QVERIFY(rows);
-        QCOMPARE(rows->rowCount(), 2); // one Müller, one Williams
-        QCOMPARE(rows->value(0, 0).toString().toLower(), QStringLiteral("müller"));
-        QCOMPARE(rows->value(1, 0).toString().toLower(), QStringLiteral("williams"));
+        const auto values = statements::distinctFilterValues(db, TableColumn::Author);
+        QVERIFY(values);
+        QCOMPARE(values->size(), 2); // one Müller, one Williams
+        QCOMPARE(values->at(0).toString().toLower(), QStringLiteral("müller"));
+        QCOMPARE(values->at(1).toString().toLower(), QStringLiteral("williams"));
     }
 
     void distinctValuesLeaveOutNullAndEmpty()
     {
         TestEnvironment env;
         fillFixture(env);
-        const auto rows = env.db->query(distinctValuesStatement(*findFilterKind(QStringLiteral("Author"))));
+        const auto rows = statements::distinctFilterValues(*env.db, TableColumn::Author);
         QVERIFY(rows);
         QStringList values;
-        for (int r = 0; r < rows->rowCount(); ++r)
-            values << rows->value(r, 0).toString();
+        for (const QVariant& v : *rows)
+            values << v.toString();
         QCOMPARE(values,
                  (QStringList{QStringLiteral("Nordle"), QStringLiteral("O'Brien"), QStringLiteral("Williams")}));
     }

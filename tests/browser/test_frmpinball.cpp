@@ -1,4 +1,5 @@
 #include "browser/ui/detailspanel.h"
+#include "catalogue/cataloguesql.h"
 #include "browser/ui/frmpinball.h"
 #include "ui/smallicons.h"
 #include "browser/ui/cataloguetreemodel.h"
@@ -569,8 +570,8 @@ private Q_SLOTS:
         Fixture f;
         const QString notes = QStringLiteral("one\rtwo\u00a0three\nfour");
         const QString rules = QStringLiteral("a\r\nc\nd");
-        QVERIFY(f.env.db->execute(QStringLiteral("UPDATE Tables SET Notes = ?, RulesText = ? WHERE ID = 1"),
-                                  {notes, rules}));
+        QVERIFY(CatalogueSql::execute(
+            *f.env.db, QStringLiteral("UPDATE Tables SET Notes = ?, RulesText = ? WHERE ID = 1"), {notes, rules}));
         f.env.ctx.simulatorPath = QStringLiteral("/bin/true");
         auto w = f.window();
         w->tvwDB->setCurrentIndex(w->nodeAt(2)); // Fav

@@ -10,20 +10,18 @@ using namespace ludora;
 
 namespace {
 
-// A row of the tree's statement, in TreeRows' column order.
-struct Row {
-    QVariantList values = QVariantList(TreeRows::ColumnCount);
-    QVariant value(int column) const { return values.at(column); }
-    Row& set(TreeRows::Column column, const QVariant& value)
+// A row of the tree's statement.
+struct Row : TableRecord {
+    Row& with(TableColumn column, const QVariant& value)
     {
-        values[column] = value;
+        set(column, value);
         return *this;
     }
 };
 
 Row table(qint64 id, const QString& name, const QString& file)
 {
-    return Row().set(TreeRows::Id, id).set(TreeRows::DisplayName, name).set(TreeRows::FileName, file);
+    return Row().with(TableColumn::ID, id).with(TableColumn::DisplayName, name).with(TableColumn::FileName, file);
 }
 
 } // namespace
@@ -67,22 +65,22 @@ private Q_SLOTS:
     {
         TreeRows rows;
         rows.append(table(7, QStringLiteral("Fav"), QStringLiteral("/t/Fav.vpt"))
-                        .set(TreeRows::Author, QStringLiteral("Pat"))
-                        .set(TreeRows::Company, QStringLiteral("Williams"))
-                        .set(TreeRows::Year, 1992)
-                        .set(TreeRows::FileDate, QStringLiteral("2002-04-06 10:30:00"))
-                        .set(TreeRows::LastPlayed, QStringLiteral("2024-12-18 17:45:12"))
-                        .set(TreeRows::DateAdded, QStringLiteral("2024-03-15 00:00:00"))
-                        .set(TreeRows::Favorite, 1)
-                        .set(TreeRows::PinMame, -1));
+                        .with(TableColumn::Author, QStringLiteral("Pat"))
+                        .with(TableColumn::Company, QStringLiteral("Williams"))
+                        .with(TableColumn::Year, 1992)
+                        .with(TableColumn::FileDate, QStringLiteral("2002-04-06 10:30:00"))
+                        .with(TableColumn::LastPlayed, QStringLiteral("2024-12-18 17:45:12"))
+                        .with(TableColumn::DateAdded, QStringLiteral("2024-03-15 00:00:00"))
+                        .with(TableColumn::Favorite, 1)
+                        .with(TableColumn::PinMame, -1));
         rows.append(table(8, QStringLiteral("Plain"), QStringLiteral("/t/Plain.vpt"))
-                        .set(TreeRows::Author, QStringLiteral("Sam"))
-                        .set(TreeRows::Company, QStringLiteral("Williams"))
-                        .set(TreeRows::FileDate, QStringLiteral("not a date"))
-                        .set(TreeRows::Favorite, QStringLiteral("False")));
+                        .with(TableColumn::Author, QStringLiteral("Sam"))
+                        .with(TableColumn::Company, QStringLiteral("Williams"))
+                        .with(TableColumn::FileDate, QStringLiteral("not a date"))
+                        .with(TableColumn::Favorite, QStringLiteral("False")));
         rows.append(table(9, QStringLiteral("Pat's"), QStringLiteral("/t/Pats.vpt"))
-                        .set(TreeRows::Author, QStringLiteral("Pat"))
-                        .set(TreeRows::DateAdded, QStringLiteral("2024-03-15")));
+                        .with(TableColumn::Author, QStringLiteral("Pat"))
+                        .with(TableColumn::DateAdded, QStringLiteral("2024-03-15")));
         rows.squeeze();
 
         QStringList fav, plain, pats;

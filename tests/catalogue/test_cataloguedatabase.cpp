@@ -2,6 +2,7 @@
 // and takes, its statements kept for reuse, and the failures it reports.
 
 #include "catalogue/cataloguedatabase.h"
+#include "catalogue/cataloguesql.h"
 #include "support/testmain.h"
 
 #include <QFile>
@@ -13,11 +14,12 @@ namespace {
 
 struct Fixture {
     QTemporaryDir dir;
-    CatalogueDatabase db{QStringLiteral("test")};
+    CatalogueDatabase db;
     bool open()
     {
         return db.open(dir.filePath(QStringLiteral("c.mdb")), nullptr, true)
-            && db.execute(QStringLiteral("CREATE TABLE Tables (ID INTEGER PRIMARY KEY, DisplayName TEXT, V)"));
+            && CatalogueSql::execute(
+                   db, QStringLiteral("CREATE TABLE Tables (ID INTEGER PRIMARY KEY, DisplayName TEXT, V)"));
     }
 };
 
@@ -54,24 +56,25 @@ private Q_SLOTS:
         QFETCH(QString, text);
         Fixture f;
         QVERIFY(f.open());
-        QVERIFY(f.db.execute(QStringLiteral("INSERT INTO Tables (V) VALUES (?)"), {stored}));
+        QVERIFY(CatalogueSql::execute(f.db, QStringLiteral("INSERT INTO Tables (V) VALUES (?)"), {stored}));
         QVariant walked;
         int columns = 0;
         bool walkedNull = !null;
         QString name;
-        QVERIFY(f.db.forEachRow(QStringLiteral("SELECT V AS \"Value\" FROM Tables"), {}, [&](const CatalogueRow& row) {
-            walked = row.value(0);
-            columns = row.columnCount();
-            walkedNull = row.isNull(0);
-            name = row.columnName(0);
-            return true;
-        }));
+        QVERIFY(CatalogueSql::forEachRow(f.db, QStringLiteral("SELECT V AS \"Value\" FROM Tables"), {},
+                                         [&](const CatalogueRow& row) {
+                                             walked = row.value(0);
+                                             columns = row.columnCount();
+                                             walkedNull = row.isNull(0);
+                                             name = row.columnName(0);
+                                             return true;
+                                         }));
         QCOMPARE(columns, 1);
         QCOMPARE(walkedNull, null);
         QCOMPARE(name, QStringLiteral("Value"));
         QCOMPARE(walked.typeId(), type);
         QCOMPARE(walked.isNull(), null);
-        const auto rows = f.db.query(QStringLiteral("SELECT V FROM Tables"));
+        const auto rows = CatalogueSql::query(f.db, QStringLiteral("SELECT V FROM Tables"));
         QVERIFY(rows);
         QCOMPARE(rows->value(0, 0), walked);
         QCOMPARE(walked.toString(), text);
@@ -84,21 +87,21 @@ private Q_SLOTS:
         Fixture f;
         QVERIFY(f.open());
         for (int i = 1; i <= 3; ++i)
-            QVERIFY(f.db.execute(QStringLiteral("INSERT INTO Tables (ID, DisplayName) VALUES (?, ?)"),
-                                 {i, QStringLiteral("T%1").arg(i)}));
+            QVERIFY(CatalogueSql::execute(f.db, QStringLiteral("INSERT INTO Tables (ID, DisplayName) VALUES (?, ?)"),
+                                          {i, QStringLiteral("T%1").arg(i)}));
         const QString sql = QStringLiteral("SELECT ID, DisplayName FROM Tables WHERE ID >= ? ORDER BY ID");
         QStringList seen;
-        QVERIFY(f.db.forEachRow(sql, {1}, [&](const CatalogueRow& outer) {
-            const auto inner = f.db.query(sql, {outer.integer(0)});
+        QVERIFY(CatalogueSql::forEachRow(f.db, sql, {1}, [&](const CatalogueRow& outer) {
+            const auto inner = CatalogueSql::query(f.db, sql, {outer.integer(0)});
             seen << outer.text(1) + QLatin1Char(':') + QString::number(inner ? inner->rowCount() : -1);
             return true;
         }));
         QCOMPARE(seen, QStringList({QStringLiteral("T1:3"), QStringLiteral("T2:2"), QStringLiteral("T3:1")}));
         // Stopping early leaves the statement ready for the next run.
         int visited = 0;
-        QVERIFY(f.db.forEachRow(sql, {1}, [&](const CatalogueRow&) { return ++visited < 2; }));
+        QVERIFY(CatalogueSql::forEachRow(f.db, sql, {1}, [&](const CatalogueRow&) { return ++visited < 2; }));
         QCOMPARE(visited, 2);
-        QCOMPARE(f.db.query(sql, {2})->rowCount(), 2);
+        QCOMPARE(CatalogueSql::query(f.db, sql, {2})->rowCount(), 2);
     }
 
     // A prepared statement runs many times, each run with its own values.
@@ -107,7 +110,8 @@ private Q_SLOTS:
         Fixture f;
         QVERIFY(f.open());
         DbError error;
-        CatalogueStatement insert = f.db.prepare(QStringLiteral("INSERT INTO Tables (DisplayName) VALUES (?)"), &error);
+        CatalogueStatement insert =
+            CatalogueSql::prepare(f.db, QStringLiteral("INSERT INTO Tables (DisplayName) VALUES (?)"), &error);
         QVERIFY2(insert.isValid(), qPrintable(error.description));
         QCOMPARE(insert.parameterCount(), 1);
         QList<qint64> ids;
@@ -119,7 +123,8 @@ private Q_SLOTS:
             ids << insert.lastInsertId();
         }
         QCOMPARE(ids, QList<qint64>({1, 2, 3}));
-        CatalogueStatement find = f.db.prepare(QStringLiteral("SELECT 1 FROM Tables WHERE DisplayName IS ?"));
+        CatalogueStatement find =
+            CatalogueSql::prepare(f.db, QStringLiteral("SELECT 1 FROM Tables WHERE DisplayName IS ?"));
         find.bind(0, QStringLiteral("B"));
         QCOMPARE(find.hasRow(), std::optional<bool>(true));
         find.bind(0, QStringLiteral("Z"));
@@ -150,13 +155,13 @@ private Q_SLOTS:
         QFETCH(QString, text);
         Fixture f;
         QVERIFY(f.open());
-        QVERIFY(f.db.execute(QStringLiteral("INSERT INTO Tables (ID) VALUES (1)")));
+        QVERIFY(CatalogueSql::execute(f.db, QStringLiteral("INSERT INTO Tables (ID) VALUES (1)")));
         DbError error;
-        QVERIFY(!f.db.execute(sql, values, &error));
+        QVERIFY(!CatalogueSql::execute(f.db, sql, values, &error));
         QCOMPARE(error.number, number);
         QCOMPARE(error.description, text);
         error.clear();
-        QVERIFY(!f.db.query(sql, values, &error));
+        QVERIFY(!CatalogueSql::query(f.db, sql, values, &error));
         QCOMPARE(error.number, number);
     }
 
@@ -164,10 +169,10 @@ private Q_SLOTS:
     {
         CatalogueDatabase db;
         DbError error;
-        QVERIFY(!db.execute(QStringLiteral("SELECT 1"), {}, &error));
+        QVERIFY(!CatalogueSql::execute(db, QStringLiteral("SELECT 1"), {}, &error));
         QCOMPARE(error.number, 3704);
         QCOMPARE(error.description, QStringLiteral("The catalogue is not open."));
-        QVERIFY(!db.prepare(QStringLiteral("SELECT 1")).isValid());
+        QVERIFY(!CatalogueSql::prepare(db, QStringLiteral("SELECT 1")).isValid());
     }
 
     // A statement a caller still holds outlives the connection's close safely,
@@ -176,14 +181,14 @@ private Q_SLOTS:
     {
         Fixture f;
         QVERIFY(f.open());
-        CatalogueStatement held = f.db.prepare(QStringLiteral("SELECT count(*) FROM Tables"));
+        CatalogueStatement held = CatalogueSql::prepare(f.db, QStringLiteral("SELECT count(*) FROM Tables"));
         QVERIFY(held.isValid());
-        QVERIFY(f.db.query(QStringLiteral("SELECT count(*) FROM Tables")));
+        QVERIFY(CatalogueSql::query(f.db, QStringLiteral("SELECT count(*) FROM Tables")));
         f.db.close();
         QVERIFY(!f.db.isOpen());
         QVERIFY(f.db.open(f.dir.filePath(QStringLiteral("other.mdb")), nullptr, true));
         DbError error;
-        QVERIFY(!f.db.query(QStringLiteral("SELECT count(*) FROM Tables"), {}, &error));
+        QVERIFY(!CatalogueSql::query(f.db, QStringLiteral("SELECT count(*) FROM Tables"), {}, &error));
         QCOMPARE(error.description, QStringLiteral("no such table: Tables"));
     }
 };

@@ -5,6 +5,9 @@
 #include "support/testenv.h"
 #include "support/testmain.h"
 
+#include <QDirIterator>
+#include <QFile>
+
 using namespace ludora;
 using namespace ludora::test;
 
@@ -21,6 +24,68 @@ qint64 addTable(TestEnvironment& env, const QString& name, const QString& file)
 class TestStatements : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Statement text is the catalogue's own: no other part of the program
+    // reaches the connection's raw calls.
+    void onlyTheCatalogueWritesStatementText()
+    {
+        const QString src = QStringLiteral(LUDORA_TEST_SOURCE_DIR "/../src");
+        QVERIFY(QFileInfo::exists(src + QStringLiteral("/catalogue/cataloguesql.h")));
+        QStringList offenders;
+        int files = 0;
+        QDirIterator it(src, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            ++files;
+            if (path.contains(QLatin1String("/src/catalogue/")))
+                continue;
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            if (f.readAll().contains("catalogue/cataloguesql.h"))
+                offenders << path;
+        }
+        QVERIFY(files > 100);
+        QCOMPARE(offenders, QStringList());
+    }
+
+    // Each walk hands out its columns by name: a record's values are those of
+    // the columns it names, whatever their order in the statement.
+    void walksNameTheirColumns()
+    {
+        TestEnvironment env;
+        CatalogueDatabase& db = *env.db;
+        const qint64 id = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("Name")},
+                                           {QStringLiteral("FileName"), QStringLiteral("/t/file.vpx")},
+                                           {QStringLiteral("Author"), QStringLiteral("Author")},
+                                           {QStringLiteral("Company"), QStringLiteral("Company")},
+                                           {QStringLiteral("Year"), QStringLiteral("1999")},
+                                           {QStringLiteral("Version"), QStringLiteral("1.0")},
+                                           {QStringLiteral("FileDate"), QStringLiteral("2024-01-02 03:04:05")},
+                                           {QStringLiteral("VPSGameID"), QStringLiteral("game")},
+                                           {QStringLiteral("VPSTableID"), QStringLiteral("release")}});
+        QList<TableRecord> seen;
+        auto keep = [&seen](const TableRecord& r) {
+            seen << r;
+            return true;
+        };
+        QVERIFY(statements::forEachVpsEvidence(db, keep));
+        QVERIFY(statements::forEachVpsLinkedTable(db, keep));
+        QVERIFY(statements::forEachTableWantingPicture(db, keep));
+        QVERIFY(statements::forEachCataloguedFile(db, keep));
+        QVERIFY(statements::forEachPathIn(db, TableColumn::FileName, keep));
+        QCOMPARE(seen.size(), 5);
+        for (const TableRecord& r : seen) {
+            QCOMPARE(r.id(), id);
+            QCOMPARE(r.text(TableColumn::FileName), QStringLiteral("/t/file.vpx"));
+            for (const TableColumn c : {TableColumn::DisplayName, TableColumn::Author, TableColumn::Company,
+                                        TableColumn::VPSGameID, TableColumn::VPSTableID})
+                QVERIFY(r.isNull(c) || r.text(c) == env.column(id, columnName(c)).toString());
+        }
+        QCOMPARE(seen[0].text(TableColumn::Version), QStringLiteral("1.0"));
+        QCOMPARE(seen[1].text(TableColumn::VPSTableID), QStringLiteral("release"));
+        QCOMPARE(seen[2].text(TableColumn::VPSGameID), QStringLiteral("game"));
+    }
+
     void windowStatements()
     {
         TestEnvironment env;
@@ -34,9 +99,10 @@ private Q_SLOTS:
         // The fill reads every column of the row with the file name.
         const auto rows = statements::tableByFileName(db, QStringLiteral("/t/gorgar2.vpx"));
         QVERIFY(rows);
-        QCOMPARE(rows->rowCount(), 1);
-        QCOMPARE(rows->value(0, QStringLiteral("ID")).toLongLong(), b);
-        QVERIFY(rows->columnIndex(u"RulesText") >= 0);
+        QCOMPARE(rows->size(), 1);
+        QCOMPARE(rows->first().id(), b);
+        QCOMPARE(rows->first().text(TableColumn::DisplayName), QStringLiteral("Gorgar"));
+        QCOMPARE(rows->first().text(TableColumn::FileName), QStringLiteral("/t/gorgar2.vpx"));
         QVERIFY(statements::tableByFileName(db, QStringLiteral("/t/none.vpx"))->isEmpty());
 
         // Favourite: every row of the display name, no other.
@@ -50,7 +116,7 @@ private Q_SLOTS:
         // Saves: a row that went away is reported as such (3021).
         QVERIFY(statements::saveRulesText(db, c, QStringLiteral("Shoot the ramp")));
         QCOMPARE(env.column(c, QStringLiteral("RulesText")).toString(), QStringLiteral("Shoot the ramp"));
-        QVERIFY(statements::updateTable(db, c, {{QStringLiteral("Author"), QStringLiteral("JP")}}));
+        QVERIFY(statements::updateTable(db, c, {{TableColumn::Author, QStringLiteral("JP")}}));
         QCOMPARE(env.column(c, QStringLiteral("Author")).toString(), QStringLiteral("JP"));
 
         int deleted = 0;

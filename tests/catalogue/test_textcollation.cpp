@@ -1,4 +1,5 @@
 #include "catalogue/cataloguedatabase.h"
+#include "catalogue/cataloguesql.h"
 #include "catalogue/pathparts.h"
 #include "catalogue/textcollation.h"
 #include "catalogue/yesno.h"
@@ -95,44 +96,12 @@ private Q_SLOTS:
         QCOMPARE(isYes(value), yes);
         // The statements read the stored value the same way.
         TestEnvironment env(false);
-        CatalogueDatabase db(QStringLiteral("yes"));
+        CatalogueDatabase db;
         QVERIFY(db.open(env.path(QStringLiteral("y.db")), nullptr, true));
-        const auto rows = db.query(QStringLiteral("SELECT ") + yesCondition(QStringLiteral("?")), {value});
+        const auto rows =
+            CatalogueSql::query(db, QStringLiteral("SELECT ") + yesCondition(QStringLiteral("?")), {value});
         QVERIFY(rows);
         QCOMPARE(rows->value(0, 0).toInt() != 0, yes);
-    }
-
-    void pathParts_data()
-    {
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("folder");
-        QTest::newRow("linux name with a backslash") << "/t/back\\slash.vpt"
-                                                     << "back\\slash.vpt"
-                                                     << "/t/";
-        QTest::newRow("windows path") << "C:\\Tables\\a.vpt"
-                                      << "a.vpt"
-                                      << "C:\\Tables\\";
-        QTest::newRow("windows path with slashes") << "C:/Tables\\x/a.vpt"
-                                                   << "a.vpt"
-                                                   << "C:/Tables\\x/";
-        QTest::newRow("windows, no drive") << "\\\\server\\t\\a.vpt"
-                                           << "a.vpt"
-                                           << "\\\\server\\t\\";
-        QTest::newRow("bare name") << "a.vpt"
-                                   << "a.vpt"
-                                   << "";
-        QTest::newRow("blank") << "  "
-                               << ""
-                               << "";
-    }
-    void pathParts()
-    {
-        QFETCH(QString, path);
-        QFETCH(QString, name);
-        QFETCH(QString, folder);
-        QCOMPARE(pathNamePart(path), name);
-        QCOMPARE(pathFolderPart(path), folder);
     }
 };
 

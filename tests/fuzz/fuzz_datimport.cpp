@@ -3,6 +3,7 @@
 // never adds or deletes a row, and counts every line once.
 
 #include "catalogue/cataloguedatabase.h"
+#include "catalogue/cataloguesql.h"
 #include "catalogue/schema.h"
 #include "catalogue/textfile.h"
 #include "fuzz/fuzzsupport.h"
@@ -20,21 +21,23 @@ namespace {
 QStringList untouched(CatalogueDatabase& db)
 {
     QStringList rows;
-    db.forEachRow(QStringLiteral("SELECT ID, DisplayName, FileName, Notes, Favorite, CRC, DateAdded, TimesPlayed "
-                                 "FROM Tables ORDER BY ID"),
-                  {}, [&](const CatalogueRow& q) {
-                      QString row;
-                      for (int i = 0; i < q.columnCount(); ++i)
-                          row += q.value(i).toString() + QLatin1Char('\x1f');
-                      rows.append(row);
-                      return true;
-                  });
+    CatalogueSql::forEachRow(
+        db,
+        QStringLiteral("SELECT ID, DisplayName, FileName, Notes, Favorite, CRC, DateAdded, TimesPlayed "
+                       "FROM Tables ORDER BY ID"),
+        {}, [&](const CatalogueRow& q) {
+            QString row;
+            for (int i = 0; i < q.columnCount(); ++i)
+                row += q.value(i).toString() + QLatin1Char('\x1f');
+            rows.append(row);
+            return true;
+        });
     return rows;
 }
 
 void seed(CatalogueDatabase& db)
 {
-    check(db.execute(QStringLiteral("DELETE FROM Tables")), "catalogue emptied");
+    check(CatalogueSql::execute(db, QStringLiteral("DELETE FROM Tables")), "catalogue emptied");
     const char* const rows[][4] = {
         {"Attack From Mars", "/tables/afm.vpt", "1A2B3C4D", "2024-01-02 10:00:00"},
         {"Medieval Madness", "/tables/mm.vpt", "DEADBEEF", "2024-02-03 11:00:00"},
@@ -42,8 +45,8 @@ void seed(CatalogueDatabase& db)
         {"Twilight Zone", "/tables/tz.vpt", "0000FFFF", "2023-12-31 00:00:00"},
     };
     for (const auto& r : rows)
-        check(db.execute(
-                  QStringLiteral("INSERT INTO Tables (DisplayName, FileName, CRC, DateAdded) VALUES (?, ?, ?, ?)"),
+        check(CatalogueSql::execute(
+                  db, QStringLiteral("INSERT INTO Tables (DisplayName, FileName, CRC, DateAdded) VALUES (?, ?, ?, ?)"),
                   {QString::fromUtf8(r[0]), QString::fromUtf8(r[1]), QString::fromUtf8(r[2]), QString::fromUtf8(r[3])}),
               "row seeded");
 }
@@ -51,10 +54,10 @@ void seed(CatalogueDatabase& db)
 CatalogueDatabase* catalogue()
 {
     static CatalogueDatabase* db = [] {
-        auto* d = new CatalogueDatabase(QStringLiteral("fuzz"));
+        auto* d = new CatalogueDatabase;
         check(d->open(QStringLiteral(":memory:"), nullptr, true), "catalogue in memory");
         check(createInstalledCatalogue(*d), "catalogue created");
-        upgradeSchema(*d);
+        applyUpgrade(*d, pendingUpgrade(*d), QDate::currentDate()); // a new catalogue: no row to date
         return d;
     }();
     return db;

@@ -1,6 +1,7 @@
 // history, stats and reset-plays from outside, through the real program.
 
 #include "catalogue/historystatements.h"
+#include "catalogue/cataloguesql.h"
 #include "support/ludoraprocess.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
@@ -42,7 +43,7 @@ struct Catalogue {
 
 int historyRows(TestEnvironment& env)
 {
-    return env.db->query(QStringLiteral("SELECT count(*) FROM PlayHistory"))->value(0, 0).toInt();
+    return CatalogueSql::query(*env.db, QStringLiteral("SELECT count(*) FROM PlayHistory"))->value(0, 0).toInt();
 }
 
 } // namespace
@@ -193,7 +194,9 @@ private Q_SLOTS:
         QVERIFY2(shown.contains(QLatin1String("Clear the play history too?")), qPrintable(shown));
         QCOMPARE(terminal.exitCode(), 0);
         QCOMPARE(historyRows(env), left);
-        QCOMPARE(env.db->query(QStringLiteral("SELECT sum(TimesPlayed) FROM Tables"))->value(0, 0).toInt(), 0);
+        QCOMPARE(
+            CatalogueSql::query(*env.db, QStringLiteral("SELECT sum(TimesPlayed) FROM Tables"))->value(0, 0).toInt(),
+            0);
     }
 };
 

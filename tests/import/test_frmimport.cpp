@@ -243,7 +243,7 @@ private Q_SLOTS:
         const qint64 a = addTable(env, QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("2024-01-10"));
         const QString file = writeDat(env, "A\\1\\1\\New\\C\\D\\E\n");
         env.db->setBusyTimeout(50);
-        CatalogueDatabase other(QStringLiteral("other-writer"));
+        CatalogueDatabase other;
         QVERIFY(other.open(env.db->path()));
         QVERIFY(other.beginTransaction());
         FakeMainWindow main;

@@ -1,4 +1,5 @@
 #include "catalogue/schema.h"
+#include "catalogue/cataloguesql.h"
 #include "support/testenv.h"
 #include "support/ludoraprocess.h"
 #include "support/testmain.h"
@@ -14,8 +15,8 @@ namespace {
 QStringList dump(const TestEnvironment& env)
 {
     QStringList rows;
-    const auto set = env.db->query(
-        QStringLiteral("SELECT %1 FROM Tables ORDER BY ID").arg(listedColumns().join(QStringLiteral(", "))));
+    const auto set = CatalogueSql::query(
+        *env.db, QStringLiteral("SELECT %1 FROM Tables ORDER BY ID").arg(listedColumns().join(QStringLiteral(", "))));
     for (int r = 0; set && r < set->rowCount(); ++r) {
         QStringList values;
         for (int c = 0; c < set->columnCount(); ++c)

@@ -1,4 +1,5 @@
 #include "catalogue/cataloguedatabase.h"
+#include "catalogue/cataloguesql.h"
 #include "import/vplauncherdat.h"
 #include "import/vplauncherimport.h"
 #include "support/testenv.h"
@@ -32,7 +33,8 @@ qint64 addTable(TestEnvironment& env, const QString& name, const QVariant& crc,
 QSet<qint64> changedRows(const TestEnvironment& env)
 {
     QSet<qint64> ids;
-    const auto rows = env.db->query(QStringLiteral("SELECT ID FROM Tables WHERE Author IS NOT ?"), {kOld});
+    const auto rows =
+        CatalogueSql::query(*env.db, QStringLiteral("SELECT ID FROM Tables WHERE Author IS NOT ?"), {kOld});
     for (int r = 0; rows && r < rows->rowCount(); ++r)
         ids.insert(rows->value(r, 0).toLongLong());
     return ids;
@@ -290,9 +292,10 @@ private Q_SLOTS:
         const qint64 a = addTable(env, QStringLiteral("A"), QStringLiteral("1"));
         addTable(env, QStringLiteral("B"), QStringLiteral("2"));
         const qint64 c = addTable(env, QStringLiteral("C"), QStringLiteral("3"));
-        QVERIFY(
-            env.db->execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Tables WHEN NEW.Author = 'refused'"
-                                           " BEGIN SELECT RAISE(ABORT, 'this author is refused'); END")));
+        QVERIFY(CatalogueSql::execute(
+            *env.db,
+            QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Tables WHEN NEW.Author = 'refused'"
+                           " BEGIN SELECT RAISE(ABORT, 'this author is refused'); END")));
         const DatImportResult result =
             importDatLines(*env.db,
                            {line(QStringLiteral("A"), QStringLiteral("1")),
@@ -303,7 +306,7 @@ private Q_SLOTS:
         QCOMPARE(result.rejected, 1);
         QCOMPARE(result.rowsChanged, 2);
         QCOMPARE(changedRows(env), (QSet<qint64>{a, c}));
-        QVERIFY(!env.db->execute(QStringLiteral("ROLLBACK"))); // the run left no transaction open
+        QVERIFY(!CatalogueSql::execute(*env.db, QStringLiteral("ROLLBACK"))); // the run left no transaction open
     }
 
     void lostTransactionLeavesTheCatalogueAsItWas()
@@ -313,8 +316,10 @@ private Q_SLOTS:
         addTable(env, QStringLiteral("B"), QStringLiteral("2"));
         addTable(env, QStringLiteral("C"), QStringLiteral("3"));
         // RAISE(ROLLBACK) makes the engine end the whole transaction.
-        QVERIFY(env.db->execute(QStringLiteral("CREATE TRIGGER fatal BEFORE UPDATE ON Tables WHEN NEW.Author = 'fatal'"
-                                               " BEGIN SELECT RAISE(ROLLBACK, 'the catalogue gave up'); END")));
+        QVERIFY(CatalogueSql::execute(
+            *env.db,
+            QStringLiteral("CREATE TRIGGER fatal BEFORE UPDATE ON Tables WHEN NEW.Author = 'fatal'"
+                           " BEGIN SELECT RAISE(ROLLBACK, 'the catalogue gave up'); END")));
         const DatImportResult result =
             importDatLines(*env.db,
                            {line(QStringLiteral("A"), QStringLiteral("1")),
@@ -333,7 +338,7 @@ private Q_SLOTS:
         TestEnvironment env;
         addTable(env, QStringLiteral("A"), QStringLiteral("1"));
         env.db->setBusyTimeout(50);
-        CatalogueDatabase other(QStringLiteral("other-writer"));
+        CatalogueDatabase other;
         QVERIFY(other.open(env.db->path()));
         QVERIFY(other.beginTransaction()); // another copy of the program is writing
         const DatImportResult result = importDatLines(*env.db, {line(QStringLiteral("A"), QStringLiteral("1"))});
@@ -343,7 +348,7 @@ private Q_SLOTS:
         other.rollback();
         QVERIFY(changedRows(env).isEmpty());
 
-        CatalogueDatabase closed(QStringLiteral("never-opened"));
+        CatalogueDatabase closed;
         const DatImportResult notOpen = importDatLines(closed, {line(QStringLiteral("A"), QStringLiteral("1"))});
         QCOMPARE(notOpen.failure, DatImportResult::Failure::Catalogue);
         QVERIFY(!notOpen.error.description.isEmpty());

@@ -1,4 +1,5 @@
 #include "catalogue/historystatements.h"
+#include "catalogue/cataloguesql.h"
 #include "launchfixture.h"
 #include "support/ludoraprocess.h"
 #include "support/testenv.h"
@@ -51,7 +52,7 @@ private Q_SLOTS:
             QVERIFY(start);
             QVERIFY(history::finishStart(*env.db, *start, 600 * day, QStringLiteral("played"), QString()));
         }
-        const auto before = env.db->query(QStringLiteral("SELECT * FROM PlayHistory ORDER BY ID"));
+        const auto before = CatalogueSql::query(*env.db, QStringLiteral("SELECT * FROM PlayHistory ORDER BY ID"));
         QVERIFY(makeHold(logs, QStringLiteral("Taxi")));
 
         QProcess ludora;
@@ -77,7 +78,7 @@ private Q_SLOTS:
         QVERIFY(ludora.waitForFinished());
         ::close(held); // the game ends after its front end
 
-        const auto after = env.db->query(QStringLiteral("SELECT * FROM PlayHistory ORDER BY ID"));
+        const auto after = CatalogueSql::query(*env.db, QStringLiteral("SELECT * FROM PlayHistory ORDER BY ID"));
         QCOMPARE(after->rowCount(), before->rowCount() + 1);
         for (int r = 0; r < before->rowCount(); ++r)
             for (const QString& column : {QStringLiteral("TableID"), QStringLiteral("Started"),
@@ -87,7 +88,8 @@ private Q_SLOTS:
         QCOMPARE(after->value(added, QStringLiteral("TableID")).toLongLong(), id);
         QCOMPARE(after->value(added, QStringLiteral("Outcome")).toString(), QStringLiteral("played"));
         QCOMPARE(env.column(id, QStringLiteral("TimesPlayed")).toInt(), 3);
-        QCOMPARE(env.db->query(QStringLiteral("PRAGMA integrity_check"))->value(0, 0).toString(), QStringLiteral("ok"));
+        QCOMPARE(CatalogueSql::query(*env.db, QStringLiteral("PRAGMA integrity_check"))->value(0, 0).toString(),
+                 QStringLiteral("ok"));
     }
 
     // play tells the reason of a failed start and ends with a failure.

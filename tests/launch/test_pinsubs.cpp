@@ -1,4 +1,5 @@
 #include "core/settingsstore.h"
+#include "catalogue/cataloguesql.h"
 #include "core/usersettings.h"
 #include "launch/launchplan.h"
 #include "launch/pinsubs.h"
@@ -14,49 +15,6 @@ using namespace ludora::test;
 class TestPinSubs : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void pathParts_data()
-    {
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("fileName");
-        QTest::addColumn<QString>("folder");
-        QTest::newRow("windows path") << "C:\\Tables\\Firepower.vpt"
-                                      << "Firepower.vpt"
-                                      << "C:\\Tables\\";
-        QTest::newRow("linux path") << "/home/pin/tables/Gorgar.vpt"
-                                    << "Gorgar.vpt"
-                                    << "/home/pin/tables/";
-        QTest::newRow("mixed separators") << "/mnt/win\\old/x.vpt"
-                                          << "x.vpt"
-                                          << "/mnt/win\\old/";
-        QTest::newRow("no separator") << "Firepower.vpt"
-                                      << "Firepower.vpt"
-                                      << "";
-        QTest::newRow("ends with separator") << "C:\\Tables\\"
-                                             << ""
-                                             << "C:\\Tables\\";
-        QTest::newRow("blank") << "   "
-                               << ""
-                               << "";
-        QTest::newRow("empty") << ""
-                               << ""
-                               << "";
-        QTest::newRow("blanks kept inside") << "/t/My Table 2.vpt"
-                                            << "My Table 2.vpt"
-                                            << "/t/";
-        // A Linux name may hold a backslash: a path with "/" splits only at "/".
-        QTest::newRow("backslash in a linux name") << "/t/back\\slash.vpt"
-                                                   << "back\\slash.vpt"
-                                                   << "/t/";
-    }
-    void pathParts()
-    {
-        QFETCH(QString, path);
-        QFETCH(QString, fileName);
-        QFETCH(QString, folder);
-        QCOMPARE(FileNamePart(path), fileName);
-        QCOMPARE(FolderPart(path), folder);
-    }
-
     void baseNameAndTitles_data()
     {
         QTest::addColumn<QString>("fileName");
@@ -225,7 +183,7 @@ private Q_SLOTS:
     void countPlayReportsFailure()
     {
         TestEnvironment env;
-        QVERIFY(env.db->execute(QStringLiteral("DROP TABLE Tables")));
+        QVERIFY(CatalogueSql::execute(*env.db, QStringLiteral("DROP TABLE Tables")));
         DbError error;
         QVERIFY(!CountPlay(env.ctx, 1, &error));
         QVERIFY(error.isError());

@@ -1,4 +1,5 @@
 #include "core/settingsstore.h"
+#include "catalogue/cataloguesql.h"
 #include "core/ui/frmsplash.h"
 #include "core/usersettings.h"
 #include "launch/simulatorrun.h"
@@ -225,7 +226,7 @@ private Q_SLOTS:
         Fixture f;
         const QString table = f.env.path(QStringLiteral("t/Gorgar.vpt"));
         f.addTable(table, QStringLiteral("Gorgar"), {});
-        QVERIFY(f.env.db->execute(QStringLiteral("DROP TABLE Tables")));
+        QVERIFY(CatalogueSql::execute(*f.env.db, QStringLiteral("DROP TABLE Tables")));
         QVERIFY(!f.launcher.PlayTable(table, QStringLiteral("Gorgar"), 1));
         QVERIFY(readLog(f.logs, QStringLiteral("Gorgar")).isEmpty());
         QCOMPARE(f.env.prompts.count(), 0); // the caller drops it silently

@@ -1,4 +1,5 @@
 #include "catalogue/cataloguedatabase.h"
+#include "catalogue/cataloguesql.h"
 #include "maintenance/backup.h"
 #include "maintenance/ui/maintenancemenu.h"
 #include "support/filesizelimit.h"
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QUuid>
 #include <atomic>
 #include <csignal>
 #include <fcntl.h>
@@ -29,18 +29,18 @@ namespace {
 QStringList namesIn(const QString& file, bool* ok)
 {
     *ok = false;
-    CatalogueDatabase copy(QStringLiteral("copy-") + QUuid::createUuid().toString());
+    CatalogueDatabase copy;
     DbError error;
     if (!copy.open(file, &error)) {
         qWarning() << "backup does not open:" << error.description;
         return {};
     }
-    const auto check = copy.query(QStringLiteral("PRAGMA integrity_check"));
+    const auto check = CatalogueSql::query(copy, QStringLiteral("PRAGMA integrity_check"));
     if (!check || check->value(0, 0).toString() != QLatin1String("ok")) {
         qWarning() << "backup is damaged";
         return {};
     }
-    const auto rows = copy.query(QStringLiteral("SELECT DisplayName FROM Tables ORDER BY ID"));
+    const auto rows = CatalogueSql::query(copy, QStringLiteral("SELECT DisplayName FROM Tables ORDER BY ID"));
     QStringList names;
     for (int r = 0; rows && r < rows->rowCount(); ++r)
         names << rows->value(r, 0).toString();
@@ -251,10 +251,10 @@ private Q_SLOTS:
     {
         TestEnvironment env;
         env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("committed")}});
-        CatalogueDatabase other(QStringLiteral("other-") + QUuid::createUuid().toString());
+        CatalogueDatabase other;
         QVERIFY(other.open(env.path(QStringLiteral("pinball.mdb"))));
         QVERIFY(other.beginTransaction());
-        QVERIFY(other.execute(QStringLiteral("INSERT INTO Tables (DisplayName) VALUES ('pending')")));
+        QVERIFY(CatalogueSql::execute(other, QStringLiteral("INSERT INTO Tables (DisplayName) VALUES ('pending')")));
 
         const QString bu = env.path(QStringLiteral("pinball.BU"));
         DbError error;
@@ -275,7 +275,7 @@ private Q_SLOTS:
         std::atomic<bool> stop{false};
         std::atomic<bool> failed{false};
         std::thread writer([&] {
-            CatalogueDatabase db(QStringLiteral("writer-") + QUuid::createUuid().toString());
+            CatalogueDatabase db;
             if (!db.open(file)) {
                 failed = true;
                 return;
@@ -283,7 +283,8 @@ private Q_SLOTS:
             for (int i = 1; !stop && i < 200000; ++i) {
                 Transaction tx(db);
                 for (int k = 0; k < 5; ++k)
-                    db.execute(QStringLiteral("INSERT INTO Tables (DisplayName) VALUES (?)"), {QString::number(i)});
+                    CatalogueSql::execute(db, QStringLiteral("INSERT INTO Tables (DisplayName) VALUES (?)"),
+                                          {QString::number(i)});
                 if (!tx.commit()) {
                     failed = true;
                     return;

@@ -1,4 +1,5 @@
 #include "catalogue/cataloguedatabase.h"
+#include "catalogue/cataloguesql.h"
 #include "maintenance/ui/frmutility.h"
 #include "maintenance/ui/maintenancemenu.h"
 #include "support/fakemainwindow.h"
@@ -143,7 +144,8 @@ private Q_SLOTS:
         TestEnvironment env;
         const qint64 a = env.insertTable({{QStringLiteral("FileName"), QStringLiteral("/old/a.vpt")}});
         env.insertTable({{QStringLiteral("FileName"), QStringLiteral("/old/b.vpt")}});
-        QVERIFY(env.db->execute(
+        QVERIFY(CatalogueSql::execute(
+            *env.db,
             QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Tables WHEN OLD.FileName = '/old/b.vpt' "
                            "BEGIN SELECT RAISE(ABORT, 'catalogue is read-only'); END")));
         FakeMainWindow main;

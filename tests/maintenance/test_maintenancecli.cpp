@@ -1,4 +1,5 @@
 #include "core/settingsstore.h"
+#include "catalogue/cataloguesql.h"
 #include "core/usersettings.h"
 #include "catalogue/cataloguedatabase.h"
 #include "support/testenv.h"
@@ -7,7 +8,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QUuid>
 
 using namespace ludora;
 using namespace ludora::test;
@@ -180,9 +180,9 @@ private Q_SLOTS:
         QCOMPARE(r.exitCode, 0);
         QVERIFY2(r.out.startsWith(QStringLiteral("Database copied to:") + env.root() + QStringLiteral("/pinball.BU\n")),
                  qPrintable(r.out));
-        CatalogueDatabase copy(QStringLiteral("copy-") + QUuid::createUuid().toString());
+        CatalogueDatabase copy;
         QVERIFY(copy.open(env.path(QStringLiteral("pinball.BU"))));
-        QCOMPARE(copy.query(QStringLiteral("SELECT DisplayName FROM Tables"))->value(0, 0).toString(),
+        QCOMPARE(CatalogueSql::query(copy, QStringLiteral("SELECT DisplayName FROM Tables"))->value(0, 0).toString(),
                  QStringLiteral("Firepower"));
     }
 

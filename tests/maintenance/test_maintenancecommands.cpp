@@ -1,4 +1,5 @@
 #include "catalogue/cataloguedatabase.h"
+#include "catalogue/cataloguesql.h"
 #include "catalogue/catalogdates.h"
 #include "catalogue/historystatements.h"
 #include "maintenance/purge.h"
@@ -38,7 +39,7 @@ void setModified(const QString& path, const QDateTime& when)
 // Every column of every row, to show that a command left the catalogue as it was.
 QString snapshot(CatalogueDatabase& db)
 {
-    const auto rows = db.query(QStringLiteral("SELECT * FROM Tables ORDER BY ID"));
+    const auto rows = CatalogueSql::query(db, QStringLiteral("SELECT * FROM Tables ORDER BY ID"));
     QStringList out;
     for (int r = 0; rows && r < rows->rowCount(); ++r) {
         QStringList cells;
@@ -129,7 +130,7 @@ private Q_SLOTS:
         env.prompts.answerMessage(PromptAnswer::Yes);
         purgeMissingTablesCommand(env.ctx, main);
 
-        const auto ids = env.db->query(QStringLiteral("SELECT ID FROM Tables ORDER BY ID"));
+        const auto ids = CatalogueSql::query(*env.db, QStringLiteral("SELECT ID FROM Tables ORDER BY ID"));
         QList<qint64> left;
         for (int r = 0; r < ids->rowCount(); ++r)
             left << ids->value(r, 0).toLongLong();
@@ -182,7 +183,8 @@ private Q_SLOTS:
         const QList<CataloguedFile> missing = missingFiles(*files);
         QCOMPARE(missing.size(), 1);
         const QString moved = env.writeFile(QStringLiteral("here/a.vpt"), "x");
-        QVERIFY(env.db->execute(QStringLiteral("UPDATE Tables SET FileName = ? WHERE ID = ?"), {moved, id}));
+        QVERIFY(
+            CatalogueSql::execute(*env.db, QStringLiteral("UPDATE Tables SET FileName = ? WHERE ID = ?"), {moved, id}));
         QCOMPARE(deleteTables(*env.db, missing, nullptr), 0);
         QCOMPARE(env.rowCount(), 1);
     }
@@ -206,7 +208,8 @@ private Q_SLOTS:
         env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("second")},
                          {QStringLiteral("FileName"), QStringLiteral("/nowhere/2.vpt")},
                          {QStringLiteral("TimesPlayed"), 4}});
-        QVERIFY(env.db->execute(
+        QVERIFY(CatalogueSql::execute(
+            *env.db,
             QStringLiteral("CREATE TRIGGER refuse %1 BEGIN SELECT RAISE(ABORT, 'row is locked'); END").arg(trigger)));
         const QString before = snapshot(*env.db);
         FakeMainWindow main;
@@ -258,14 +261,15 @@ private Q_SLOTS:
         const QString b = env.writeFile(QStringLiteral("t/b.vpt"), "b");
         env.insertTable({{QStringLiteral("FileName"), a}, {QStringLiteral("DisplayName"), QStringLiteral("first")}});
         env.insertTable({{QStringLiteral("FileName"), b}, {QStringLiteral("DisplayName"), QStringLiteral("second")}});
-        QVERIFY(env.db->execute(
+        QVERIFY(CatalogueSql::execute(
+            *env.db,
             QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Tables WHEN OLD.DisplayName = 'second' "
                            "BEGIN SELECT RAISE(ABORT, 'disk is tired'); END")));
         FakeMainWindow main;
         env.prompts.answerMessage(PromptAnswer::Yes);
         env.prompts.answerMessage(PromptAnswer::Ok);
         resetFileDatesCommand(env.ctx, main);
-        QCOMPARE(env.db->query(QStringLiteral("SELECT count(*) FROM Tables WHERE FileDate IS NOT NULL"))
+        QCOMPARE(CatalogueSql::query(*env.db, QStringLiteral("SELECT count(*) FROM Tables WHERE FileDate IS NOT NULL"))
                      ->value(0, 0)
                      .toInt(),
                  0);
@@ -289,7 +293,8 @@ private Q_SLOTS:
         const qint64 played = env.insertTable({{QStringLiteral("TimesPlayed"), 12},
                                                {QStringLiteral("LastPlayed"), QStringLiteral("2024-03-01 20:00:00")}});
         const qint64 never = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("never")}});
-        QVERIFY(env.db->execute(QStringLiteral("UPDATE Tables SET TimesPlayed = NULL WHERE ID = ?"), {never}));
+        QVERIFY(CatalogueSql::execute(*env.db, QStringLiteral("UPDATE Tables SET TimesPlayed = NULL WHERE ID = ?"),
+                                      {never}));
         QVERIFY(history::recordStart(*env.db, played, QStringLiteral("2024-03-01 20:00:00")));
         QVERIFY(history::recordStart(*env.db, played, QStringLiteral("2024-03-02 20:00:00")));
         FakeMainWindow main;
@@ -303,7 +308,7 @@ private Q_SLOTS:
         QCOMPARE(env.prompts.count(), 2);
         QCOMPARE(env.prompts.last().text, ClearHistoryQuestion);
         QCOMPARE(env.prompts.last().buttons, PromptButtons::YesNo);
-        QCOMPARE(env.db->query(QStringLiteral("SELECT count(*) FROM PlayHistory"))->value(0, 0).toInt(),
+        QCOMPARE(CatalogueSql::query(*env.db, QStringLiteral("SELECT count(*) FROM PlayHistory"))->value(0, 0).toInt(),
                  clearHistory ? 0 : 2);
         QCOMPARE(main.goClicks, 1);
         LUDORA_VERIFY_PROMPTS(env.prompts);
@@ -321,43 +326,10 @@ private Q_SLOTS:
         FakeMainWindow main;
         env.prompts.answerMessage(PromptAnswer::Yes);
         purgeMissingTablesCommand(env.ctx, main);
-        const auto rows = env.db->query(QStringLiteral("SELECT TableID FROM PlayHistory"));
+        const auto rows = CatalogueSql::query(*env.db, QStringLiteral("SELECT TableID FROM PlayHistory"));
         QCOMPARE(rows->rowCount(), 1);
         QCOMPARE(rows->value(0, 0).toLongLong(), keep);
         LUDORA_VERIFY_PROMPTS(env.prompts);
-    }
-
-    void pathParts_data()
-    {
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("folder");
-        QTest::addColumn<QString>("name");
-        QTest::newRow("windows") << "C:\\Tables\\a.vpt"
-                                 << "C:\\Tables\\"
-                                 << "a.vpt";
-        QTest::newRow("linux") << "/home/pin/t/a b.vpt"
-                               << "/home/pin/t/"
-                               << "a b.vpt";
-        QTest::newRow("mixed, last wins") << "C:\\x/y\\z.vpt"
-                                          << "C:\\x/y\\"
-                                          << "z.vpt";
-        QTest::newRow("no folder") << "a.vpt"
-                                   << ""
-                                   << "a.vpt";
-        QTest::newRow("ends with separator") << "C:\\Old\\"
-                                             << "C:\\Old\\"
-                                             << "";
-        QTest::newRow("blank") << "   "
-                               << ""
-                               << "";
-    }
-    void pathParts()
-    {
-        QFETCH(QString, path);
-        QFETCH(QString, folder);
-        QFETCH(QString, name);
-        QCOMPARE(pathFolderPart(path), folder);
-        QCOMPARE(pathNamePart(path), name);
     }
 
     // The moves of the Reset Paths window, as they come out on Linux.
@@ -475,9 +447,10 @@ private Q_SLOTS:
         TestEnvironment env;
         const qint64 a = env.insertTable({{QStringLiteral("FileName"), QStringLiteral("/old/a.vpt")}});
         const qint64 b = env.insertTable({{QStringLiteral("FileName"), QStringLiteral("/old/b.vpt")}});
-        QVERIFY(env.db->execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Tables WHEN OLD.ID = %1 "
-                                               "BEGIN SELECT RAISE(ABORT, 'no moving today'); END")
-                                    .arg(b)));
+        QVERIFY(CatalogueSql::execute(*env.db,
+                                      QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Tables WHEN OLD.ID = %1 "
+                                                     "BEGIN SELECT RAISE(ABORT, 'no moving today'); END")
+                                          .arg(b)));
         DbError error;
         QVERIFY(!ResetPaths(*env.db, PathType::Table, QStringLiteral("/old"), QStringLiteral("/new"), &error));
         QVERIFY(error.description.contains(QLatin1String("no moving today")));

@@ -1,6 +1,8 @@
 #include "core/usersettings.h"
+#include "catalogue/cataloguesql.h"
 #include "catalogue/catalogdates.h"
 #include "catalogue/filesystem.h"
+#include "catalogue/statements.h"
 #include "maintenance/findtables.h"
 #include "maintenance/tablescan.h"
 #include "support/tablefilewriter.h"
@@ -32,7 +34,7 @@ Outcome runScan(TableScanner& scan, const QString& folder)
 QStringList storedPaths(test::TestEnvironment& env)
 {
     QStringList out;
-    const auto rows = env.db->query(QStringLiteral("SELECT FileName FROM Tables ORDER BY ID"));
+    const auto rows = CatalogueSql::query(*env.db, QStringLiteral("SELECT FileName FROM Tables ORDER BY ID"));
     for (int r = 0; rows && r < rows->rowCount(); ++r)
         out << rows->value(r, 0).toString();
     return out;
@@ -74,8 +76,10 @@ QMap<QString, QStringList> rowsByFile(test::TestEnvironment& env)
 {
     QMap<QString, QStringList> out;
     const QString root = env.path(QStringLiteral("lib/"));
-    const auto rows = env.db->query(QStringLiteral(
-        "SELECT ID, FileName, DisplayName, Author, RulesText, Version, Notes, Company, Year, CRC FROM Tables"));
+    const auto rows = CatalogueSql::query(
+        *env.db,
+        QStringLiteral(
+            "SELECT ID, FileName, DisplayName, Author, RulesText, Version, Notes, Company, Year, CRC FROM Tables"));
     for (int r = 0; rows && r < rows->rowCount(); ++r) {
         QStringList values;
         for (int c = 2; c < 10; ++c)
@@ -89,12 +93,14 @@ QMap<QString, QStringList> rowsByFile(test::TestEnvironment& env)
 // and no TableInfo columns.
 void forgetTableInfo(test::TestEnvironment& env)
 {
-    const auto rows = env.db->query(QStringLiteral("SELECT ID, FileName FROM Tables"));
+    const auto rows = CatalogueSql::query(*env.db, QStringLiteral("SELECT ID, FileName FROM Tables"));
     for (int r = 0; rows && r < rows->rowCount(); ++r)
-        QVERIFY(env.db->execute(QStringLiteral("UPDATE Tables SET DisplayName = ?, Author = NULL, RulesText = NULL, "
-                                               "Version = NULL, Notes = NULL, Company = NULL, Year = NULL "
-                                               "WHERE ID = ?"),
-                                {FileSystem::GetBaseName(rows->value(r, 1).toString()), rows->value(r, 0)}));
+        QVERIFY(
+            CatalogueSql::execute(*env.db,
+                                  QStringLiteral("UPDATE Tables SET DisplayName = ?, Author = NULL, RulesText = NULL, "
+                                                 "Version = NULL, Notes = NULL, Company = NULL, Year = NULL "
+                                                 "WHERE ID = ?"),
+                                  {FileSystem::GetBaseName(rows->value(r, 1).toString()), rows->value(r, 0)}));
 }
 
 // Scans lib and runs the TableInfo pass over the added rows, with the texts the
@@ -117,7 +123,7 @@ QMap<QString, QStringList> scanAndUpdate(bool readAhead, int* keptAhead)
     out = rowsByFile(env);
     out.insert(QStringLiteral("changed"), {QString::number(changed)});
     *keptAhead = 0;
-    const auto rows = env.db->query(QStringLiteral("SELECT ID, FileName FROM Tables"));
+    const auto rows = CatalogueSql::query(*env.db, QStringLiteral("SELECT ID, FileName FROM Tables"));
     for (int r = 0; rows && r < rows->rowCount(); ++r)
         if (scan.tableInfoReadAhead().find(rows->value(r, 0).toLongLong(), rows->value(r, 1).toString()))
             ++*keptAhead;
@@ -202,7 +208,8 @@ private Q_SLOTS:
         QCOMPARE(runScan(scan, env.path(QStringLiteral("tables"))), Outcome::Completed);
         QCOMPARE(added.size(), 2);
 
-        const auto rows = env.db->query(QStringLiteral("SELECT * FROM Tables WHERE FileName = ?"), {path});
+        const auto rows =
+            CatalogueSql::query(*env.db, QStringLiteral("SELECT * FROM Tables WHERE FileName = ?"), {path});
         QVERIFY(rows && rows->rowCount() == 1);
         QCOMPARE(rows->value(0, QStringLiteral("DisplayName")).toString(), QStringLiteral("Bob's Table"));
         QCOMPARE(rows->value(0, QStringLiteral("CRC")).toString(), QStringLiteral("CBF43926"));
@@ -213,7 +220,8 @@ private Q_SLOTS:
         QCOMPARE(rows->value(0, QStringLiteral("Favorite")).toInt(), 0);
         QVERIFY(rows->value(0, QStringLiteral("Author")).isNull());
 
-        const auto empty = env.db->query(QStringLiteral("SELECT CRC FROM Tables WHERE DisplayName = 'empty'"));
+        const auto empty =
+            CatalogueSql::query(*env.db, QStringLiteral("SELECT CRC FROM Tables WHERE DisplayName = 'empty'"));
         QCOMPARE(empty->value(0, 0).toString(), QStringLiteral("0"));
     }
 
@@ -225,7 +233,7 @@ private Q_SLOTS:
             QSKIP("this process can read every file");
         TableScanner scan(*env.db, env.clock.today(), {QStringLiteral(".vpt")});
         QCOMPARE(runScan(scan, env.path(QStringLiteral("t"))), Outcome::Completed);
-        const auto rows = env.db->query(QStringLiteral("SELECT CRC FROM Tables"));
+        const auto rows = CatalogueSql::query(*env.db, QStringLiteral("SELECT CRC FROM Tables"));
         QCOMPARE(rows->rowCount(), 1);
         QCOMPARE(rows->value(0, 0).toString(), QStringLiteral("0"));
     }
@@ -287,7 +295,7 @@ private Q_SLOTS:
         env.writeFile(QStringLiteral("lib/closed/x.vpt"), "1");
         env.writeFile(QStringLiteral("lib/open/y.vpt"), "2");
         QFile::setPermissions(root + QStringLiteral("/closed"), QFileDevice::Permissions());
-        if (listFolder(root + QStringLiteral("/closed"), QStringLiteral("*.*"), {}).searched) {
+        if (listFolder(root + QStringLiteral("/closed"), QStringLiteral("*.*"), {}, desktopTrashFolder()).searched) {
             QFile::setPermissions(root + QStringLiteral("/closed"),
                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
             QSKIP("this process can read every folder");
@@ -334,8 +342,10 @@ private Q_SLOTS:
         env.writeFile(QStringLiteral("lib/first.vpt"), "1");
         env.writeFile(QStringLiteral("lib/a/refused.vpt"), "2");
         env.writeFile(QStringLiteral("lib/a/sub/later.vpt"), "3");
-        QVERIFY(env.db->execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Tables WHEN NEW.FileName "
-                                               "LIKE '%/refused.vpt' BEGIN SELECT RAISE(ABORT, 'refused here'); END")));
+        QVERIFY(CatalogueSql::execute(
+            *env.db,
+            QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Tables WHEN NEW.FileName "
+                           "LIKE '%/refused.vpt' BEGIN SELECT RAISE(ABORT, 'refused here'); END")));
         TableScanner scan(*env.db, env.clock.today(), {QStringLiteral(".vpt")});
         QCOMPARE(runScan(scan, root), Outcome::Failed);
         QCOMPARE(storedPaths(env), QStringList{root + QStringLiteral("/first.vpt")});
@@ -359,11 +369,11 @@ private Q_SLOTS:
         scan.setBatchLimits(2, 60000);
         QCOMPARE(runScan(scan, root), Outcome::Completed);
         QList<qint64> expected;
-        env.db->forEachRow(QStringLiteral("SELECT ID FROM Tables WHERE ID <> ? ORDER BY ID"), {oldId},
-                           [&](const CatalogueRow& q) {
-                               expected << q.value(0).toLongLong();
-                               return true;
-                           });
+        CatalogueSql::forEachRow(*env.db, QStringLiteral("SELECT ID FROM Tables WHERE ID <> ? ORDER BY ID"), {oldId},
+                                 [&](const CatalogueRow& q) {
+                                     expected << q.value(0).toLongLong();
+                                     return true;
+                                 });
         QCOMPARE(expected.size(), 5);
         QCOMPARE(scan.addedIds(), expected);
         QCOMPARE(scan.addedCount(), qint64(5));
@@ -416,9 +426,9 @@ private Q_SLOTS:
         QVERIFY(test::TableFileWriter::typicalTable()
                     .info(QStringLiteral("TableName"), QStringLiteral("Moved"))
                     .write(env.path(QStringLiteral("lib/moved.vpt"))));
-        QVERIFY(
-            env.db->execute(QStringLiteral("UPDATE Tables SET FileName = ? WHERE FileName = ?"),
-                            {env.path(QStringLiteral("lib/moved.vpt")), env.path(QStringLiteral("lib/no info.vpt"))}));
+        QVERIFY(CatalogueSql::execute(
+            *env.db, QStringLiteral("UPDATE Tables SET FileName = ? WHERE FileName = ?"),
+            {env.path(QStringLiteral("lib/moved.vpt")), env.path(QStringLiteral("lib/no info.vpt"))}));
         QList<QPair<int, int>> calls;
         const int changed = updateFromTableFiles(
             env.ctx, scan.addedIds(), scan.tableInfoReadAhead(),
@@ -456,16 +466,17 @@ private Q_SLOTS:
         for (int i = 0; i < 7; ++i)
             env.writeFile(QStringLiteral("lib/t%1.vpt").arg(i), QByteArray::number(i));
         // A second connection sees only committed rows.
-        CatalogueDatabase other(QStringLiteral("observer"));
+        CatalogueDatabase other;
         QVERIFY(other.open(env.path(QStringLiteral("pinball.mdb"))));
         TableScanner scan(*env.db, env.clock.today(), {QStringLiteral(".vpt")});
         scan.setBatchLimits(3, 60000);
         QList<int> seen;
-        connect(&scan, &TableScanner::tableAdded, this,
-                [&] { seen << other.query(QStringLiteral("SELECT count(*) FROM Tables"))->value(0, 0).toInt(); });
+        connect(&scan, &TableScanner::tableAdded, this, [&] {
+            seen << CatalogueSql::query(other, QStringLiteral("SELECT count(*) FROM Tables"))->value(0, 0).toInt();
+        });
         QCOMPARE(runScan(scan, root), Outcome::Completed);
         QCOMPARE(seen, (QList<int>{0, 0, 3, 3, 3, 6, 6}));
-        QCOMPARE(other.query(QStringLiteral("SELECT count(*) FROM Tables"))->value(0, 0).toInt(), 7);
+        QCOMPARE(CatalogueSql::query(other, QStringLiteral("SELECT count(*) FROM Tables"))->value(0, 0).toInt(), 7);
     }
 
     void vpxSetting()
@@ -486,9 +497,9 @@ private Q_SLOTS:
     {
         test::TestEnvironment env;
         env.insertTable({{QStringLiteral("FileName"), QStringLiteral("/t/Bob's.vpt")}});
-        QCOMPARE(FileInCatalogue(*env.db, QStringLiteral("/t/Bob's.vpt")), std::optional(true));
-        QCOMPARE(FileInCatalogue(*env.db, QStringLiteral("/t/bob's.vpt")), std::optional(false));
-        QCOMPARE(FileInCatalogue(*env.db, QStringLiteral("/t/Bob")), std::optional(false));
+        QCOMPARE(statements::isFileCatalogued(*env.db, QStringLiteral("/t/Bob's.vpt")), std::optional(true));
+        QCOMPARE(statements::isFileCatalogued(*env.db, QStringLiteral("/t/bob's.vpt")), std::optional(false));
+        QCOMPARE(statements::isFileCatalogued(*env.db, QStringLiteral("/t/Bob")), std::optional(false));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "catalogue/catalogdates.h"
+#include "catalogue/cataloguesql.h"
 #include "support/tablefilewriter.h"
 #include "support/testenv.h"
 #include "support/ludoraprocess.h"
@@ -73,8 +74,10 @@ private Q_SLOTS:
         QCOMPARE(r.out, QStringLiteral("2\n"));
         QVERIFY(r.err.contains(QStringLiteral("New Tables Found and added to your database: 2")));
 
-        const auto rows = env.db->query(QStringLiteral(
-            "SELECT DisplayName, FileName, CRC, FileDate, DateAdded FROM Tables WHERE ID > 1 ORDER BY ID"));
+        const auto rows = CatalogueSql::query(
+            *env.db,
+            QStringLiteral(
+                "SELECT DisplayName, FileName, CRC, FileDate, DateAdded FROM Tables WHERE ID > 1 ORDER BY ID"));
         QCOMPARE(rows->rowCount(), 2);
         QCOMPARE(rows->value(0, 0).toString(), QStringLiteral("Bob's Table"));
         QCOMPARE(rows->value(0, 1).toString(), a);
@@ -134,8 +137,8 @@ private Q_SLOTS:
         QCOMPARE(env.column(oldId, QStringLiteral("DisplayName")).toString(), QStringLiteral("Corrected by the user"));
         QCOMPARE(env.column(oldId, QStringLiteral("Version")).toString(), QStringLiteral("2.1 (fixed)"));
         QCOMPARE(env.column(elsewhereId, QStringLiteral("DisplayName")).toString(), QStringLiteral("Mine"));
-        const auto added =
-            env.db->query(QStringLiteral("SELECT DisplayName, Version FROM Tables WHERE FileName = ?"), {fresh});
+        const auto added = CatalogueSql::query(
+            *env.db, QStringLiteral("SELECT DisplayName, Version FROM Tables WHERE FileName = ?"), {fresh});
         QCOMPARE(added->value(0, 0).toString(), QStringLiteral("Name in the new file"));
         QCOMPARE(added->value(0, 1).toString(), QStringLiteral("3.0"));
 

@@ -5,6 +5,7 @@
 // then be added once.
 
 #include "catalogue/cataloguedatabase.h"
+#include "catalogue/cataloguesql.h"
 #include "maintenance/tablescan.h"
 #include "support/plainconnection.h"
 #include "support/testenv.h"
@@ -12,7 +13,6 @@
 
 #include <QEventLoop>
 #include <QThread>
-#include <QUuid>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -60,7 +60,7 @@ public:
 protected:
     void run() override
     {
-        CatalogueDatabase db(QStringLiteral("scan-") + QUuid::createUuid().toString());
+        CatalogueDatabase db;
         if (!db.open(m_catalogue))
             return;
         db.setBusyHandler(&Gate::onBusy, &m_gate);
@@ -140,14 +140,16 @@ private Q_SLOTS:
             QCOMPARE(first.added + second.added, qint64(files));
         }
 
-        const auto perFile = env.db->query(
+        const auto perFile = CatalogueSql::query(
+            *env.db,
             QStringLiteral(
                 "SELECT FileName, count(*) FROM Tables WHERE FileName LIKE ? GROUP BY FileName ORDER BY FileName"),
             {QVariant(root + QStringLiteral("/%"))});
         QCOMPARE(perFile->rowCount(), files);
         for (int r = 0; r < perFile->rowCount(); ++r)
             QVERIFY2(perFile->value(r, 1).toInt() == 1, qPrintable(perFile->value(r, 0).toString()));
-        QCOMPARE(env.db->query(QStringLiteral("SELECT count(*) FROM Tables WHERE FileName = ?"), {QVariant(twice)})
+        QCOMPARE(CatalogueSql::query(*env.db, QStringLiteral("SELECT count(*) FROM Tables WHERE FileName = ?"),
+                                     {QVariant(twice)})
                      ->value(0, 0)
                      .toInt(),
                  2);

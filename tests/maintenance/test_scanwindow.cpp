@@ -1,4 +1,5 @@
 #include "maintenance/tablescan.h"
+#include "catalogue/cataloguesql.h"
 #include "maintenance/ui/frmsearch.h"
 #include "support/fakemainwindow.h"
 #include "support/tablefilewriter.h"
@@ -194,8 +195,8 @@ private Q_SLOTS:
         QCOMPARE(dlg.addedCount(), qint64(1));
         QCOMPARE(env.column(oldId, QStringLiteral("DisplayName")).toString(), QStringLiteral("Corrected by the user"));
         QCOMPARE(env.column(oldId, QStringLiteral("Author")).toString(), QStringLiteral("Corrected author"));
-        const auto added =
-            env.db->query(QStringLiteral("SELECT DisplayName, Author FROM Tables WHERE FileName = ?"), {fresh});
+        const auto added = CatalogueSql::query(
+            *env.db, QStringLiteral("SELECT DisplayName, Author FROM Tables WHERE FileName = ?"), {fresh});
         QCOMPARE(added->value(0, 0).toString(), QStringLiteral("Name in the new file"));
         QCOMPARE(added->value(0, 1).toString(), QStringLiteral("New file's author"));
         QCOMPARE(dlg.Label2->text(), QStringLiteral("Process Complete"));
@@ -213,8 +214,10 @@ private Q_SLOTS:
         test::FakeMainWindow main;
         frmsearch dlg(env.ctx, &main, main.mainWidget());
         // The catalogue refuses b.vpt.
-        QVERIFY(env.db->execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Tables WHEN NEW.FileName = '")
-                                + doomed + QStringLiteral("' BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+        QVERIFY(
+            CatalogueSql::execute(*env.db,
+                                  QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Tables WHEN NEW.FileName = '")
+                                      + doomed + QStringLiteral("' BEGIN SELECT RAISE(ABORT, 'refused'); END")));
         env.prompts.answerFolder(env.path(QStringLiteral("lib")));
         dlg.cmdgo_Click();
         QVERIFY(waitForEnd(dlg));

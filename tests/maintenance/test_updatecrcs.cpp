@@ -1,4 +1,5 @@
 #include "core/appcontext.h"
+#include "catalogue/cataloguesql.h"
 #include "maintenance/ui/crcmenu.h"
 #include "maintenance/ui/frmcrc.h"
 #include "maintenance/updatecrcs.h"
@@ -130,7 +131,8 @@ private Q_SLOTS:
         addRow(env, QStringLiteral("B"), second, QStringLiteral("old"));
         const qint64 c =
             addRow(env, QStringLiteral("C"), env.writeFile(QStringLiteral("c.vpt"), "1"), QStringLiteral("old"));
-        QVERIFY(env.db->execute(
+        QVERIFY(CatalogueSql::execute(
+            *env.db,
             QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF CRC ON Tables "
                            "WHEN OLD.DisplayName = 'B' BEGIN SELECT RAISE(ABORT, 'refused here'); END")));
         CrcUpdater u(*env.db);
@@ -192,7 +194,8 @@ private Q_SLOTS:
         addRow(env, QStringLiteral("A"), first, QString());
         const QString second = env.writeFile(QStringLiteral("b.vpt"), "1");
         addRow(env, QStringLiteral("B"), second, QString());
-        QVERIFY(env.db->execute(
+        QVERIFY(CatalogueSql::execute(
+            *env.db,
             QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF CRC ON Tables "
                            "WHEN OLD.DisplayName = 'B' BEGIN SELECT RAISE(ABORT, 'refused here'); END")));
         test::FakeMainWindow main;

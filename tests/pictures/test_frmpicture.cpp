@@ -333,28 +333,6 @@ private Q_SLOTS:
         QCOMPARE(frmPicture::IsJPEGName(path), jpeg);
     }
 
-    void folderOfPath_data()
-    {
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("folder");
-        QTest::newRow("file") << "/home/me/pics/Attack.jpg"
-                              << "/home/me/pics/";
-        QTest::newRow("Windows path") << "C:\\Pics\\Attack.jpg"
-                                      << "C:\\Pics\\";
-        QTest::newRow("top folder") << "/Attack.jpg"
-                                    << "/";
-        QTest::newRow("no separator") << "Attack.jpg"
-                                      << "";
-        QTest::newRow("empty") << ""
-                               << "";
-    }
-    void folderOfPath()
-    {
-        QFETCH(QString, path);
-        QFETCH(QString, folder);
-        QCOMPARE(frmPicture::FolderOfPath(path), folder);
-    }
-
     void saveAndSetStoresThePathAndTheFolder_data()
     {
         QTest::addColumn<bool>("byF2");

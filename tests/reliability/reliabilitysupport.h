@@ -4,6 +4,7 @@
 // the whole catalogue as text to compare before and after.
 
 #include "catalogue/cataloguedatabase.h"
+#include "catalogue/cataloguesql.h"
 #include "support/fakedetailshost.h"
 #include "support/ludoraprocess.h"
 
@@ -32,7 +33,8 @@ using Run = LudoraRun;
 inline QStringList dumpRows(CatalogueDatabase& db, const QString& where = {})
 {
     QStringList rows;
-    const auto set = db.query(QStringLiteral("SELECT * FROM Tables ") + where + QStringLiteral(" ORDER BY ID"));
+    const auto set =
+        CatalogueSql::query(db, QStringLiteral("SELECT * FROM Tables ") + where + QStringLiteral(" ORDER BY ID"));
     for (int r = 0; set && r < set->rowCount(); ++r) {
         QStringList values;
         for (int c = 0; c < set->columnCount(); ++c)
@@ -77,7 +79,7 @@ bool runAndKill(const QString& dataDir, const QStringList& args, Predicate killW
 
 inline QString integrityCheck(CatalogueDatabase& db)
 {
-    const auto set = db.query(QStringLiteral("PRAGMA integrity_check"));
+    const auto set = CatalogueSql::query(db, QStringLiteral("PRAGMA integrity_check"));
     return set && set->rowCount() > 0 ? set->value(0, 0).toString() : QStringLiteral("<no answer>");
 }
 

@@ -5,6 +5,7 @@
 // is the real program.
 
 #include "reliability/reliabilitysupport.h"
+#include "catalogue/cataloguesql.h"
 #include "support/plainconnection.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
@@ -74,12 +75,13 @@ private Q_SLOTS:
         QVERIFY2(p.exitCode() == 0, err.constData());
         QVERIFY2(err.contains(kWaiting), err.constData());
         other.close();
-        CatalogueDatabase check(QStringLiteral("busy-check"));
+        CatalogueDatabase check;
         QVERIFY(check.open(env.path(QStringLiteral("pinball.mdb"))));
-        const auto played = check.query(QStringLiteral("SELECT TimesPlayed FROM Tables WHERE ID = ?"), {id});
+        const auto played =
+            CatalogueSql::query(check, QStringLiteral("SELECT TimesPlayed FROM Tables WHERE ID = ?"), {id});
         QVERIFY(played && played->rowCount() == 1);
         QCOMPARE(played->value(0, 0).toInt(), 0);
-        const auto scratch = check.query(QStringLiteral("SELECT count(*) FROM Scratch"));
+        const auto scratch = CatalogueSql::query(check, QStringLiteral("SELECT count(*) FROM Scratch"));
         QVERIFY(scratch);
         QCOMPARE(scratch->value(0, 0).toInt(), inserts);
     }
@@ -117,9 +119,10 @@ private Q_SLOTS:
         QVERIFY2(run.err.contains(QLatin1String("database is locked")), qPrintable(run.err));
         QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
         other.close();
-        CatalogueDatabase check(QStringLiteral("busy-idle-check"));
+        CatalogueDatabase check;
         QVERIFY(check.open(env.path(QStringLiteral("pinball.mdb"))));
-        const auto played = check.query(QStringLiteral("SELECT TimesPlayed FROM Tables WHERE ID = ?"), {id});
+        const auto played =
+            CatalogueSql::query(check, QStringLiteral("SELECT TimesPlayed FROM Tables WHERE ID = ?"), {id});
         QVERIFY(played && played->rowCount() == 1);
         QCOMPARE(played->value(0, 0).toInt(), 7);
     }

@@ -4,6 +4,7 @@
 // written. The program waits or reports, and nothing is half written.
 
 #include "catalogue/cataloguedatabase.h"
+#include "catalogue/cataloguesql.h"
 #include "catalogue/dberror.h"
 #include "browser/ui/detailshost.h"
 #include "browser/ui/detailspanel.h"
@@ -25,7 +26,6 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTimer>
-#include <QUuid>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -248,15 +248,16 @@ void TestFaultsIo::tablesTurnIntoFoldersMidScan()
     QCOMPARE(outcome, TableScanner::Outcome::Completed);
     QCOMPARE(env.rowCount(), int(files.size()) - 2);
     QCOMPARE(scan.addedCount(), qint64(files.size()) - 2);
-    QCOMPARE(env.db
-                 ->query(QStringLiteral("SELECT count(*) FROM Tables WHERE CRC IS NULL OR DisplayName IS NULL "
-                                        "OR DateAdded IS NULL"))
+    QCOMPARE(CatalogueSql::query(*env.db,
+                                 QStringLiteral("SELECT count(*) FROM Tables WHERE CRC IS NULL OR DisplayName IS NULL "
+                                                "OR DateAdded IS NULL"))
                  ->value(0, 0)
                  .toInt(),
              0);
-    QCOMPARE(
-        env.db->query(QStringLiteral("SELECT count(*) FROM Tables WHERE FileName = ?"), {doomed})->value(0, 0).toInt(),
-        0);
+    QCOMPARE(CatalogueSql::query(*env.db, QStringLiteral("SELECT count(*) FROM Tables WHERE FileName = ?"), {doomed})
+                 ->value(0, 0)
+                 .toInt(),
+             0);
     QCOMPARE(integrityCheck(*env.db), QStringLiteral("ok"));
 
     // The next scan picks up the rest; nothing is added twice.
@@ -265,7 +266,9 @@ void TestFaultsIo::tablesTurnIntoFoldersMidScan()
     again.start(root);
     QVERIFY(done.wait(30000));
     QCOMPARE(env.rowCount(), int(files.size()) - 2);
-    QCOMPARE(env.db->query(QStringLiteral("SELECT count(DISTINCT FileName) FROM Tables"))->value(0, 0).toInt(),
+    QCOMPARE(CatalogueSql::query(*env.db, QStringLiteral("SELECT count(DISTINCT FileName) FROM Tables"))
+                 ->value(0, 0)
+                 .toInt(),
              env.rowCount());
 }
 
@@ -303,7 +306,8 @@ void TestFaultsIo::filesVanishMidCrcUpdate()
     // Passed over like missing files; every other row gets its new CRC.
     QCOMPARE(outcome, CrcUpdater::Outcome::Completed);
     QCOMPARE(updater.updatedCount(), qint64(files.size()) - 2);
-    const auto rows = env.db->query(QStringLiteral("SELECT FileName, CRC FROM Tables ORDER BY DisplayName"));
+    const auto rows =
+        CatalogueSql::query(*env.db, QStringLiteral("SELECT FileName, CRC FROM Tables ORDER BY DisplayName"));
     for (int r = 0; r < rows->rowCount(); ++r) {
         const QString path = rows->value(r, 0).toString();
         const QString crc = rows->value(r, 1).toString();
@@ -357,7 +361,7 @@ void TestFaultsIo::fullDiskDuringBackup()
 
     QCOMPARE(readAll(backup), lastGood);
     QCOMPARE(strays(env.root()), QStringList());
-    CatalogueDatabase check(QStringLiteral("check-") + QUuid::createUuid().toString());
+    CatalogueDatabase check;
     QVERIFY(check.open(backup));
     QCOMPARE(integrityCheck(check), QStringLiteral("ok"));
 }
@@ -446,13 +450,13 @@ void TestFaultsIo::fullDiskCountsOnlyCommittedRows()
                                                 : QStringList{QStringLiteral("--yes"), command};
     };
     auto kept = [&](TestEnvironment& env) {
-        CatalogueDatabase check(QStringLiteral("check-") + QUuid::createUuid().toString());
+        CatalogueDatabase check;
         if (!check.open(env.path(QStringLiteral("pinball.mdb"))))
             return qint64(-1);
         const QString sql = command == QLatin1String("scan")
             ? QStringLiteral("SELECT count(*) FROM Tables")
             : QStringLiteral("SELECT count(*) FROM Tables WHERE CRC <> 'OLD'");
-        return check.query(sql)->value(0, 0).toLongLong();
+        return CatalogueSql::query(check, sql)->value(0, 0).toLongLong();
     };
 
     // The largest of the catalogue's files before and after the work: the room
@@ -484,7 +488,7 @@ void TestFaultsIo::fullDiskCountsOnlyCommittedRows()
     const qint64 rows = kept(env);
     QVERIFY2(rows > 0 && rows < files, qPrintable(QString::number(rows)));
     QCOMPARE(r.out.trimmed().section(QLatin1Char('\n'), -1), QString::number(rows));
-    CatalogueDatabase check(QStringLiteral("check-") + QUuid::createUuid().toString());
+    CatalogueDatabase check;
     QVERIFY(check.open(env.path(QStringLiteral("pinball.mdb"))));
     QCOMPARE(integrityCheck(check), QStringLiteral("ok"));
 }

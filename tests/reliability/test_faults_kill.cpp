@@ -10,6 +10,7 @@
 // and running the command again finishes the work.
 
 #include "catalogue/cataloguedatabase.h"
+#include "catalogue/cataloguesql.h"
 #include "reliability/reliabilitysupport.h"
 #include "support/cataloguegenerator.h"
 #include "support/tablefilewriter.h"
@@ -19,7 +20,6 @@
 #include <QDir>
 #include <QFile>
 #include <QSet>
-#include <QUuid>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -35,7 +35,7 @@ namespace {
 
 // A connection of its own, opened after the kill, as the next run would open it.
 struct Reopened {
-    explicit Reopened(const QString& path) : db(QStringLiteral("reopened-") + QUuid::createUuid().toString())
+    explicit Reopened(const QString& path)
     {
         DbError error;
         ok = db.open(path, &error);
@@ -48,7 +48,7 @@ struct Reopened {
 
 qint64 count(CatalogueDatabase& db, const QString& where = {})
 {
-    const auto rows = db.query(QStringLiteral("SELECT count(*) FROM Tables ") + where);
+    const auto rows = CatalogueSql::query(db, QStringLiteral("SELECT count(*) FROM Tables ") + where);
     return rows ? rows->value(0, 0).toLongLong() : -1;
 }
 
@@ -56,14 +56,15 @@ qint64 count(CatalogueDatabase& db, const QString& where = {})
 QHash<qint64, QString> mergedColumns(CatalogueDatabase& db)
 {
     QHash<qint64, QString> out;
-    db.forEachRow(QStringLiteral("SELECT ID, Author, Version, Year, Company, PinMame FROM Tables"), {},
-                  [&](const CatalogueRow& q) {
-                      out.insert(q.value(0).toLongLong(),
-                                 QStringList{q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
-                                             q.value(4).toString(), q.value(5).toString()}
-                                     .join(QLatin1Char('|')));
-                      return true;
-                  });
+    CatalogueSql::forEachRow(db, QStringLiteral("SELECT ID, Author, Version, Year, Company, PinMame FROM Tables"), {},
+                             [&](const CatalogueRow& q) {
+                                 out.insert(q.value(0).toLongLong(),
+                                            QStringList{q.value(1).toString(), q.value(2).toString(),
+                                                        q.value(3).toString(), q.value(4).toString(),
+                                                        q.value(5).toString()}
+                                                .join(QLatin1Char('|')));
+                                 return true;
+                             });
     return out;
 }
 
@@ -174,7 +175,7 @@ void TestFaultsKill::killedScan()
                        QStringLiteral("WHERE DisplayName LIKE 'Table %' AND FileName LIKE '%.vpt' "
                                       "AND length(CRC) > 0 AND DateAdded IS NOT NULL")),
                  added);
-        const auto distinct = r.db.query(QStringLiteral("SELECT count(DISTINCT FileName) FROM Tables"));
+        const auto distinct = CatalogueSql::query(r.db, QStringLiteral("SELECT count(DISTINCT FileName) FROM Tables"));
         QCOMPARE(distinct->value(0, 0).toLongLong(), added);
     }
 
@@ -183,7 +184,9 @@ void TestFaultsKill::killedScan()
     QCOMPARE(again.exitCode, 0);
     Reopened r(env.path(QStringLiteral("pinball.mdb")));
     QCOMPARE(count(r.db), qint64(files));
-    QCOMPARE(r.db.query(QStringLiteral("SELECT count(DISTINCT FileName) FROM Tables"))->value(0, 0).toLongLong(),
+    QCOMPARE(CatalogueSql::query(r.db, QStringLiteral("SELECT count(DISTINCT FileName) FROM Tables"))
+                 ->value(0, 0)
+                 .toLongLong(),
              qint64(files));
 }
 
@@ -226,18 +229,18 @@ void TestFaultsKill::killedBulkUpdate()
         QCOMPARE(integrityCheck(r.db), QStringLiteral("ok"));
         QCOMPARE(count(r.db), qint64(files));
         qint64 fresh = 0;
-        r.db.forEachRow(QStringLiteral("SELECT FileName, DisplayName, Author FROM Tables"), {},
-                        [&](const CatalogueRow& q) {
-                            const QString n = q.value(0).toString().section(QLatin1Char('T'), -1).chopped(4);
-                            const bool isOld = q.value(1).toString() == QLatin1String("Old ") + n
-                                && q.value(2).toString() == QLatin1String("Old author ") + n;
-                            const bool isNew = q.value(1).toString() == QLatin1String("New ") + n
-                                && q.value(2).toString() == QLatin1String("New author ") + n;
-                            if (!isOld && !isNew)
-                                qWarning() << "half-written row" << q.value(0) << q.value(1) << q.value(2);
-                            fresh += isNew ? 1 : 0;
-                            return isOld || isNew;
-                        });
+        CatalogueSql::forEachRow(r.db, QStringLiteral("SELECT FileName, DisplayName, Author FROM Tables"), {},
+                                 [&](const CatalogueRow& q) {
+                                     const QString n = q.value(0).toString().section(QLatin1Char('T'), -1).chopped(4);
+                                     const bool isOld = q.value(1).toString() == QLatin1String("Old ") + n
+                                         && q.value(2).toString() == QLatin1String("Old author ") + n;
+                                     const bool isNew = q.value(1).toString() == QLatin1String("New ") + n
+                                         && q.value(2).toString() == QLatin1String("New author ") + n;
+                                     if (!isOld && !isNew)
+                                         qWarning() << "half-written row" << q.value(0) << q.value(1) << q.value(2);
+                                     fresh += isNew ? 1 : 0;
+                                     return isOld || isNew;
+                                 });
         QCOMPARE(count(r.db, QStringLiteral("WHERE DisplayName LIKE 'Old %' OR DisplayName LIKE 'New %'")),
                  qint64(files));
         if (allNew)
@@ -261,11 +264,12 @@ void TestFaultsKill::killedImport()
 
     // One record per table, found by CRC where it has one and by name otherwise.
     QByteArray dat;
-    env.db->forEachRow(QStringLiteral("SELECT DisplayName, CRC FROM Tables"), {}, [&](const CatalogueRow& q) {
-        dat += q.value(0).toString().toUtf8() + "\\9.9.9\\" + q.value(1).toString().toUtf8()
-            + "\\Importer\\2001\\NewCo\\VPinMame\r\n";
-        return true;
-    });
+    CatalogueSql::forEachRow(*env.db, QStringLiteral("SELECT DisplayName, CRC FROM Tables"), {},
+                             [&](const CatalogueRow& q) {
+                                 dat += q.value(0).toString().toUtf8() + "\\9.9.9\\" + q.value(1).toString().toUtf8()
+                                     + "\\Importer\\2001\\NewCo\\VPinMame\r\n";
+                                 return true;
+                             });
     const QString datFile = env.writeFile(QStringLiteral("vpLauncher.dat"), dat);
     const QString fresh = QStringLiteral("Importer|9.9.9|2001|NewCo|1");
     env.db->close();
@@ -302,14 +306,14 @@ void TestFaultsKill::killedBackup()
     QVERIFY(bench::generateCatalogue(*env.db, options));
     // Long notes, so the copy takes long enough to be caught in the middle
     // once its file has appeared.
-    QVERIFY(env.db->execute(QStringLiteral("UPDATE Tables SET Notes = hex(randomblob(1500))")));
+    QVERIFY(CatalogueSql::execute(*env.db, QStringLiteral("UPDATE Tables SET Notes = hex(randomblob(1500))")));
     env.db->close();
     const Run first = runLudora(env.root(), {QStringLiteral("backup")});
     QCOMPARE(first.exitCode, 0);
     const QString backup = env.path(QStringLiteral("pinball.BU"));
     {
         Reopened r(env.path(QStringLiteral("pinball.mdb")));
-        QVERIFY(r.db.execute(QStringLiteral("DELETE FROM Tables WHERE ID % 10 = 0")));
+        QVERIFY(CatalogueSql::execute(r.db, QStringLiteral("DELETE FROM Tables WHERE ID % 10 = 0")));
     }
 
     // Killed while the new copy is being written beside the old one.

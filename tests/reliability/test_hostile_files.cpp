@@ -4,6 +4,7 @@
 // clear message or absorbed, and no other row changes.
 
 #include "catalogue/dberror.h"
+#include "catalogue/cataloguesql.h"
 #include "import/vplauncherimport.h"
 #include "pictures/cdibsection.h"
 #include "pictures/ijl.h"
@@ -233,7 +234,8 @@ void TestHostileFiles::bulkUpdateAndScanLeaveOtherRows()
     QCOMPARE(env.column(goodId, QStringLiteral("DisplayName")).toString(), QStringLiteral("Good Table"));
     // The hostile rows keep their author, and a name (perhaps what a damaged
     // file still had), never a blank row.
-    const auto rows = env.db->query(QStringLiteral("SELECT DisplayName, Author FROM Tables WHERE ID <> ?"), {goodId});
+    const auto rows =
+        CatalogueSql::query(*env.db, QStringLiteral("SELECT DisplayName, Author FROM Tables WHERE ID <> ?"), {goodId});
     QCOMPARE(rows->rowCount(), int(paths.size()));
     for (int r = 0; r < rows->rowCount(); ++r)
         QVERIFY2(!rows->value(r, 0).toString().isEmpty(), qPrintable(rows->value(r, 1).toString()));
@@ -244,9 +246,10 @@ void TestHostileFiles::bulkUpdateAndScanLeaveOtherRows()
     const Run scan = runLudora(fresh.root(), {QStringLiteral("scan"), tables});
     QVERIFY(scan.finished);
     QVERIFY2(scan.exitCode == 0, qPrintable(scan.err));
-    QCOMPARE(
-        fresh.db->query(QStringLiteral("SELECT count(*) FROM Tables WHERE FileName = ?"), {good})->value(0, 0).toInt(),
-        1);
+    QCOMPARE(CatalogueSql::query(*fresh.db, QStringLiteral("SELECT count(*) FROM Tables WHERE FileName = ?"), {good})
+                 ->value(0, 0)
+                 .toInt(),
+             1);
     QCOMPARE(integrityCheck(*fresh.db), QStringLiteral("ok"));
 }
 

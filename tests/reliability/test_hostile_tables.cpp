@@ -7,6 +7,7 @@
 // (bench/reliability/hostile.sh times the same files as whole commands.)
 
 #include "reliability/reliabilitysupport.h"
+#include "catalogue/cataloguesql.h"
 #include "support/compoundfilebuilder.h"
 #include "support/hostilefiles.h"
 #include "support/tablefilewriter.h"
@@ -130,7 +131,7 @@ void TestHostileTables::scanAndBulkUpdateReadTheSoundTableInfo()
     QVERIFY2(scan.exitCode == 0, qPrintable(scan.err));
     const auto names = [&] {
         QMap<QString, QString> byFile;
-        const auto rows = env.db->query(QStringLiteral("SELECT FileName, DisplayName FROM Tables"));
+        const auto rows = CatalogueSql::query(*env.db, QStringLiteral("SELECT FileName, DisplayName FROM Tables"));
         for (int r = 0; rows && r < rows->rowCount(); ++r)
             byFile.insert(QFileInfo(rows->value(r, 0).toString()).completeBaseName(), rows->value(r, 1).toString());
         return byFile;
@@ -142,7 +143,7 @@ void TestHostileTables::scanAndBulkUpdateReadTheSoundTableInfo()
         QCOMPARE(after.value(base), kind == HostileTable::WideTableInfo ? base : QStringLiteral("Good Table"));
     }
 
-    QVERIFY(env.db->execute(QStringLiteral("UPDATE Tables SET DisplayName = 'renamed'")));
+    QVERIFY(CatalogueSql::execute(*env.db, QStringLiteral("UPDATE Tables SET DisplayName = 'renamed'")));
     const Run update = runLudora(env.root(), {QStringLiteral("update-from-vpt")});
     QVERIFY(update.finished);
     QVERIFY2(update.exitCode == 0, qPrintable(update.err));

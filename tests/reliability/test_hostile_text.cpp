@@ -4,6 +4,7 @@
 // and the import. Each is taken literally and stored as typed; no other row moves.
 
 #include "core/cli.h"
+#include "catalogue/cataloguesql.h"
 #include "browser/filterkinds.h"
 #include "browser/ui/detailshost.h"
 #include "browser/ui/detailspanel.h"
@@ -81,11 +82,23 @@ struct Catalogue {
     qint64 target = 0, plain = 0, empty = 0;
 };
 
-QList<qint64> ids(const RowSet& rows)
+// The IDs the filter passes, by name; nullopt (and the reason) when refused.
+std::optional<QList<qint64>> filteredIds(CatalogueDatabase& db, const QString& key, const QString& op,
+                                         const QString& value, DbError* error)
 {
+    const auto filter = tableFilter(key, value, op, error);
+    const auto order = tableOrder(QStringLiteral("Table Name"), QStringLiteral("Asc"), error);
+    if (!filter || !order)
+        return std::nullopt;
     QList<qint64> out;
-    for (int r = 0; r < rows.rowCount(); ++r)
-        out << rows.value(r, QStringLiteral("ID")).toLongLong();
+    if (!statements::forEachFilteredTable(
+            db, *filter, *order, {TableColumn::ID},
+            [&out](const TableRecord& row) {
+                out << row.id();
+                return true;
+            },
+            error))
+        return std::nullopt;
     return out;
 }
 
@@ -119,19 +132,13 @@ void TestHostileText::filterStatementsTakeValuesLiterally()
         QCOMPARE(filterValidationMessage(*kind, value), QString());
 
         DbError error;
-        const auto equal = buildFilterStatement(key, value, QStringLiteral("="), &error);
-        QVERIFY2(equal, qPrintable(error.description));
-        QVERIFY2(!equal->sql.contains(value.left(20)) || value.left(20) == QLatin1String("Plain"),
-                 "the value is bound, not spliced");
-        const auto hit = c.env.db->query(equal->sql, equal->values, &error);
+        const auto hit = filteredIds(*c.env.db, key, QStringLiteral("="), value, &error);
         QVERIFY2(hit, qPrintable(error.description));
-        QCOMPARE(ids(*hit), QList<qint64>{c.target});
+        QCOMPARE(*hit, QList<qint64>{c.target});
 
-        const auto other = buildFilterStatement(key, value, QStringLiteral("<>"), &error);
-        QVERIFY(other);
-        const auto rest = c.env.db->query(other->sql, other->values, &error);
+        const auto rest = filteredIds(*c.env.db, key, QStringLiteral("<>"), value, &error);
         QVERIFY2(rest, qPrintable(error.description));
-        QCOMPARE(ids(*rest), QList<qint64>{c.plain});
+        QCOMPARE(*rest, QList<qint64>{c.plain});
     }
     QCOMPARE(dumpRows(*c.env.db), before);
 }
@@ -172,11 +179,10 @@ void TestHostileText::listJsonIsTheWholeArray()
                            {QStringLiteral("Author"), text},
                            {QStringLiteral("FileName"), QString(QStringLiteral("/t/") + QString::fromUtf8(name))},
                            {QStringLiteral("DateAdded"), QStringLiteral("2024-01-01 00:00:00")}});
-    DbError error;
-    const auto statement = buildFilterStatement(QStringLiteral("All"), {}, QStringLiteral("="), &error,
-                                                listedColumns().join(QStringLiteral(", ")));
-    const auto order = buildOrderClause(QStringLiteral("Table Name"), QStringLiteral("Asc"), &error);
-    const auto rows = c.env.db->query(statement->sql + *order, statement->values);
+    const auto rows =
+        CatalogueSql::query(*c.env.db,
+                            QStringLiteral("SELECT ") + listedColumns().join(QStringLiteral(", "))
+                                + QStringLiteral(" FROM Tables ORDER BY DisplayName COLLATE LUDORA_TEXT, ID"));
     QVERIFY(rows && rows->rowCount() > 10);
     const Run all = runLudora(c.env.root(), {QStringLiteral("list"), QStringLiteral("--json")});
     QCOMPARE(all.exitCode, 0);
@@ -288,7 +294,7 @@ void TestHostileText::streamTextsStoredAsWritten()
                 .info(QStringLiteral("TableBlurb"), value)
                 .info(QStringLiteral("CompanyYear"), value)
                 .write(file));
-    QVERIFY(c.env.db->updateRow(c.target, {{QStringLiteral("FileName"), file}}));
+    QVERIFY(CatalogueSql::updateRow(*c.env.db, c.target, {{QStringLiteral("FileName"), file}}));
     const QStringList others = dumpRows(*c.env.db, QStringLiteral("WHERE ID <> %1").arg(c.target));
     DbError error;
     const int changed = updateFromTableFiles(c.env.ctx, {}, &error);

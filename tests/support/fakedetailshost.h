@@ -19,6 +19,15 @@ namespace ludora::test {
 class FakeDetailsHost : public DetailsHost {
 public:
     bool treeHasNodes() const override { return hasNodes; }
+    // By the tag the test sets, as the window's tree tags its nodes.
+    NodeKind selectedNodeKind() const override
+    {
+        if (tag.isEmpty())
+            return NodeKind::None;
+        if (tag == QLatin1String("X1"))
+            return NodeKind::Root;
+        return tag == QLatin1String("X") ? NodeKind::Detail : NodeKind::Table;
+    }
     QString selectedNodeTag() const override { return tag; }
     QString selectedNodeText() const override { return text; }
     int selectedNodeIndex() const override { return index; }

@@ -1,11 +1,11 @@
 #include "support/testenv.h"
+#include "catalogue/cataloguesql.h"
 
 #include "catalogue/schema.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
 
 namespace ludora::test {
 
@@ -23,13 +23,13 @@ TestEnvironment::TestEnvironment(bool withCatalogue)
     settings = std::make_unique<SettingsStore>(path(QStringLiteral("config/LUDORA/LUDORA.ini")));
     ctx.settings = settings.get();
 
-    // A connection name of its own, so several environments can live at once.
-    db = std::make_unique<CatalogueDatabase>(QStringLiteral("test-") + QUuid::createUuid().toString());
+    // A connection of its own, so several environments can live at once.
+    db = std::make_unique<CatalogueDatabase>();
     ctx.catalogue = db.get();
     if (withCatalogue) {
         db->open(path(QStringLiteral("pinball.mdb")), nullptr, true);
         createInstalledCatalogue(*db);
-        upgradeSchema(*db);
+        applyUpgrade(*db, pendingUpgrade(*db), clock.now().date());
     }
 }
 
@@ -61,21 +61,21 @@ qint64 TestEnvironment::insertTable(const QVariantMap& columns)
     const QString sql = names.isEmpty() ? QStringLiteral("INSERT INTO Tables DEFAULT VALUES")
                                         : QStringLiteral("INSERT INTO Tables (%1) VALUES (%2)")
                                               .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-    if (!db->execute(sql, values))
+    if (!CatalogueSql::execute(*db, sql, values))
         return -1;
-    const auto rows = db->query(QStringLiteral("SELECT last_insert_rowid()"));
+    const auto rows = CatalogueSql::query(*db, QStringLiteral("SELECT last_insert_rowid()"));
     return rows ? rows->value(0, 0).toLongLong() : -1;
 }
 
 QVariant TestEnvironment::column(qint64 id, const QString& name) const
 {
-    const auto rows = db->query(QStringLiteral("SELECT * FROM Tables WHERE ID = ?"), {id});
+    const auto rows = CatalogueSql::query(*db, QStringLiteral("SELECT * FROM Tables WHERE ID = ?"), {id});
     return rows ? rows->value(0, name) : QVariant();
 }
 
 int TestEnvironment::rowCount() const
 {
-    const auto rows = db->query(QStringLiteral("SELECT count(*) FROM Tables"));
+    const auto rows = CatalogueSql::query(*db, QStringLiteral("SELECT count(*) FROM Tables"));
     return rows ? rows->value(0, 0).toInt() : -1;
 }
 

@@ -1,4 +1,5 @@
 #include "support/testenv.h"
+#include "catalogue/cataloguesql.h"
 #include "support/testmain.h"
 #ifndef Q_MOC_RUN // moc needs only the classes of this file
 #include "test_vpsfixture.h"
@@ -160,9 +161,10 @@ private Q_SLOTS:
                                               {QStringLiteral("FileName"), QStringLiteral("/t/a.vpx")}});
         const qint64 second = env.insertTable({{QStringLiteral("DisplayName"), QStringLiteral("b")},
                                                {QStringLiteral("FileName"), QStringLiteral("/t/b.vpx")}});
-        QVERIFY(env.db->execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Tables WHEN NEW.ID = %1 "
-                                               "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END")
-                                    .arg(second)));
+        QVERIFY(CatalogueSql::execute(*env.db,
+                                      QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Tables WHEN NEW.ID = %1 "
+                                                     "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END")
+                                          .arg(second)));
         DbError error;
         QCOMPARE(applyVpsChoices(*env.db, *m_vps,
                                  {{first, QStringLiteral("afm"), QStringLiteral("afm1")},

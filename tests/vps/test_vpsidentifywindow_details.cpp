@@ -6,6 +6,7 @@
 #include "reliability/reliabilitysupport.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
+#include "ui/elidinglabel.h"
 #include "vps/ui/vpsdetailsbox.h"
 
 #include <QFile>
@@ -83,9 +84,9 @@ private Q_SLOTS:
         QVERIFY(showAndWait(box, QStringLiteral("g-fp"), QStringLiteral("t-old"), day(2024, 6, 1)));
         QVERIFY(!box.isHidden());
         QVERIFY(box.lblVpsGame->text().contains(QStringLiteral("Firepower (Williams 1980)")));
-        QVERIFY(box.lblVpsGame->text().contains(QStringLiteral("g-fp")));
+        QVERIFY(box.lblVpsGameId->text().contains(QStringLiteral("g-fp")));
         QVERIFY(box.lblVpsRelease->text().contains(QStringLiteral("JPSalas, 1.2, VPX")));
-        QVERIFY(box.lblVpsRelease->text().contains(QStringLiteral("t-old")));
+        QVERIFY(box.lblVpsReleaseId->text().contains(QStringLiteral("t-old")));
         QVERIFY(box.lblVpsUpdate->isHidden()); // the file is newer than the release
 
         // The page link goes out as the address of the game and release.
@@ -209,7 +210,7 @@ private Q_SLOTS:
         QVERIFY(box.isLoading());
         QVERIFY(filled.isEmpty());
         QVERIFY(box.lblVpsGame->text().contains(QStringLiteral("Reading the VPS database...")));
-        QVERIFY(box.lblVpsGame->text().contains(QStringLiteral("g-fp")));
+        QVERIFY(box.lblVpsGameId->text().contains(QStringLiteral("g-fp")));
         QVERIFY(filled.wait(30000));
         QVERIFY(box.lblVpsGame->text().startsWith(QStringLiteral("Firepower (Williams 1980)")));
 
@@ -243,7 +244,7 @@ private Q_SLOTS:
         QVERIFY(showAndWait(box, QStringLiteral("gone"), QStringLiteral("gone-too"), QDateTime()));
         QVERIFY(!box.isHidden());
         QVERIFY(box.lblVpsGame->text().contains(QStringLiteral("not in the VPS database")));
-        QVERIFY(box.lblVpsGame->text().contains(QStringLiteral("gone")));
+        QVERIFY(box.lblVpsGameId->text().contains(QStringLiteral("gone")));
         QVERIFY(box.lblVpsUpdate->isHidden());
     }
 };

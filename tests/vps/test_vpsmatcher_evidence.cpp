@@ -122,9 +122,9 @@ private Q_SLOTS:
         QCOMPARE(m.verdict, VpsVerdict::Sure);
         QCOMPARE(applyVpsChoices(*env.db, *m_db, {{row, m.gameId, m.tableFileId}}, false), 1);
         const auto fields = statements::vpsFieldsById(*env.db, row);
-        QVERIFY(fields && fields->rowCount() == 1);
-        QCOMPARE(fields->value(0, QStringLiteral("Company")).toString(), QStringLiteral("Bally"));
-        QCOMPARE(fields->value(0, QStringLiteral("Year")).toString(), QStringLiteral("1995"));
+        QVERIFY(fields && fields->size() == 1);
+        QCOMPARE(fields->first().text(TableColumn::Company), QStringLiteral("Bally"));
+        QCOMPARE(fields->first().text(TableColumn::Year), QStringLiteral("1995"));
     }
 
     // The labelled real names: no wrong "sure", none for a game the database lacks.

@@ -3,6 +3,7 @@
 // of failure skipping its table only, Cancel between tables.
 
 #include "catalogue/cataloguedatabase.h"
+#include "catalogue/cataloguesql.h"
 #include "support/localhttpserver.h"
 #include "support/ludoraprocess.h"
 #include "support/testenv.h"
@@ -178,9 +179,9 @@ private Q_SLOTS:
         }
         QCOMPARE(changed, kRows); // each row got its picture from one run or the other
 
-        CatalogueDatabase check(QStringLiteral("race-check"));
+        CatalogueDatabase check;
         QVERIFY(check.open(env.path(QStringLiteral("pinball.mdb"))));
-        const auto rows = check.query(QStringLiteral("SELECT ImageFile FROM Tables ORDER BY ID"));
+        const auto rows = CatalogueSql::query(check, QStringLiteral("SELECT ImageFile FROM Tables ORDER BY ID"));
         QVERIFY(rows);
         QSet<QString> used;
         for (int r = 0; r < rows->rowCount(); ++r) {
@@ -304,7 +305,8 @@ private Q_SLOTS:
         const qint64 id = addTable(env, QStringLiteral("Table"), QStringLiteral("t"));
         const QList<VpsPictureJob> jobs{
             {id, QStringLiteral("/tables/Table.vpx"), server.url(QStringLiteral("/a.png"))}};
-        QVERIFY(env.db->execute(QStringLiteral("UPDATE Tables SET ImageFile = '/mine.png' WHERE ID = ?"), {id}));
+        QVERIFY(CatalogueSql::execute(*env.db, QStringLiteral("UPDATE Tables SET ImageFile = '/mine.png' WHERE ID = ?"),
+                                      {id}));
         VpsPictures pictures(*env.db);
         const VpsPictures::Result result = pictures.run(jobs, env.path(QStringLiteral("pictures")));
         QCOMPARE(result.changed, 0);

@@ -1,4 +1,5 @@
 #include "catalogue/schema.h"
+#include "catalogue/cataloguesql.h"
 #include "support/tablefilewriter.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
@@ -13,7 +14,7 @@ namespace {
 QList<QVariantMap> catalogue(TestEnvironment& env)
 {
     QList<QVariantMap> out;
-    const auto rows = env.db->query(QStringLiteral("SELECT * FROM Tables ORDER BY ID"));
+    const auto rows = CatalogueSql::query(*env.db, QStringLiteral("SELECT * FROM Tables ORDER BY ID"));
     for (int r = 0; rows && r < rows->rowCount(); ++r) {
         QVariantMap row;
         for (int c = 0; c < rows->columnCount(); ++c)
@@ -213,7 +214,8 @@ private Q_SLOTS:
                 {{QStringLiteral("DisplayName"), QStringLiteral("old")}, {QStringLiteral("FileName"), file}});
         }
         // The engine refuses the second row's value half-way through the pass.
-        QVERIFY(env.db->execute(
+        QVERIFY(CatalogueSql::execute(
+            *env.db,
             QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Tables WHEN NEW.DisplayName = 'Boom' "
                            "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
         const auto before = catalogue(env);

@@ -1,4 +1,5 @@
 #include "core/ui/frmsplash.h"
+#include "catalogue/cataloguesql.h"
 #include "support/fakemainwindow.h"
 #include "support/tablefilewriter.h"
 #include "support/testenv.h"
@@ -86,7 +87,7 @@ private Q_SLOTS:
         }
         QVERIFY(!anyBusyWindowVisible());
         QCOMPARE(main.goClicks, 1);
-        const auto names = env.db->query(QStringLiteral("SELECT DisplayName FROM Tables ORDER BY ID"));
+        const auto names = CatalogueSql::query(*env.db, QStringLiteral("SELECT DisplayName FROM Tables ORDER BY ID"));
         for (int r = 0; r < rows; ++r)
             QCOMPARE(names->value(r, 0).toString(), QStringLiteral("Table %1").arg(r));
         LUDORA_VERIFY_PROMPTS(env.prompts);
@@ -97,7 +98,8 @@ private Q_SLOTS:
         TestEnvironment env;
         FakeMainWindow main;
         addTables(env, 3);
-        QVERIFY(env.db->execute(
+        QVERIFY(CatalogueSql::execute(
+            *env.db,
             QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Tables WHEN NEW.DisplayName = 'Table 2' "
                            "BEGIN SELECT RAISE(ABORT, 'disk says no'); END")));
         env.prompts.answerMessage(PromptAnswer::Ok);
@@ -108,7 +110,8 @@ private Q_SLOTS:
         QCOMPARE(env.prompts.last().icon, PromptIcon::Critical);
         QVERIFY(!anyBusyWindowVisible());
         QCOMPARE(main.goClicks, 1);
-        const auto changed = env.db->query(QStringLiteral("SELECT count(*) FROM Tables WHERE DisplayName <> 'old'"));
+        const auto changed =
+            CatalogueSql::query(*env.db, QStringLiteral("SELECT count(*) FROM Tables WHERE DisplayName <> 'old'"));
         QCOMPARE(changed->value(0, 0).toInt(), 0);
         LUDORA_VERIFY_PROMPTS(env.prompts);
     }

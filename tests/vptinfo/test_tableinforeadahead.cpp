@@ -1,4 +1,5 @@
 #include "support/tablefilewriter.h"
+#include "catalogue/cataloguesql.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
 #include "vptinfo/bulkupdate.h"
@@ -40,7 +41,8 @@ private Q_SLOTS:
         TableInfoReadAhead ahead;
         QVERIFY(ahead.add(sameId ? id : id + 1, samePath ? path : path + QStringLiteral(".old"), texts));
         QCOMPARE(updateFromTableFiles(env.ctx, {id}, ahead, {}, nullptr), 1);
-        const auto rows = env.db->query(QStringLiteral("SELECT DisplayName FROM Tables WHERE ID = ?"), {id});
+        const auto rows =
+            CatalogueSql::query(*env.db, QStringLiteral("SELECT DisplayName FROM Tables WHERE ID = ?"), {id});
         QCOMPARE(rows->value(0, 0).toString(), expected);
     }
 
@@ -79,7 +81,8 @@ private Q_SLOTS:
         QCOMPARE(updateFromTableFiles(
                      env.ctx, {id}, ahead, [&](int done, int total) { calls << qMakePair(done, total); }, nullptr),
                  changed);
-        const auto rows = env.db->query(QStringLiteral("SELECT DisplayName FROM Tables WHERE ID = ?"), {id});
+        const auto rows =
+            CatalogueSql::query(*env.db, QStringLiteral("SELECT DisplayName FROM Tables WHERE ID = ?"), {id});
         QCOMPARE(rows->value(0, 0).toString(), expected);
         QCOMPARE(calls, (QList<QPair<int, int>>{{0, 1}, {1, 1}}));
     }

@@ -12,9 +12,13 @@ class DetailsHost {
 public:
     virtual ~DetailsHost() = default;
 
-    // The tree's selected node: tag (a FileName, "X1" for the root, "X" for a
-    // detail line), text and 1-based position; empty texts and 0 when none.
+    // What the tree's selected node is.
+    enum class NodeKind { None, Root, Table, Detail };
+
+    // The tree's selected node: its kind, tag (a table's FileName), text and
+    // 1-based position; empty texts and 0 when none.
     virtual bool treeHasNodes() const = 0;
+    virtual NodeKind selectedNodeKind() const = 0;
     virtual QString selectedNodeTag() const = 0;
     virtual QString selectedNodeText() const = 0;
     virtual int selectedNodeIndex() const = 0;

@@ -3,15 +3,14 @@
 #include "core/appcontext.h"
 #include "core/rasterimage.h"
 #include "browser/notespreview.h"
+#include "browser/recordeditor.h"
 #include "browser/ui/detailshost.h"
 #include "browser/ui/detailspicture.h"
 #include "catalogue/catalogdates.h"
 #include "catalogue/cataloguedatabase.h"
 #include "catalogue/dberror.h"
 #include "catalogue/filesystem.h"
-#include "catalogue/statements.h"
 #include "catalogue/textfile.h"
-#include "catalogue/yesno.h"
 #include "ui/picturebox.h"
 #include "ui/prompts.h"
 #include "vps/ui/vpsdetailsbox.h"
@@ -25,6 +24,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -44,10 +44,9 @@ const QString kPictureFilter =
 const QString kTextFilter = QStringLiteral("Text (*.txt *.TXT)");
 const QString kAlertText = QStringLiteral("Record Changed! Click CANCEL or SAVE to continue.");
 
-// A text the catalogue stores as empty text, never as null.
-QVariant storedText(const QString& text)
+QString captionOf(int index)
 {
-    return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
+    return QLatin1String(recordField(index).caption);
 }
 
 // A path the file system cannot even look up (a NUL byte, a name that is too
@@ -67,6 +66,26 @@ bool pathSyntaxError(const QString& path, DbError* error)
     }
     return false;
 }
+
+// Calls back when the watched widget is shown or hidden (its own show() or
+// hide(), whether or not its parent is on screen).
+class VisibilityFollower : public QObject {
+public:
+    VisibilityFollower(QObject* parent, std::function<void(bool)> onChange)
+        : QObject(parent), m_onChange(std::move(onChange))
+    { }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)
+            m_onChange(event->type() == QEvent::ShowToParent);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void(bool)> m_onChange;
+};
 
 QString messageOf(const DbError& error, const QString& separator)
 {
@@ -226,65 +245,86 @@ QWidget* DetailsPanel::buildDetailsPage()
     // Columns: 0 caption, 1 box, 2 second caption, 3 second box, 4 chooser.
     int row = 0;
     QLineEdit* name = lineBox(2);
-    Di[2] = caption(QStringLiteral("Name"), name);
+    Di[2] = caption(captionOf(2), name);
     Di[2]->setObjectName(QStringLiteral("Di2"));
     grid->addWidget(Di[2], row, 0);
     grid->addWidget(name, row++, 1, 1, 4);
 
     QLineEdit* file = lineBox(3);
     readOnlyLook(file);
-    grid->addWidget(labelled(Label2, 3, QStringLiteral("File Name"), file), row, 0);
+    grid->addWidget(labelled(Label2, 3, captionOf(3), file), row, 0);
     grid->addWidget(file, row++, 1, 1, 4);
 
     QLineEdit* fileDate = lineBox(11);
     readOnlyLook(fileDate);
-    grid->addWidget(labelled(Label2, 10, QStringLiteral("File Date"), fileDate), row, 0);
+    grid->addWidget(labelled(Label2, 10, captionOf(11), fileDate), row, 0);
     grid->addWidget(fileDate, row++, 1, 1, 4);
 
     QLineEdit* author = lineBox(4);
     QLineEdit* version = lineBox(5);
     version->setFixedWidth(72);
-    grid->addWidget(labelled(Label2, 4, QStringLiteral("Author"), author), row, 0);
+    grid->addWidget(labelled(Label2, 4, captionOf(4), author), row, 0);
     grid->addWidget(author, row, 1);
-    grid->addWidget(labelled(Label2, 5, QStringLiteral("Ver."), version), row, 2, Qt::AlignRight);
+    grid->addWidget(labelled(Label2, 5, captionOf(5), version), row, 2, Qt::AlignRight);
     grid->addWidget(version, row++, 3, 1, 2);
 
     QLineEdit* company = lineBox(6);
     QLineEdit* year = lineBox(1);
     year->setFixedWidth(72);
-    grid->addWidget(labelled(Label2, 6, QStringLiteral("Company"), company), row, 0);
+    grid->addWidget(labelled(Label2, 6, captionOf(6), company), row, 0);
     grid->addWidget(company, row, 1);
-    grid->addWidget(labelled(Label2, 1, QStringLiteral("Year"), year), row, 2, Qt::AlignRight);
+    grid->addWidget(labelled(Label2, 1, captionOf(1), year), row, 2, Qt::AlignRight);
     grid->addWidget(year, row++, 3, 1, 2);
 
     const struct {
         int box;
         int label;
-        const char* caption;
         QPushButton** button;
         const char* buttonName;
     } pictures[] = {
-        {7, 7, "Image File", &Command2, "Command2"},
-        {8, 8, "Flyer File", &Command3, "Command3"},
-        {10, 2, "Rules File", &Command4, "Command4"},
+        {7, 7, &Command2, "Command2"},
+        {8, 8, &Command3, "Command3"},
+        {10, 2, &Command4, "Command4"},
     };
     for (const auto& p : pictures) {
         QLineEdit* box = lineBox(p.box);
         *p.button = chooser(p.buttonName);
-        grid->addWidget(labelled(Label2, p.label, QLatin1String(p.caption), box), row, 0);
+        grid->addWidget(labelled(Label2, p.label, captionOf(p.box), box), row, 0);
         grid->addWidget(box, row, 1, 1, 3);
         grid->addWidget(*p.button, row++, 4);
     }
 
     QPlainTextEdit* notes = textBox(9);
-    notes->setMinimumHeight(48);
-    QLabel* notesCaption = labelled(Label2, 9, QStringLiteral("Notes:"), notes);
+    constexpr int kNotesLeast = 48;
+    notes->setMinimumHeight(kNotesLeast);
+    QLabel* notesCaption = labelled(Label2, 9, captionOf(9), notes);
     grid->addWidget(notesCaption, row, 0, Qt::AlignTop);
     grid->addWidget(notes, row, 1, 1, 4);
     grid->setRowStretch(row++, 1);
 
-    // The VPS game and release, shown only for an identified table.
-    grid->addWidget(new VpsDetailsBox(m_ctx, page), row++, 0, 1, 5);
+    // The VPS game and release, shown only for an identified table. It scrolls
+    // rather than grow the page: with it the notes give up the room its least
+    // height takes, so the page's (and the window's) smallest height is the same
+    // for every table, and the window keeps its size, maximized or not.
+    auto* vps = new VpsDetailsBox(m_ctx);
+    auto* vpsScroll = new QScrollArea(page);
+    vpsScroll->setObjectName(QStringLiteral("vpsScroll"));
+    vpsScroll->setFrameShape(QFrame::NoFrame);
+    vpsScroll->setWidgetResizable(true);
+    vpsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    vpsScroll->setWidget(vps);
+    vpsScroll->viewport()->setAutoFillBackground(false);
+    const int vpsLeast = fontMetrics().lineSpacing() + 4;
+    vpsScroll->setMinimumHeight(vpsLeast);
+    vpsScroll->setVisible(!vps->isHidden());
+    const int notesWithVps =
+        std::max(fontMetrics().lineSpacing() + 6, kNotesLeast - vpsLeast - grid->verticalSpacing());
+    auto follow = [vpsScroll, notes, notesWithVps](bool shown) {
+        notes->setMinimumHeight(shown ? notesWithVps : kNotesLeast);
+        vpsScroll->setVisible(shown);
+    };
+    vps->installEventFilter(new VisibilityFollower(vps, follow));
+    grid->addWidget(vpsScroll, row++, 0, 1, 5);
 
     chkPinMame = new QCheckBox(QStringLiteral("PinMame"));
     chkPinMame->setObjectName(QStringLiteral("chkPinMame"));
@@ -399,7 +439,7 @@ void DetailsPanel::setBox(int index, const QString& text)
     if (auto* line = qobject_cast<QLineEdit*>(w)) {
         line->setText(text);
         line->setCursorPosition(0); // long paths show their beginning...
-        if (index == 3 || index == 7 || index == 8 || index == 10)
+        if (recordField(index).isPath())
             line->setToolTip(text); // ...and the whole of them on hover
         return;
     }
@@ -479,43 +519,28 @@ void DetailsPanel::ShowDetails(const QString& fileName)
     };
 
     DbError error;
-    const auto rows = statements::tableByFileName(*m_ctx.catalogue, fileName, &error);
-    if (!rows)
+    RecordEditor editor(*m_ctx.catalogue);
+    if (!editor.load(fileName, &error))
         return fail(error);
-    if (rows->isEmpty())
-        return fail(DbError{3021, QStringLiteral("No table in the catalogue has the file name \"%1\".").arg(fileName)});
 
     m_loading = true;
-    static const std::pair<int, const char*> boxes[] = {
-        {0, "ID"},        {1, "Year"},       {2, "DisplayName"}, {3, "FileName"},  {4, "Author"},
-        {5, "Version"},   {6, "Company"},    {7, "ImageFile"},   {8, "FlyerFile"}, {9, "Notes"},
-        {11, "FileDate"}, {10, "RulesFile"}, {12, "RulesText"},
-    };
-    for (const auto& [index, column] : boxes) {
-        const QVariant value = rows->value(0, QString::fromLatin1(column));
-        if (value.isNull())
-            continue; // a null column leaves its box empty
-        QString text = value.toString();
-        if (index == 11) {
-            const QString general = generalDateText(value);
-            if (!general.isEmpty())
-                text = general;
-        }
-        setBox(index, text);
-    }
-    chkPinMame->setChecked(isYes(rows->value(0, u"PinMame")));
-    chkFavorite->setChecked(isYes(rows->value(0, u"favorite")));
+    for (const RecordField& f : recordFields())
+        if (const QString& text = editor.texts()[size_t(f.index)]; !text.isNull())
+            setBox(f.index, text); // a null column leaves its box empty
+    chkPinMame->setChecked(editor.pinMame());
+    chkFavorite->setChecked(editor.favorite());
+    const TableRecord& record = editor.record();
+    using C = TableColumn;
     if (auto* vps = findChild<VpsDetailsBox*>()) {
-        const auto fileDate = fromCatalogueDate(rows->value(0, u"FileDate"));
-        vps->showTable(rows->value(0, u"VPSGameID").toString(), rows->value(0, u"VPSTableID").toString(),
-                       fileDate ? *fileDate : QDateTime());
+        const auto fileDate = fromCatalogueDate(record.value(C::FileDate));
+        vps->showTable(record.text(C::VPSGameID), record.text(C::VPSTableID), fileDate ? *fileDate : QDateTime());
     }
     if (auto* scores = findChild<HighScoresBox*>())
         scores->showTable(fileName);
 
     const QString twoSpaces = QStringLiteral("  ");
-    const QVariant played = rows->value(0, u"TimesPlayed");
-    const QVariant lastPlayed = rows->value(0, u"LastPlayed");
+    const QVariant played = record.value(C::TimesPlayed);
+    const QVariant lastPlayed = record.value(C::LastPlayed);
     const QString lastText = lastPlayed.isNull() ? QStringLiteral("Never") : generalDateText(lastPlayed);
     m_host.setStatusPanel(2, QStringLiteral("Current Table: ") + detailText(2) + twoSpaces);
     m_host.setStatusPanel(
@@ -584,9 +609,18 @@ void DetailsPanel::SetEditMode(bool dirty)
 
 bool DetailsPanel::shownId(qint64* id) const
 {
-    bool ok = false;
-    *id = detailText(0).trimmed().toLongLong(&ok);
-    return ok;
+    const auto key = RecordEditor::keyOf(detailText(0));
+    if (key)
+        *id = *key;
+    return key.has_value();
+}
+
+RecordTexts DetailsPanel::boxTexts() const
+{
+    RecordTexts texts;
+    for (int i = 0; i < kRecordFieldCount; ++i)
+        texts[size_t(i)] = detailText(i);
+    return texts;
 }
 
 void DetailsPanel::reportRefused(const DbError& error)
@@ -599,38 +633,23 @@ void DetailsPanel::cmdChange_Click()
 {
     if (detailText(0).isEmpty())
         return;
-    for (int index : {7, 8, 10}) {
-        const QString path = detailText(index);
-        if (!path.trimmed().isEmpty() && !FileSystem::FileExists(path)) {
-            m_ctx.prompts->message(m_host.hostWidget(),
-                                   QStringLiteral("Please select a valid file name or leave blank"), applicationTitle(),
-                                   PromptIcon::None, PromptButtons::Ok);
-            auto* box = static_cast<QLineEdit*>(txtDet[size_t(index)]);
-            box->setFocus(Qt::OtherFocusReason);
-            box->selectAll();
-            return;
-        }
+    const RecordTexts texts = boxTexts();
+    if (const int bad = RecordEditor::invalidFileField(texts); bad >= 0) {
+        m_ctx.prompts->message(m_host.hostWidget(), RecordEditor::invalidFileMessage(), applicationTitle(),
+                               PromptIcon::None, PromptButtons::Ok);
+        auto* box = static_cast<QLineEdit*>(txtDet[size_t(bad)]);
+        box->setFocus(Qt::OtherFocusReason);
+        box->selectAll();
+        return;
     }
     qint64 id = 0;
     if (!shownId(&id))
         return;
 
-    const QList<QPair<QString, QVariant>> columns = {
-        {QStringLiteral("Year"), storedText(detailText(1))},
-        {QStringLiteral("DisplayName"), storedText(detailText(2))},
-        {QStringLiteral("FileName"), storedText(detailText(3))},
-        {QStringLiteral("Author"), storedText(detailText(4))},
-        {QStringLiteral("Version"), storedText(detailText(5))},
-        {QStringLiteral("Company"), storedText(detailText(6))},
-        {QStringLiteral("ImageFile"), storedText(detailText(7))},
-        {QStringLiteral("FlyerFile"), storedText(detailText(8))},
-        {QStringLiteral("Notes"), storedText(detailText(9))},
-        {QStringLiteral("RulesFile"), storedText(detailText(10))},
-        {QStringLiteral("PinMame"), chkPinMame->checkState() != Qt::Unchecked ? 1 : 0},
-        {QStringLiteral("Favorite"), chkFavorite->checkState() != Qt::Unchecked ? 1 : 0},
-    };
     DbError error;
-    if (!statements::updateTable(*m_ctx.catalogue, id, columns, &error))
+    RecordEditor editor(*m_ctx.catalogue);
+    if (!editor.save(id, texts, chkPinMame->checkState() != Qt::Unchecked, chkFavorite->checkState() != Qt::Unchecked,
+                     &error))
         return reportRefused(error); // still dirty, the boxes as typed
 
     SetEditMode(false);
@@ -639,7 +658,7 @@ void DetailsPanel::cmdChange_Click()
     // refill would find no row (or another one), so the node follows the row.
     const QString savedFileName = detailText(3);
     const QString tag = m_host.selectedNodeTag();
-    const bool tableNode = !tag.isEmpty() && tag != QLatin1String("X") && tag != QLatin1String("X1");
+    const bool tableNode = m_host.selectedNodeKind() == DetailsHost::NodeKind::Table;
     if (tableNode && !savedFileName.isEmpty() && savedFileName != tag)
         m_host.setSelectedNodeTag(savedFileName);
     if (!tableNode && !savedFileName.isEmpty())
@@ -649,10 +668,10 @@ void DetailsPanel::cmdChange_Click()
 
 QString DetailsPanel::refillFileName() const
 {
-    const QString tag = m_host.selectedNodeTag();
-    if (tag == QLatin1String("X") || tag == QLatin1String("X1"))
+    const DetailsHost::NodeKind kind = m_host.selectedNodeKind();
+    if (kind == DetailsHost::NodeKind::Root || kind == DetailsHost::NodeKind::Detail)
         return m_shownFileName;
-    return tag;
+    return m_host.selectedNodeTag();
 }
 
 void DetailsPanel::cmdCancel_Click()
@@ -677,7 +696,7 @@ void DetailsPanel::cmdDelete_Click()
         return;
     DbError error;
     int affected = 0;
-    if (!statements::deleteTable(*m_ctx.catalogue, id, &error, &affected))
+    if (!RecordEditor(*m_ctx.catalogue).remove(id, &error, &affected))
         return reportRefused(error);
     SetEditMode(false);
     m_host.cmdGO_Click();
@@ -712,7 +731,7 @@ void DetailsPanel::cmdSaveRules_Click()
     if (!shownId(&id))
         return;
     DbError error;
-    if (!statements::saveRulesText(*m_ctx.catalogue, id, storedText(detailText(12)), &error))
+    if (!RecordEditor(*m_ctx.catalogue).saveRules(id, detailText(12), &error))
         return reportRefused(error);
     SetEditMode(false);
     m_host.setLastNodeIndex(m_host.selectedNodeIndex());
@@ -745,12 +764,12 @@ void DetailsPanel::mnuAddit_Click()
 {
     if (!m_host.treeHasNodes())
         return;
-    const QString tag = m_host.selectedNodeTag();
-    if (tag.isEmpty() || tag == QLatin1String("X") || tag == QLatin1String("X1"))
+    if (m_host.selectedNodeKind() != DetailsHost::NodeKind::Table)
         return;
+    const QString tag = m_host.selectedNodeTag();
     const bool makeFavourite = chkFavorite->checkState() == Qt::Unchecked;
     // Every row with this display name changes, not only the shown one.
-    if (!statements::setFavoriteByDisplayName(*m_ctx.catalogue, m_host.selectedNodeText(), makeFavourite))
+    if (!RecordEditor(*m_ctx.catalogue).setFavorite(m_host.selectedNodeText(), makeFavourite))
         return;
     m_host.setSelectedNodeIcon(makeFavourite                 ? QStringLiteral("favorite")
                                    : chkPinMame->isChecked() ? QStringLiteral("mame")

@@ -112,6 +112,8 @@ private:
     void reportRefused(const DbError& error);
     // False with a message when the text of the box is not a record key.
     bool shownId(qint64* id) const;
+    // What txtDet(0..12) hold, for the record editor.
+    std::array<QString, 13> boxTexts() const;
     void setCommentsText(const QString& text);
     // The table to fill the panel from again after Save or Cancel: the selected
     // table node, or the shown row's file when a detail line is selected.

@@ -470,7 +470,7 @@ void frmPinball::mnuSize_Click()
 void frmPinball::mnuClip_Click()
 {
     // The capture works for a table node (or the root, as the tree allows); never for a detail line.
-    if (!treeHasNodes() || selectedNodeTag() == QLatin1String("X"))
+    if (!treeHasNodes() || selectedNodeKind() == NodeKind::Detail)
         return;
     loadPictureFromClipboard(m_ctx, *this, selectedNodeText());
 }

@@ -59,6 +59,7 @@ public:
 
     // DetailsHost
     bool treeHasNodes() const override;
+    NodeKind selectedNodeKind() const override;
     QString selectedNodeTag() const override;
     void setSelectedNodeTag(const QString& fileName) override;
     QString selectedNodeText() const override;

@@ -82,7 +82,9 @@ void frmPinball::FillValueList()
     cboFilterDet->setEditText(text);
 
     DbError error;
-    const auto rows = m_ctx.catalogue->query(distinctValuesStatement(*kind), {}, &error);
+    const auto column = tableColumnNamed(kind->key);
+    const auto rows = column ? statements::distinctFilterValues(*m_ctx.catalogue, *column, &error)
+                             : std::optional<QList<QVariant>>(QList<QVariant>());
     if (!rows) {
         m_ctx.prompts->message(this, error.description, caption(), PromptIcon::None, PromptButtons::Ok);
         return;
@@ -93,12 +95,10 @@ void frmPinball::FillValueList()
         return;
     }
     QStringList items;
-    items.reserve(rows->rowCount());
+    items.reserve(rows->size());
     const bool isDate = kind->value == FilterKind::Value::Date;
-    for (int r = 0; r < rows->rowCount(); ++r) {
-        const QVariant v = rows->value(r, 0);
+    for (const QVariant& v : *rows)
         items.append(isDate ? generalDateText(v) : v.toString());
-    }
     cboFilterDet->addItems(items);
     cboFilterDet->setEditText(text);
     fraFilter->show();
@@ -158,17 +158,13 @@ void frmPinball::cmdGO_Click()
     const QString value = cboFilterDet->currentText();
     const QString op = cmdOperator->text();
 
-    // The tree reads eleven columns, in TreeRows' order; notes and rules texts can
-    // be long and stay on disk.
-    static const QString treeColumns = QStringLiteral(
-        "ID, DisplayName, FileName, Favorite, PinMame, FileDate, Author, Company, Year, LastPlayed, DateAdded");
     DbError error;
-    const auto statement = buildFilterStatement(key, value, op, &error, treeColumns);
-    if (!statement) {
+    const auto filter = tableFilter(key, value, op, &error);
+    if (!filter) {
         reportFailure(error);
         return;
     }
-    const auto any = m_ctx.catalogue->hasRows(statement->sql, statement->values, &error);
+    const auto any = statements::anyFilteredTable(*m_ctx.catalogue, *filter, &error);
     if (!any) {
         reportFailure(error);
         return;
@@ -181,16 +177,16 @@ void frmPinball::cmdGO_Click()
         return;
     }
 
-    const auto order = buildOrderClause(cboOrder->currentText(), lblDirection->text(), &error);
+    const auto order = tableOrder(cboOrder->currentText(), lblDirection->text(), &error);
     if (!order) {
         reportFailure(error);
         return;
     }
     // The rows go straight into the tree's compact form, never all held as values.
     TreeRows rows;
-    const bool read = m_ctx.catalogue->forEachRow(
-        statement->sql + *order, statement->values,
-        [&rows](const auto& row) {
+    const bool read = statements::forEachFilteredTable(
+        *m_ctx.catalogue, *filter, *order, TreeRows::columns(),
+        [&rows](const TableRecord& row) {
             rows.append(row);
             return true;
         },

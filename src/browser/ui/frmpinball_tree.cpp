@@ -118,6 +118,17 @@ bool frmPinball::treeHasNodes() const
     return m_tree->nodeCount() > 0;
 }
 
+DetailsHost::NodeKind frmPinball::selectedNodeKind() const
+{
+    switch (m_tree->kindOf(tvwDB->currentIndex())) {
+    case CatalogueTreeModel::Kind::Root: return NodeKind::Root;
+    case CatalogueTreeModel::Kind::Table: return NodeKind::Table;
+    case CatalogueTreeModel::Kind::Detail: return NodeKind::Detail;
+    case CatalogueTreeModel::Kind::None: break;
+    }
+    return NodeKind::None;
+}
+
 QString frmPinball::selectedNodeTag() const
 {
     return m_tree->tagOf(tvwDB->currentIndex());

@@ -4,6 +4,36 @@
 
 namespace ludora {
 
+const QList<TableColumn>& TreeRows::columns()
+{
+    using C = TableColumn;
+    static const QList<TableColumn> list = {C::ID,      C::DisplayName, C::FileName, C::Favorite,
+                                            C::PinMame, C::FileDate,    C::Author,   C::Company,
+                                            C::Year,    C::LastPlayed,  C::DateAdded};
+    return list;
+}
+
+void TreeRows::append(const TableRecord& row)
+{
+    using C = TableColumn;
+    Table t;
+    t.id = row.id();
+    t.favorite = isYes(row.value(C::Favorite));
+    t.pinMame = isYes(row.value(C::PinMame));
+    t.author = shared(row.text(C::Author));
+    t.company = shared(row.text(C::Company));
+    t.year = shared(row.text(C::Year));
+    const QString file = row.text(C::FileName);
+    const qsizetype slash = file.lastIndexOf(QLatin1Char('/')) + 1; // the folder keeps its "/"
+    t.folder = shared(QStringView(file).left(slash));
+    m_tables.push_back(t);
+    addText(row.text(C::DisplayName));
+    addText(QStringView(file).mid(slash));
+    addText(row.text(C::FileDate));
+    addText(row.text(C::LastPlayed));
+    addText(row.text(C::DateAdded));
+}
+
 quint32 TreeRows::shared(QStringView value)
 {
     if (value.isEmpty())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/tablerecord.h"
 #include "catalogue/yesno.h"
 
 #include <QHash>
@@ -18,42 +19,12 @@ namespace ludora {
 // Dates stay as stored and are put into the locale's words when a line is drawn.
 class TreeRows {
 public:
-    // The columns of the tree's statement, in this order.
-    enum Column {
-        Id,
-        DisplayName,
-        FileName,
-        Favorite,
-        PinMame,
-        FileDate,
-        Author,
-        Company,
-        Year,
-        LastPlayed,
-        DateAdded,
-        ColumnCount
-    };
+    // The eleven columns the tree reads; notes and rules texts can be long and
+    // stay on disk.
+    static const QList<TableColumn>& columns();
 
-    // One row of the tree's statement: anything with `QVariant value(int) const`.
-    template <class Row> void append(const Row& row)
-    {
-        Table t;
-        t.id = row.value(Id).toLongLong();
-        t.favorite = isYes(row.value(Favorite));
-        t.pinMame = isYes(row.value(PinMame));
-        t.author = shared(row.value(Author).toString());
-        t.company = shared(row.value(Company).toString());
-        t.year = shared(row.value(Year).toString());
-        const QString file = row.value(FileName).toString();
-        const qsizetype slash = file.lastIndexOf(QLatin1Char('/')) + 1; // the folder keeps its "/"
-        t.folder = shared(QStringView(file).left(slash));
-        m_tables.push_back(t);
-        addText(row.value(DisplayName).toString());
-        addText(QStringView(file).mid(slash));
-        addText(row.value(FileDate).toString());
-        addText(row.value(LastPlayed).toString());
-        addText(row.value(DateAdded).toString());
-    }
+    // One row read with columns().
+    void append(const TableRecord& row);
     // Gives the buffers back what they reserved beyond the last row.
     void squeeze();
     void clear();

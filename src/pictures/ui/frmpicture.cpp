@@ -1,5 +1,7 @@
 #include "pictures/ui/frmpicture.h"
 
+#include "catalogue/pathparts.h"
+
 #include "core/appcontext.h"
 #include "pictures/ijl.h"
 #include "pictures/ui/pictureview.h"
@@ -186,13 +188,6 @@ bool frmPicture::IsJPEGName(const QString& path)
     return last.compare(QLatin1String("jpg"), Qt::CaseInsensitive) == 0
         || last.compare(QLatin1String("jpe"), Qt::CaseInsensitive) == 0
         || last.compare(QLatin1String("jpeg"), Qt::CaseInsensitive) == 0;
-}
-
-QString frmPicture::FolderOfPath(const QString& path)
-{
-    // Paths written on Windows still split: "\" counts like "/".
-    const qsizetype cut = qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-    return cut < 0 ? QString() : path.left(cut + 1);
 }
 
 void frmPicture::Load_SS(const QString& sTable)
@@ -412,7 +407,7 @@ void frmPicture::mnuSet_Click()
         return;
     if (m_main)
         m_main->setDetailText(7, path);
-    m_ctx.lastPictureFolder = FolderOfPath(path);
+    m_ctx.lastPictureFolder = pathFolderPart(path);
     if (m_main) {
         if (QWidget* w = m_main->mainWidget())
             w->repaint();
@@ -426,7 +421,7 @@ void frmPicture::MENU_SAVEAS_Click()
     const QString path = SavePictureAs();
     if (path.isEmpty())
         return;
-    m_ctx.lastPictureFolder = FolderOfPath(path);
+    m_ctx.lastPictureFolder = pathFolderPart(path);
     accept();
 }
 

@@ -33,8 +33,6 @@ public:
 
     // Does a path name a JPEG file: its last "." piece is jpg, jpe or jpeg (any case).
     static bool IsJPEGName(const QString& path);
-    // The path without its last element, with the trailing separator; empty without one.
-    static QString FolderOfPath(const QString& path);
 
     // Reads a file into the picture and fits the window to it; false (with the
     // codec's message) leaves the window as it was.

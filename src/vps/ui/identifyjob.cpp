@@ -6,7 +6,6 @@
 #include "vps/vpsevidence.h"
 
 #include <QFileInfo>
-#include <QUuid>
 #include <new>
 
 namespace ludora {
@@ -53,7 +52,7 @@ void runIdentifyJob(QPromise<IdentifyResult>& promise, const QString& catalogueP
         return;
 
     // A connection of this thread's own: a connection belongs to the thread that opened it.
-    CatalogueDatabase db(QStringLiteral("identify-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    CatalogueDatabase db;
     DbError error;
     if (!db.open(cataloguePath, &error)) {
         result.error = QStringLiteral("%1: %2").arg(error.number).arg(error.description);

@@ -2,6 +2,7 @@
 
 #include "core/appcontext.h"
 #include "dialogs/ui/desktopopener.h"
+#include "ui/elidinglabel.h"
 #include "ui/prompts.h"
 #include "vps/vpsdatabase.h"
 #include "vps/vpsnetsettings.h"
@@ -29,7 +30,16 @@ QString link(const QString& address, const QString& text)
 
 QString idText(const QString& id)
 {
-    return QStringLiteral(" <span style=\"color:#777\">(id %1)</span>").arg(escaped(id));
+    return id.isEmpty() ? QString() : QStringLiteral("id ") + id;
+}
+
+ElidingLabel* idLabel(const char* name, QWidget* parent)
+{
+    auto* label = new ElidingLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->setElideMode(Qt::ElideRight);
+    label->setForegroundRole(QPalette::PlaceholderText); // quieter than the names, in any theme
+    return label;
 }
 
 QLabel* richLabel(const char* name, QWidget* parent)
@@ -54,6 +64,8 @@ VpsDetailsBox::VpsDetailsBox(AppContext& ctx, QWidget* parent) : QFrame(parent),
     lblVpsRelease = richLabel("lblVpsRelease", this);
     lblVpsPage = richLabel("lblVpsPage", this);
     lblVpsUpdate = richLabel("lblVpsUpdate", this);
+    lblVpsGameId = idLabel("lblVpsGameId", this);
+    lblVpsReleaseId = idLabel("lblVpsReleaseId", this);
     lblVpsUpdate->setStyleSheet(QStringLiteral("QLabel#lblVpsUpdate { color: #a04000; font-weight: bold; }"));
 
     auto* grid = new QGridLayout(this);
@@ -62,13 +74,17 @@ VpsDetailsBox::VpsDetailsBox(AppContext& ctx, QWidget* parent) : QFrame(parent),
     grid->setVerticalSpacing(2);
     auto* gameCaption = new QLabel(QStringLiteral("VPS Game"), this);
     auto* releaseCaption = new QLabel(QStringLiteral("Release"), this);
-    grid->addWidget(gameCaption, 0, 0);
+    // Captions and ids beside the first line of a text that wraps.
+    grid->addWidget(gameCaption, 0, 0, Qt::AlignTop);
     grid->addWidget(lblVpsGame, 0, 1);
-    grid->addWidget(releaseCaption, 1, 0);
+    grid->addWidget(lblVpsGameId, 0, 2, Qt::AlignTop);
+    grid->addWidget(releaseCaption, 1, 0, Qt::AlignTop);
     grid->addWidget(lblVpsRelease, 1, 1);
-    grid->addWidget(lblVpsPage, 2, 1);
-    grid->addWidget(lblVpsUpdate, 3, 0, 1, 2);
-    grid->setColumnStretch(1, 1);
+    grid->addWidget(lblVpsReleaseId, 1, 2, Qt::AlignTop);
+    grid->addWidget(lblVpsPage, 2, 1, 1, 2);
+    grid->addWidget(lblVpsUpdate, 3, 0, 1, 3);
+    grid->setColumnStretch(1, 3);
+    grid->setColumnStretch(2, 1);
     grid->setColumnMinimumWidth(0, 64);
 
     for (QLabel* l : {lblVpsGame, lblVpsRelease, lblVpsPage, lblVpsUpdate})
@@ -109,6 +125,8 @@ void VpsDetailsBox::clearTable()
     m_fileDate = {};
     for (QLabel* l : {lblVpsGame, lblVpsRelease, lblVpsPage, lblVpsUpdate})
         l->clear();
+    lblVpsGameId->setText(QString());
+    lblVpsReleaseId->setText(QString());
     lblVpsUpdate->hide();
     hide();
 }
@@ -127,7 +145,8 @@ void VpsDetailsBox::showTable(const QString& gameId, const QString& tableFileId,
         return fill(nullptr); // no database: the ids and the page link only
     if (stamp == m_loadedStamp)
         return fill(m_vps.get());
-    lblVpsGame->setText(QStringLiteral("<i>Reading the VPS database...</i>") + idText(gameId));
+    lblVpsGame->setText(QStringLiteral("<i>Reading the VPS database...</i>"));
+    lblVpsGameId->setText(idText(gameId));
     if (m_reading && m_loadingStamp == stamp)
         return; // onLoaded shows the table
     m_loadingStamp = stamp;
@@ -146,8 +165,8 @@ void VpsDetailsBox::fill(const VpsDatabase* vps)
     const VpsTableFile* release = vps && !tableFileId.isEmpty() ? vps->tableFile(tableFileId) : nullptr;
 
     // The ids are shown even when the database is missing or no longer has them.
-    lblVpsGame->setText((game ? escaped(game->title()) : QStringLiteral("<i>not in the VPS database</i>"))
-                        + idText(gameId));
+    lblVpsGame->setText(game ? escaped(game->title()) : QStringLiteral("<i>not in the VPS database</i>"));
+    lblVpsGameId->setText(idText(gameId));
     if (!tableFileId.isEmpty()) {
         QString text;
         if (release) {
@@ -162,7 +181,8 @@ void VpsDetailsBox::fill(const VpsDatabase* vps)
         } else {
             text = QStringLiteral("<i>not in the VPS database</i>");
         }
-        lblVpsRelease->setText(text + idText(tableFileId));
+        lblVpsRelease->setText(text);
+        lblVpsReleaseId->setText(idText(tableFileId));
     } else {
         lblVpsRelease->setText(QStringLiteral("<i>no release chosen</i>"));
     }

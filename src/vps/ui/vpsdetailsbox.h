@@ -11,13 +11,15 @@ class QLabel;
 namespace ludora {
 
 struct AppContext;
+class ElidingLabel;
 class VpsDatabase;
 
 // The VPS part of the Details page: the game and release a table was
 // identified as, with their ids, a link to the game's page on the Virtual
 // Pinball Spreadsheet, and "Update available: <version> by <authors>" with the
 // release's address when a newer one is out. Hidden for a table without a VPS
-// game. Links open on the desktop (http and https only). The database is read
+// game. The texts wrap and the ids are cut with an ellipsis, so the box never
+// makes the page it is on taller or wider than the page's own fields. Links open on the desktop (http and https only). The database is read
 // off the user-interface thread the first time (and after it changed); the
 // box fills in when it is read.
 class VpsDetailsBox : public QFrame {
@@ -36,6 +38,8 @@ public:
     QLabel* lblVpsGame = nullptr;
     QLabel* lblVpsRelease = nullptr;
     QLabel* lblVpsPage = nullptr;
+    ElidingLabel* lblVpsGameId = nullptr; // "id ...", the whole id in the tool-tip
+    ElidingLabel* lblVpsReleaseId = nullptr;
     QLabel* lblVpsUpdate = nullptr;
 
 public Q_SLOTS:
