@@ -19,6 +19,7 @@
 #include "pictures/picturescommands.h"
 #include "vptinfo/vptinfocommands.h"
 #include "vps/vpscommands.h"
+#include "standalone/standalonecommands.h"
 #include "vps/vpsnetcommands.h"
 
 #include <QCoreApplication>
@@ -45,6 +46,7 @@ CliRegistry makeRegistry()
     registerDialogsCommands(r);
     registerVpsCommands(r);
     registerVpsNetCommands(r);
+    registerStandaloneCommands(r);
     return r;
 }
 

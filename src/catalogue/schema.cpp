@@ -2,6 +2,7 @@
 
 #include "catalogue/catalogdates.h"
 #include "catalogue/cataloguedatabase.h"
+#include "catalogue/readinessstatements.h"
 
 namespace ludora {
 
@@ -144,6 +145,11 @@ PendingUpgrade pendingUpgrade(CatalogueDatabase& db)
     for (const UpgradeIndex& i : upgradeIndexes())
         if (!indexes.contains(QString::fromLatin1(i.name), Qt::CaseInsensitive))
             pending.missingIndexes << QString::fromLatin1(i.name);
+    pending.missingReadiness =
+        db.hasRows(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"),
+                   {ReadinessTableName})
+            .value_or(true)
+        == false;
     if (pending.missingColumns.contains(QStringLiteral("DateAdded"))) {
         // Every row will be undated once the column is there.
         db.forEachRow(QStringLiteral("SELECT ID FROM Tables"), {}, [&](const CatalogueRow& q) {
@@ -168,6 +174,8 @@ void applyUpgrade(CatalogueDatabase& db, const PendingUpgrade& pending, const QD
     for (const UpgradeIndex& i : upgradeIndexes())
         if (pending.missingIndexes.contains(QString::fromLatin1(i.name)))
             db.execute(QString::fromLatin1(i.statement));
+    if (pending.missingReadiness)
+        db.execute(readinessTableDefinition());
     const QString todayText = toCatalogueDate(today);
     for (const auto& [id, stored] : pending.undatedRows) {
         const auto readable = readableDate(stored);
@@ -189,6 +197,7 @@ void backfillDateAdded(CatalogueDatabase& db, const QDate& today)
     PendingUpgrade pending = pendingUpgrade(db);
     pending.missingColumns.clear();
     pending.missingIndexes.clear();
+    pending.missingReadiness = false;
     if (!pending.isEmpty())
         applyUpgrade(db, pending, today);
 }

@@ -35,8 +35,12 @@ struct PendingUpgrade {
     QStringList missingColumns;
     QStringList missingIndexes;
     QList<QPair<qint64, QVariant>> undatedRows; // ID and DateAdded of rows with no date
+    bool missingReadiness = false; // the table of the standalone checks (readinessstatements.h)
 
-    bool isEmpty() const { return missingColumns.isEmpty() && missingIndexes.isEmpty() && undatedRows.isEmpty(); }
+    bool isEmpty() const
+    {
+        return missingColumns.isEmpty() && missingIndexes.isEmpty() && undatedRows.isEmpty() && !missingReadiness;
+    }
 };
 PendingUpgrade pendingUpgrade(CatalogueDatabase& db);
 
