@@ -19,7 +19,6 @@
 #include "pictures/picturescommands.h"
 #include "vptinfo/vptinfocommands.h"
 #include "vps/vpscommands.h"
-#include "standalone/standalonecommands.h"
 #include "vps/vpsnetcommands.h"
 
 #include <QCoreApplication>
@@ -46,7 +45,6 @@ CliRegistry makeRegistry()
     registerDialogsCommands(r);
     registerVpsCommands(r);
     registerVpsNetCommands(r);
-    registerStandaloneCommands(r);
     return r;
 }
 

@@ -1,5 +1,7 @@
 #include "browser/filterkinds.h"
 
+#include "catalogue/readinessstatements.h"
+
 #include "catalogue/catalogdates.h"
 #include "catalogue/dberror.h"
 #include "catalogue/textcollation.h"
@@ -21,6 +23,10 @@ const QList<FilterKind>& filterKinds()
         {QStringLiteral("FileDate"), QStringLiteral("File Date"), QStringLiteral("filedate"), V::Date},
         {QStringLiteral("TimesPlayed"), QStringLiteral("Times Played"), QStringLiteral("number"), V::Number},
         {QStringLiteral("DateAdded"), QStringLiteral("Date Added"), QStringLiteral("filedate"), V::Date},
+        // What the standalone check found (catalogue/readinessstatements.h).
+        {QStringLiteral("NeedsPatch"), QStringLiteral("Needs a Patch"), QStringLiteral("notready"), V::None},
+        {QStringLiteral("RomMissing"), QStringLiteral("ROM Missing"), QStringLiteral("notready"), V::None},
+        {QStringLiteral("NotReady"), QStringLiteral("Not Ready to Play"), QStringLiteral("notready"), V::None},
     };
     return kinds;
 }
@@ -93,6 +99,8 @@ std::optional<BoundStatement> buildFilterStatement(const QString& key, const QSt
         return BoundStatement{base + QStringLiteral(" WHERE ") + yesCondition(QStringLiteral("PinMame")), {}};
     if (key == QLatin1String("Favorites"))
         return BoundStatement{base + QStringLiteral(" WHERE ") + yesCondition(QStringLiteral("Favorite")), {}};
+    if (const auto ready = readinessFilterForKey(key))
+        return BoundStatement{base + QStringLiteral(" WHERE ") + *ready, {}};
     if (key == QLatin1String("VP Only"))
         return BoundStatement{base + QStringLiteral(" WHERE NOT ") + yesCondition(QStringLiteral("PinMame")), {}};
 

@@ -178,3 +178,18 @@ QString readinessFilterCondition(ReadinessFilter filter)
 }
 
 } // namespace ludora
+
+namespace ludora {
+
+std::optional<QString> readinessFilterForKey(const QString& key)
+{
+    if (key == QLatin1String("NeedsPatch"))
+        return readinessFilterCondition(ReadinessFilter::NeedsPatch);
+    if (key == QLatin1String("RomMissing"))
+        return readinessFilterCondition(ReadinessFilter::RomMissing);
+    if (key == QLatin1String("NotReady"))
+        return readinessFilterCondition(ReadinessFilter::NotReady);
+    return std::nullopt;
+}
+
+} // namespace ludora

@@ -60,5 +60,7 @@ std::optional<QSet<qint64>> tablesNotReady(CatalogueDatabase& db, DbError* error
 // The filter kinds' conditions on Tables (the text after WHERE).
 enum class ReadinessFilter { NeedsPatch, RomMissing, NotReady };
 QString readinessFilterCondition(ReadinessFilter filter);
+// The condition of a filter kind's key ("NeedsPatch", "RomMissing", "NotReady"); nothing for other keys.
+std::optional<QString> readinessFilterForKey(const QString& key);
 
 } // namespace ludora

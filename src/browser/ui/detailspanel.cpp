@@ -15,6 +15,7 @@
 #include "ui/picturebox.h"
 #include "ui/prompts.h"
 #include "vps/ui/vpsdetailsbox.h"
+#include "standalone/ui/readinessbox.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -283,6 +284,7 @@ QWidget* DetailsPanel::buildDetailsPage()
 
     // The VPS game and release, shown only for an identified table.
     grid->addWidget(new VpsDetailsBox(m_ctx, page), row++, 0, 1, 5);
+    grid->addWidget(new ReadinessBox(m_ctx, page), row++, 0, 1, 5); // the standalone check
 
     chkPinMame = new QCheckBox(QStringLiteral("PinMame"));
     chkPinMame->setObjectName(QStringLiteral("chkPinMame"));
@@ -459,6 +461,8 @@ void DetailsPanel::ClearDetails()
     setCommentsText(QString());
     if (auto* vps = findChild<VpsDetailsBox*>())
         vps->clearTable();
+    if (auto* ready = findChild<ReadinessBox*>())
+        ready->clearTable();
     DetTab->setEnabled(false);
 }
 
@@ -506,6 +510,8 @@ void DetailsPanel::ShowDetails(const QString& fileName)
         vps->showTable(rows->value(0, u"VPSGameID").toString(), rows->value(0, u"VPSTableID").toString(),
                        fileDate ? *fileDate : QDateTime());
     }
+    if (auto* ready = findChild<ReadinessBox*>())
+        ready->showTable(rows->value(0, u"ID").toLongLong());
 
     const QString twoSpaces = QStringLiteral("  ");
     const QVariant played = rows->value(0, u"TimesPlayed");

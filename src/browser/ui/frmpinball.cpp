@@ -25,6 +25,7 @@
 #include "vptinfo/ui/runbulkupdate.h"
 #include "vps/ui/frmidentify.h"
 #include "vps/ui/frmvpsupdate.h"
+#include "standalone/ui/standalonemenu.h"
 #include "ui/elidinglabel.h"
 #include "ui/prompts.h"
 #include "ui/smallicons.h"
@@ -370,6 +371,7 @@ void frmPinball::buildMenus()
     addSeparator(mnuUtilities, QStringLiteral("mnuvpssep"));
     mnuIdentify = addMenuAction(mnuUtilities, QStringLiteral("mnuIdentify"), QStringLiteral("Identify T&ables..."));
     mnuVpsUpdate = addMenuAction(mnuUtilities, QStringLiteral("mnuVpsUpdate"), QStringLiteral("Update VP&S Database"));
+    addStandaloneActions(m_ctx, mnuUtilities, this); // Check Tables..., Update Patch List
 
     mnuOptions = bar->addMenu(QStringLiteral("&Options"));
     mnuOptions->setObjectName(QStringLiteral("mnuOptions"));
