@@ -134,8 +134,9 @@ TableReadiness ReadinessChecker::check(qint64 id, const QString& tablePath,
         r.scriptError = s.error;
         if (s.state == TableScript::State::Read) {
             r.hashes = scriptHashes(s.bytes);
-            r.loadsPinmame = scriptLoadsPinmame(s.bytes);
-            r.romNames = romNamesInScript(s.bytes);
+            const PinmameUse use = pinmameUseOf(s.bytes);
+            r.loadsPinmame = use.loads;
+            r.romNames = use.romNames;
         }
         scriptBytes = s.bytes;
     };
