@@ -57,6 +57,8 @@ FrmCheckTables::FrmCheckTables(AppContext& ctx, QWidget* parent) : QDialog(paren
     grdTables->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdTables->setSelectionMode(QAbstractItemView::ExtendedSelection);
     grdTables->verticalHeader()->hide();
+    grdTables->verticalHeader()->setDefaultSectionSize(grdTables->fontMetrics().height() + 6);
+    grdTables->sortByColumn(ColId, Qt::AscendingOrder);
     grdTables->horizontalHeader()->setStretchLastSection(true);
     grdTables->setWordWrap(false);
     layout->addWidget(grdTables, 1);
@@ -155,9 +157,12 @@ void FrmCheckTables::fillFromCatalogue()
         }
         for (int c = ColScript; c < ColumnCount; ++c)
             cells[c]->setData(cells[c]->text(), Qt::UserRole);
+        cells[ColNext]->setToolTip(cells[ColNext]->text());
+        cells[ColTable]->setToolTip(t.fileName);
         model->appendRow(cells);
     }
     grdTables->resizeColumnsToContents();
+    grdTables->setColumnWidth(ColRom, std::min(grdTables->columnWidth(ColRom), 220));
     lblStatus->setText(QStringLiteral("%1 tables, %2 checked, %3 will not play as they stand.")
                            .arg(tables->size())
                            .arg(checked)

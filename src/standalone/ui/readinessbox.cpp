@@ -22,7 +22,7 @@ QString patchText(const TableReadiness& r)
     case PatchState::None: return QStringLiteral("not needed");
     case PatchState::NeedsPatch: return QStringLiteral("<b>needed</b>, not installed");
     case PatchState::Patched: return QStringLiteral("installed");
-    case PatchState::OtherSidecar: return QStringLiteral("<b>another sidecar script</b>");
+    case PatchState::OtherSidecar: return QStringLiteral("<b>other sidecar</b>");
     case PatchState::Unknown: return QStringLiteral("not known");
     }
     return {};
@@ -56,22 +56,19 @@ QString readinessSummaryHtml(AppContext& ctx, qint64 id, bool* canInstall)
     const TableReadiness r = readinessFromRow(*row);
     if (canInstall)
         *canInstall = !r.patch.patchUrl.isEmpty() && r.patch.state != PatchState::Patched;
-    // Two lines: the state of each part, then the first thing to do (the rest in
-    // the tool tip), so the Details page keeps its room for the notes.
-    QString html = QStringLiteral("<b>Standalone:</b> %1 &nbsp; Script: %2")
+    // Two short lines (the page keeps its room for the notes): the verdict with
+    // the patch and ROM, then the first thing to do; the tool tip has it all.
+    QString html = QStringLiteral("<b>Standalone:</b> %1 &middot; patch: %2 &middot; ROM: %3")
                        .arg(row->ready ? QStringLiteral("ready to play")
                                        : QStringLiteral("<span style='color:#b00000'><b>will not play</b></span>"),
-                            tableScriptStateName(r.scriptState));
-    if (!r.sidecar.isEmpty())
-        html += QStringLiteral(" (sidecar %1)").arg(QFileInfo(r.sidecar).fileName().toHtmlEscaped());
-    html +=
-        QStringLiteral(" &nbsp; Patch: %1 &nbsp; ROM: %2 &nbsp; Backglass: %3")
-            .arg(patchText(r), romText(r),
-                 r.backglass.isEmpty() ? QStringLiteral("none") : QFileInfo(r.backglass).fileName().toHtmlEscaped());
+                            patchText(r), romText(r));
     const QStringList steps = r.nextSteps();
     if (!steps.isEmpty())
-        html += QStringLiteral("<br><b>Next:</b> ") + steps.first().toHtmlEscaped()
-            + (steps.size() > 1 ? QStringLiteral(" (and %1 more)").arg(steps.size() - 1) : QString());
+        html += QStringLiteral("<br><b>Next:</b> ") + steps.first().toHtmlEscaped();
+    else
+        html += QStringLiteral("<br>Backglass: %1")
+                    .arg(r.backglass.isEmpty() ? QStringLiteral("none")
+                                               : QFileInfo(r.backglass).fileName().toHtmlEscaped());
     return html;
 }
 
@@ -80,7 +77,19 @@ QStringList readinessSteps(AppContext& ctx, qint64 id)
     const std::optional<ReadinessRow> row = ctx.catalogue ? readinessOf(*ctx.catalogue, id) : std::nullopt;
     if (!row || row->tableId != id)
         return {};
-    return readinessFromRow(*row).nextSteps();
+    const TableReadiness r = readinessFromRow(*row);
+    QStringList lines{
+        QStringLiteral("Script: %1%2")
+            .arg(tableScriptStateName(r.scriptState),
+                 r.sidecar.isEmpty() ? QString() : QStringLiteral(" (sidecar %1)").arg(r.sidecar)),
+        QStringLiteral("Patch: %1").arg(patchStateName(r.patch.state))
+            + (r.patch.note.isEmpty() ? QString() : QStringLiteral(" - ") + r.patch.note),
+        QStringLiteral("ROM: %1%2")
+            .arg(romStateName(r.rom.state), r.rom.path.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(r.rom.path)),
+        QStringLiteral("Backglass: %1").arg(r.backglass.isEmpty() ? QStringLiteral("none") : r.backglass)};
+    for (const QString& step : r.nextSteps())
+        lines << QStringLiteral("Next: ") + step;
+    return lines;
 }
 
 ReadinessBox::ReadinessBox(AppContext& ctx, QWidget* parent) : QFrame(parent), m_ctx(ctx)
@@ -91,8 +100,9 @@ ReadinessBox::ReadinessBox(AppContext& ctx, QWidget* parent) : QFrame(parent), m
     layout->setContentsMargins(3, 1, 3, 1);
     lblReadiness = new QLabel(this);
     lblReadiness->setObjectName(QStringLiteral("lblReadiness"));
-    lblReadiness->setWordWrap(true);
     lblReadiness->setTextFormat(Qt::RichText);
+    // Long lines are cut at the box's edge rather than widening the page.
+    lblReadiness->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(lblReadiness, 1);
     auto* buttons = new QVBoxLayout;
     buttons->setSpacing(1);
