@@ -6,11 +6,15 @@
 #include "core/settingsstore.h"
 #include "standalone/patchinstall.h"
 #include "standalone/readinessrun.h"
+#include "standalone/vpslinks.h"
+#include "core/usersettings.h"
+#include "vps/vpsdatabase.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 
 namespace ludora {
 
@@ -62,9 +66,36 @@ int runCheck(CliContext& c)
     if (!ids.isEmpty() && run.tables.size() != ids.size())
         c.err << "ludora: " << ids.size() - run.tables.size() << " of the IDs name no table with a file" << Qt::endl;
     if (json) {
+        // For identified tables that lack their ROM or backglass: where the VPS
+        // database says to fetch them (the database is read only then).
+        QHash<qint64, QString> games;
+        for (const TableToCheck& t : tablesToCheck(*c.app.catalogue, ids).value_or(QList<TableToCheck>()))
+            if (!t.vpsGameId.isEmpty())
+                games.insert(t.id, t.vpsGameId);
+        std::optional<VpsDatabase> vps;
+        bool vpsTried = false;
         QJsonArray all;
-        for (const TableReadiness& r : run.tables)
-            all.append(readinessJson(r));
+        for (const TableReadiness& r : run.tables) {
+            QJsonObject o = readinessJson(r);
+            const bool lacks =
+                r.rom.state == RomState::Missing || r.rom.state == RomState::Damaged || r.backglass.isEmpty();
+            if (lacks && games.contains(r.id)) {
+                if (!vpsTried) {
+                    vpsTried = true;
+                    vps = VpsDatabase::load(c.app.settings ? vpsDatabasePath(*c.app.settings, c.app.dataFolder)
+                                                           : QString());
+                }
+                if (vps) {
+                    const VpsLinks links = vpsLinksFor(*vps, games.value(r.id), r.romNames);
+                    if (!links.isEmpty())
+                        o.insert(QStringLiteral("vps"),
+                                 QJsonObject{
+                                     {QStringLiteral("roms"), QJsonArray::fromStringList(links.roms)},
+                                     {QStringLiteral("backglasses"), QJsonArray::fromStringList(links.backglasses)}});
+                }
+            }
+            all.append(o);
+        }
         writeUtf8(c.out, QJsonDocument(all).toJson(QJsonDocument::Indented));
         c.out.flush();
     } else {

@@ -143,6 +143,13 @@ private Q_SLOTS:
         const qint64 hm = addTable(env, QStringLiteral("tables/Heavy Metal/HM.vpx"), m_script);
         const qint64 plain = addTable(env, QStringLiteral("tables/Plain/Plain.vpx"), "Sub Table1_Init\r\nEnd Sub\r\n");
         env.writeFile(QStringLiteral("tables/Plain/Plain.directb2s"), "<B2S/>");
+        // Identified as a VPS game: its ROM and backglass entries give the links.
+        QVERIFY(env.db->execute(QStringLiteral("UPDATE Tables SET VPSGameID = 'hm' WHERE ID = ?"), {hm}));
+        env.writeFile(QStringLiteral("vpsdb.json"),
+                      "[{\"id\": \"hm\", \"name\": \"Heavy Metal\", \"romFiles\": [{\"id\": \"r0\", \"version\": "
+                      "\"other\", \"urls\": [{\"url\": \"https://example.org/other\"}]}, {\"id\": \"r1\", \"version\": "
+                      "\"hvymetal\", \"urls\": [{\"url\": \"https://example.org/hm\"}]}], \"b2sFiles\": [{\"id\": "
+                      "\"b1\", \"urls\": [{\"url\": \"https://example.org/b2s\"}]}]}]");
         const Ran check = runCommand(env.ctx, QStringLiteral("check"), {QStringLiteral("--json")});
         QCOMPARE(check.exit, 0);
         const QJsonArray rows = QJsonDocument::fromJson(check.out.toUtf8()).array();
@@ -159,7 +166,12 @@ private Q_SLOTS:
         QCOMPARE(first[QStringLiteral("rom")][QStringLiteral("names")].toArray(),
                  QJsonArray{QStringLiteral("hvymetal")});
         QCOMPARE(first[QStringLiteral("rom")][QStringLiteral("state")].toString(), QStringLiteral("missing"));
+        QCOMPARE(first[QStringLiteral("vps")][QStringLiteral("roms")].toArray().first().toString(),
+                 QStringLiteral("hvymetal: https://example.org/hm"));
+        QCOMPARE(first[QStringLiteral("vps")][QStringLiteral("backglasses")].toArray(),
+                 QJsonArray{QStringLiteral("https://example.org/b2s")});
         const QJsonObject second = rows[1].toObject();
+        QVERIFY(!second.contains(QStringLiteral("vps")));
         QCOMPARE(second[QStringLiteral("patch")][QStringLiteral("state")].toString(), QStringLiteral("none"));
         QCOMPARE(second[QStringLiteral("rom")][QStringLiteral("state")].toString(), QStringLiteral("not-needed"));
         QVERIFY(second[QStringLiteral("backglass")][QStringLiteral("path")].toString().endsWith(
