@@ -6,6 +6,7 @@
 #include "catalogue/readinessstatements.h"
 #include "core/cli.h"
 #include "gamedatabuilder.h"
+#include "maintenance/scanhooks.h"
 #include "standalone/readinessrun.h"
 #include "standalone/standalonecommands.h"
 #include "support/localhttpserver.h"
@@ -217,6 +218,20 @@ private Q_SLOTS:
                                        {QStringLiteral("--url"), QStringLiteral("http://example.com/x")});
         QCOMPARE(refused.exit, 1);
         QCOMPARE(readAll(env.path(QStringLiteral("elsewhere/list.json"))), list);
+    }
+
+    // A scan hands the rows it added to its hooks; the standalone one checks them.
+    void aScanChecksWhatItAdds()
+    {
+        TestEnvironment env;
+        writeList(env);
+        const qint64 id = addTable(env, QStringLiteral("tables/HM/HM.vpx"), m_script);
+        QCOMPARE(readinessOf(*env.db, id)->tableId, 0); // not checked yet
+        installReadinessScanHook();
+        runAddedTablesHooks(env.ctx, {id});
+        const std::optional<ReadinessRow> row = readinessOf(*env.db, id);
+        QCOMPARE(row->tableId, id);
+        QCOMPARE(row->patchState, QStringLiteral("needs-patch"));
     }
 
     void filterConditionsSelectTheRows()
