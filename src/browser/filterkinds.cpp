@@ -1,5 +1,7 @@
 #include "browser/filterkinds.h"
 
+#include "catalogue/readinessstatements.h"
+
 #include "catalogue/catalogdates.h"
 #include "catalogue/dberror.h"
 
@@ -19,6 +21,10 @@ const QList<FilterKind>& filterKinds()
         {QStringLiteral("FileDate"), QStringLiteral("File Date"), QStringLiteral("filedate"), V::Date},
         {QStringLiteral("TimesPlayed"), QStringLiteral("Times Played"), QStringLiteral("number"), V::Number},
         {QStringLiteral("DateAdded"), QStringLiteral("Date Added"), QStringLiteral("filedate"), V::Date},
+        // What the standalone check found (catalogue/readinessstatements.h).
+        {QStringLiteral("NeedsPatch"), QStringLiteral("Needs a Patch"), QStringLiteral("notready"), V::None},
+        {QStringLiteral("RomMissing"), QStringLiteral("ROM Missing"), QStringLiteral("notready"), V::None},
+        {QStringLiteral("NotReady"), QStringLiteral("Not Ready to Play"), QStringLiteral("notready"), V::None},
     };
     return kinds;
 }
@@ -90,6 +96,12 @@ std::optional<statements::TableFilter> tableFilter(const QString& key, const QSt
         filter.kind = key == QLatin1String("PinMame") ? Filter::Kind::PinMame
             : key == QLatin1String("Favorites")       ? Filter::Kind::Favorites
                                                       : Filter::Kind::VpOnly;
+        return filter;
+    }
+    if (key == QLatin1String("NeedsPatch") || key == QLatin1String("RomMissing") || key == QLatin1String("NotReady")) {
+        filter.kind = key == QLatin1String("NeedsPatch") ? Filter::Kind::NeedsPatch
+            : key == QLatin1String("RomMissing")         ? Filter::Kind::RomMissing
+                                                         : Filter::Kind::NotReady;
         return filter;
     }
 

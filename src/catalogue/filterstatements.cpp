@@ -1,7 +1,8 @@
 #include "catalogue/filterstatements.h"
-#include "catalogue/cataloguesql.h"
 
 #include "catalogue/cataloguedatabase.h"
+#include "catalogue/cataloguesql.h"
+#include "catalogue/readinessstatements.h"
 #include "catalogue/textcollation.h"
 #include "catalogue/yesno.h"
 
@@ -42,6 +43,12 @@ std::optional<QString> whereClause(const TableFilter& filter, QVariantList* valu
     case TableFilter::Kind::PinMame: return QStringLiteral(" WHERE ") + yesCondition(QStringLiteral("PinMame"));
     case TableFilter::Kind::Favorites: return QStringLiteral(" WHERE ") + yesCondition(QStringLiteral("Favorite"));
     case TableFilter::Kind::VpOnly: return QStringLiteral(" WHERE NOT ") + yesCondition(QStringLiteral("PinMame"));
+    case TableFilter::Kind::NeedsPatch:
+        return QStringLiteral(" WHERE ") + readinessFilterCondition(ReadinessFilter::NeedsPatch);
+    case TableFilter::Kind::RomMissing:
+        return QStringLiteral(" WHERE ") + readinessFilterCondition(ReadinessFilter::RomMissing);
+    case TableFilter::Kind::NotReady:
+        return QStringLiteral(" WHERE ") + readinessFilterCondition(ReadinessFilter::NotReady);
     case TableFilter::Kind::Compare: break;
     }
     const QString name = columnName(filter.column);

@@ -17,7 +17,8 @@ namespace statements {
 // The rows the main window's tree and `ludora list` show: one filter and one
 // order, chosen by the user (browser/filterkinds.h turns the choice into these).
 struct TableFilter {
-    enum class Kind { All, PinMame, Favorites, VpOnly, Compare };
+    // NeedsPatch, RomMissing, NotReady: the standalone check's results (readinessstatements.h).
+    enum class Kind { All, PinMame, Favorites, VpOnly, NeedsPatch, RomMissing, NotReady, Compare };
     enum class Comparison { Greater, Less, NotEqual, Equal };
     Kind kind = Kind::All;
     // Compare only: Author, Company and Year compare as text without case,

@@ -3,6 +3,7 @@
 
 #include "catalogue/catalogdates.h"
 #include "catalogue/cataloguedatabase.h"
+#include "catalogue/readinessstatements.h"
 
 namespace ludora {
 
@@ -192,6 +193,11 @@ PendingUpgrade pendingUpgrade(CatalogueDatabase& db)
     for (const UpgradeIndex& o : upgradeHistoryObjects())
         if (!objects.contains(QString::fromLatin1(o.name), Qt::CaseInsensitive))
             pending.missingObjects << QString::fromLatin1(o.name);
+    pending.missingReadiness =
+        CatalogueSql::hasRows(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"),
+                              {ReadinessTableName})
+            .value_or(true)
+        == false;
     if (pending.missingColumns.contains(QStringLiteral("DateAdded"))) {
         // Every row will be undated once the column is there.
         CatalogueSql::forEachRow(db, QStringLiteral("SELECT ID FROM Tables"), {}, [&](const CatalogueRow& q) {
@@ -221,6 +227,8 @@ void applyUpgrade(CatalogueDatabase& db, const PendingUpgrade& pending, const QD
     for (const UpgradeIndex& o : upgradeHistoryObjects())
         if (pending.missingObjects.contains(QString::fromLatin1(o.name)))
             CatalogueSql::execute(db, QString::fromLatin1(o.statement));
+    if (pending.missingReadiness)
+        CatalogueSql::execute(db, readinessTableDefinition());
     const QString todayText = toCatalogueDate(today);
     for (const auto& [id, stored] : pending.undatedRows) {
         const auto readable = readableDate(stored);

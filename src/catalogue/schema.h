@@ -36,11 +36,12 @@ struct PendingUpgrade {
     QStringList missingIndexes;
     QStringList missingObjects; // the play history's table, indexes and trigger
     QList<QPair<qint64, QVariant>> undatedRows; // ID and DateAdded of rows with no date
+    bool missingReadiness = false; // the table of the standalone checks (readinessstatements.h)
 
     bool isEmpty() const
     {
-        return missingColumns.isEmpty() && missingIndexes.isEmpty() && missingObjects.isEmpty()
-            && undatedRows.isEmpty();
+        return missingColumns.isEmpty() && missingIndexes.isEmpty() && missingObjects.isEmpty() && undatedRows.isEmpty()
+            && !missingReadiness;
     }
 };
 PendingUpgrade pendingUpgrade(CatalogueDatabase& db);

@@ -1,5 +1,7 @@
 #include "maintenance/scancommands.h"
 
+#include "maintenance/scanhooks.h"
+
 #include "core/appcontext.h"
 #include "core/cli.h"
 #include "core/settingsstore.h"
@@ -172,6 +174,7 @@ int runScan(CliContext& cli)
         &error);
     if (terminal)
         cli.err << Qt::endl;
+    runAddedTablesHooks(cli.app, scan.addedIds());
     cli.err << "New Tables Found and added to your database: " << scan.addedCount() << Qt::endl;
     cli.out << scan.addedCount() << Qt::endl;
     if (updated < 0) {

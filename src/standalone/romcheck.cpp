@@ -82,6 +82,7 @@ RomCheck findRoms(const QStringList& names, const QStringList& pinmameFolders,
         // A name is a file name, never a path.
         if (name.contains(u'/') || name.contains(u'\0') || name == QLatin1String("..") || name.startsWith(u'.'))
             continue;
+        // PinMAME loads the first <name>.zip on its path, sound or not.
         for (const QString& folder : pinmameFolders) {
             const QString zip = folder + QStringLiteral("/roms/") + name + QStringLiteral(".zip");
             if (!QFileInfo::exists(zip))
@@ -100,6 +101,7 @@ RomCheck findRoms(const QStringList& names, const QStringList& pinmameFolders,
                 r.folder = folder;
                 r.problem = v.problem;
             }
+            break;
         }
     }
     return r;

@@ -28,9 +28,10 @@ struct RomCheck {
     QString problem; // why a damaged zip is damaged
 };
 
-// The ROM zips the simulator would load for the names: <folder>/roms/<name>.zip
-// in each PinMAME folder in order (see pinmamefolders.h). Found when a sound zip
-// is there for one of the names; damaged when only broken ones are. verify
+// The ROM zips the simulator would load for the names: the first
+// <folder>/roms/<name>.zip in the PinMAME folders' order (see pinmamefolders.h).
+// Found when that zip is sound for one of the names; damaged when the zips
+// found are all broken (a broken one hides a sound one further on). verify
 // decides whether a zip is sound (checkZip, or a remembered verdict).
 RomCheck findRoms(const QStringList& names, const QStringList& pinmameFolders,
                   const std::function<ZipVerdict(const QString& zip)>& verify);

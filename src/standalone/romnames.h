@@ -16,4 +16,11 @@ QStringList romNamesInScript(const QByteArray& script);
 // The script starts PinMAME: it calls LoadVPM, or creates "VPinMAME.Controller".
 bool scriptLoadsPinmame(const QByteArray& script);
 
+// Both answers from one reading of the script.
+struct PinmameUse {
+    bool loads = false;
+    QStringList romNames;
+};
+PinmameUse pinmameUseOf(const QByteArray& script);
+
 } // namespace ludora

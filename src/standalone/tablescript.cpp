@@ -49,13 +49,17 @@ bool looksLikeScriptText(const QByteArray& bytes)
 
 } // namespace
 
-TableScript parseGameData(const QByteArray& data)
+namespace {
+
+// The walk; the script is taken out of data in place (tables are read by the
+// thousand, and a script is most of its game data).
+TableScript walkGameData(QByteArray& data)
 {
     const qint64 n = data.size();
     qint64 at = 0;
     bool locked = false;
     bool ended = false;
-    std::optional<QByteArray> code;
+    qint64 codeAt = -1, codeLength = 0;
     while (at + 8 <= n) {
         const quint32 size = u32At(data, at);
         const qint64 tag = at + 4;
@@ -73,7 +77,8 @@ TableScript parseGameData(const QByteArray& data)
             if (length > n - (lengthAt + 4))
                 return unreadable(
                     QStringLiteral("the script (%1 bytes) runs past the end of the game data").arg(length));
-            code = data.mid(lengthAt + 4, length);
+            codeAt = lengthAt + 4;
+            codeLength = length;
             at = lengthAt + 4 + length;
             continue;
         }
@@ -85,7 +90,7 @@ TableScript parseGameData(const QByteArray& data)
             return unreadable(QStringLiteral("a record runs past the end of the game data"));
         at = tag + size;
     }
-    if (!code) {
+    if (codeAt < 0) {
         if (locked)
             return TableScript{TableScript::State::Protected, {}, QStringLiteral("the table is locked")};
         if (!ended)
@@ -93,12 +98,22 @@ TableScript parseGameData(const QByteArray& data)
         return TableScript{TableScript::State::NoScript, {}, {}};
     }
     // A script read whole counts even when the end record is missing after it.
-    if (locked && (code->isEmpty() || !looksLikeScriptText(*code)))
+    data.remove(0, qsizetype(codeAt));
+    data.truncate(qsizetype(codeLength));
+    if (locked && (data.isEmpty() || !looksLikeScriptText(data)))
         return TableScript{
             TableScript::State::Protected, {}, QStringLiteral("the table is locked and its script cannot be read")};
-    if (code->isEmpty())
+    if (data.isEmpty())
         return TableScript{TableScript::State::Empty, {}, {}};
-    return TableScript{TableScript::State::Read, *code, {}};
+    return TableScript{TableScript::State::Read, std::move(data), {}};
+}
+
+} // namespace
+
+TableScript parseGameData(const QByteArray& data)
+{
+    QByteArray copy = data;
+    return walkGameData(copy);
 }
 
 TableScript readTableScript(const QString& tablePath)
@@ -135,7 +150,7 @@ TableScript readTableScript(const QString& tablePath)
             if (size > 0 && !gsf->read(stream, size_t(size), reinterpret_cast<guint8*>(bytes.data())))
                 result = unreadable(QStringLiteral("the game data cannot be read"));
             else
-                result = parseGameData(bytes);
+                result = walkGameData(bytes);
         }
     }
     if (stream)

@@ -118,6 +118,19 @@ void drawIcon(QPainter& p, const QString& key)
         p.setPen(QPen(Qt::white, 2.0, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(5.3, 5.3), QPointF(10.7, 10.7));
         p.drawLine(QPointF(10.7, 5.3), QPointF(5.3, 10.7));
+    } else if (key == QLatin1String("notready")) {
+        // A warning sign: the table will not play on the standalone simulator as it stands.
+        QPainterPath sign;
+        sign.moveTo(8, 1.5);
+        sign.lineTo(14.8, 14);
+        sign.lineTo(1.2, 14);
+        sign.closeSubpath();
+        p.setPen(QPen(QColor(120, 80, 0), 0.8));
+        p.setBrush(QColor(245, 180, 20));
+        p.drawPath(sign);
+        p.setPen(QPen(QColor(30, 30, 30), 1.6, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(8, 5.5), QPointF(8, 9.8));
+        p.drawPoint(QPointF(8, 12.2));
     } else if (key == QLatin1String("detail")) {
         p.setPen(QPen(QColor(90, 100, 120), 0.8));
         p.setBrush(Qt::white);
@@ -220,7 +233,7 @@ const QStringList& keys()
         QStringLiteral("mame"),   QStringLiteral("detail"),   QStringLiteral("favorite"), QStringLiteral("year"),
         QStringLiteral("stop"),   QStringLiteral("company"),  QStringLiteral("author"),   QStringLiteral("number"),
         QStringLiteral("closed"), QStringLiteral("filedate"), QStringLiteral("pinball"),  QStringLiteral("open"),
-        QStringLiteral("vp"),
+        QStringLiteral("vp"),     QStringLiteral("notready"),
     };
     return k;
 }

@@ -3,3 +3,4 @@
 if(COMMAND ludora_fuzz_target AND TARGET ludora_standalone)
   ludora_fuzz_target(gamedata ${CMAKE_CURRENT_LIST_DIR}/fuzz_gamedata.cpp LIBS ludora_standalone)
 endif()
+

@@ -43,9 +43,21 @@ inline QByteArray gameDataWith(const QByteArray& script)
         + gameRecord("BIMG", QByteArray(40, 'x')) + endRecord();
 }
 
+// A table file with GameStg holding a few streams beside this game data.
+inline TableFileWriter tableWith(const QByteArray& gameData)
+{
+    TableFileWriter w;
+    w.stream(QStringLiteral("GameStg/Version"), QByteArray("\x58\x02\x00\x00", 4));
+    w.stream(QStringLiteral("GameStg/GameData"), gameData);
+    w.stream(QStringLiteral("GameStg/GameItem0"), QByteArray(250, '\x22'));
+    w.stream(QStringLiteral("GameStg/CustomInfoTags"), QByteArray(8, '\0'));
+    w.info(QStringLiteral("TableName"), QStringLiteral("Table"));
+    return w;
+}
+
 inline bool writeTable(const QString& path, const QByteArray& gameData)
 {
-    return TableFileWriter::typicalTable().stream(QStringLiteral("GameStg/GameData"), gameData).write(path);
+    return tableWith(gameData).write(path);
 }
 
 inline QByteArray sampleScript(const QString& name)

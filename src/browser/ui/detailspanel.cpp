@@ -15,6 +15,7 @@
 #include "ui/prompts.h"
 #include "vps/ui/vpsdetailsbox.h"
 #include "scores/ui/highscoresbox.h"
+#include "standalone/ui/readinessbox.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -325,6 +326,7 @@ QWidget* DetailsPanel::buildDetailsPage()
     };
     vps->installEventFilter(new VisibilityFollower(vps, follow));
     grid->addWidget(vpsScroll, row++, 0, 1, 5);
+    grid->addWidget(new ReadinessBox(m_ctx, page), row++, 0, 1, 5); // the standalone check
 
     chkPinMame = new QCheckBox(QStringLiteral("PinMame"));
     chkPinMame->setObjectName(QStringLiteral("chkPinMame"));
@@ -503,6 +505,8 @@ void DetailsPanel::ClearDetails()
         vps->clearTable();
     if (auto* scores = findChild<HighScoresBox*>())
         scores->clearTable();
+    if (auto* ready = findChild<ReadinessBox*>())
+        ready->clearTable();
     DetTab->setEnabled(false);
 }
 
@@ -537,6 +541,8 @@ void DetailsPanel::ShowDetails(const QString& fileName)
     }
     if (auto* scores = findChild<HighScoresBox*>())
         scores->showTable(fileName);
+    if (auto* ready = findChild<ReadinessBox*>())
+        ready->showTable(record.id());
 
     const QString twoSpaces = QStringLiteral("  ");
     const QVariant played = record.value(C::TimesPlayed);

@@ -26,6 +26,7 @@
 #include "vptinfo/ui/runbulkupdate.h"
 #include "vps/ui/frmidentify.h"
 #include "vps/ui/frmvpsupdate.h"
+#include "standalone/ui/standalonemenu.h"
 #include "ui/elidinglabel.h"
 #include "ui/prompts.h"
 #include "ui/smallicons.h"
@@ -371,6 +372,7 @@ void frmPinball::buildMenus()
     addSeparator(mnuUtilities, QStringLiteral("mnuvpssep"));
     mnuIdentify = addMenuAction(mnuUtilities, QStringLiteral("mnuIdentify"), QStringLiteral("Identify T&ables..."));
     mnuVpsUpdate = addMenuAction(mnuUtilities, QStringLiteral("mnuVpsUpdate"), QStringLiteral("Update VP&S Database"));
+    addStandaloneActions(m_ctx, mnuUtilities, this); // Check Tables..., Update Patch List
     addSeparator(mnuUtilities, QStringLiteral("mnustatssep"));
     QAction* mnuStatistics =
         addMenuAction(mnuUtilities, QStringLiteral("mnuStatistics"), QStringLiteral("Statisti&cs..."));

@@ -4,6 +4,8 @@
 #include "browser/filterkinds.h"
 #include "browser/ui/detailspanel.h"
 #include "browser/ui/frmpinball.h"
+
+#include "catalogue/readinessstatements.h"
 #include "browser/ui/cataloguetreemodel.h"
 #include "browser/ui/treebuildstack.h"
 #include "catalogue/filesystem.h"
@@ -74,11 +76,15 @@ void frmPinball::Refresh_Tree(TreeRows& rsPinball, const QString& /*sFilter*/)
     const auto favorite = qint8(keys.indexOf(QStringLiteral("favorite")));
     const auto mame = qint8(keys.indexOf(QStringLiteral("mame")));
     const auto pinball = qint8(keys.indexOf(QStringLiteral("pinball")));
+    // ... or, as the standalone check found, will not play.
+    const auto notReady = qint8(keys.indexOf(QStringLiteral("notready")));
+    const QSet<qint64> unready = tablesNotReady(*m_ctx.catalogue).value_or(QSet<qint64>());
     for (int row = 0; row < total; ++row) {
         if (((row + 1) & 255) == 0)
             m_treeStack->setBuildProgress(row + 1);
         rows.setImage(row,
                       !tableFilePresent(rows.fileName(row)) ? stop
+                          : unready.contains(rows.id(row))  ? notReady
                           : rows.favorite(row)              ? favorite
                           : rows.pinMame(row)               ? mame
                                                             : pinball);

@@ -1,5 +1,7 @@
 #include "maintenance/ui/frmsearch.h"
 
+#include "maintenance/scanhooks.h"
+
 #include "core/appcontext.h"
 #include "core/settingsstore.h"
 #include "catalogue/cataloguedatabase.h"
@@ -193,6 +195,7 @@ void frmsearch::onScanFinished(int outcome)
     Label2->setText(QStringLiteral("Reading VPT Info..."));
     repaint();
     readAddedTablesInfo();
+    runAddedTablesHooks(m_ctx, m_scan->addedIds());
     Label2->setText(QStringLiteral("Process Complete"));
     lblCRC->clear();
     lbltime->setText(QStringLiteral("New Tables Found and added to your database: ")

@@ -1,5 +1,7 @@
 #include "maintenance/ui/frmsettings.h"
 
+#include <QStandardPaths>
+
 #include "core/appcontext.h"
 #include "maintenance/simulatorsetting.h"
 #include "ui/prompts.h"
@@ -24,6 +26,7 @@ frmSettings::frmSettings(AppContext& ctx, MainWindowApi* main, QWidget* parent)
     Label2->setObjectName(QStringLiteral("Label2"));
     txtDet[0] = new QLineEdit(this);
     txtDet[0]->setObjectName(QStringLiteral("txtDet0"));
+    txtDet[0]->setPlaceholderText(QStringLiteral("VPinballX_BGFX (VPinballX_GL is deprecated)"));
     txtDet[0]->setMinimumWidth(320);
     Label2->setBuddy(txtDet[0]);
     cmdExeLoc = new QPushButton(QStringLiteral("**"), this);
@@ -105,9 +108,13 @@ void frmSettings::cmdExeLoc_Click()
     if (!m_ctx.prompts)
         return;
     // The Linux builds of the simulator have no ending, so every file can be picked too.
-    const QString chosen =
-        m_ctx.prompts->openFile(this, QStringLiteral("Select Visual Pinball Executable"), txtDet[0]->text(),
-                                QStringLiteral("Executables (*.Exe);;All files (*)"));
+    // An empty box starts at VPinballX_BGFX, the standalone build's program now
+    // (VPinballX_GL is deprecated: the simulator's issue #2825).
+    QString start = txtDet[0]->text();
+    if (start.isEmpty())
+        start = QStandardPaths::findExecutable(QStringLiteral("VPinballX_BGFX"));
+    const QString chosen = m_ctx.prompts->openFile(this, QStringLiteral("Select Visual Pinball Executable"), start,
+                                                   QStringLiteral("Executables (*.Exe);;All files (*)"));
     // A cancelled chooser keeps what the box held.
     if (!chosen.isEmpty())
         txtDet[0]->setText(chosen);
