@@ -12,6 +12,11 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <QTest>
+#include <QEventLoop>
+
+#include <chrono>
+#include <future>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -57,19 +62,78 @@ inline void release(const QString& folder, const QString& baseName)
         ::close(fd);
 }
 
+namespace detail {
+
+inline QByteArray holdPath(const QString& folder, const QString& baseName)
+{
+    return QFile::encodeName(folder + QLatin1Char('/') + baseName + QStringLiteral(".hold"));
+}
+
+// Opens the FIFO's writing end: the open returns when the stand-in opens the
+// reading end to wait on it. A stand-in that never comes is given up after
+// timeout: the reading end is then opened here, which ends the open. -1 then.
+inline int openWhenHeld(const QByteArray& fifo, std::chrono::milliseconds timeout)
+{
+    std::promise<int> result;
+    std::future<int> done = result.get_future();
+    std::thread opener([&] { result.set_value(::open(fifo.constData(), O_WRONLY)); });
+    if (done.wait_for(timeout) == std::future_status::ready) {
+        opener.join();
+        return done.get();
+    }
+    const int reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK);
+    opener.join();
+    const int writer = done.get();
+    if (writer >= 0)
+        ::close(writer);
+    if (reader >= 0)
+        ::close(reader);
+    return -1;
+}
+
+} // namespace detail
+
 // Like release(), for a stand-in that may never come (it then gives up after 30 s).
 inline void releaseWhenHeld(const QString& folder, const QString& baseName)
 {
-    const QByteArray p = (folder + QLatin1Char('/') + baseName + QStringLiteral(".hold")).toLocal8Bit();
-    for (int i = 0; i < 1500; ++i) {
-        const int fd = ::open(p.constData(), O_WRONLY | O_NONBLOCK); // fails until the stand-in reads
-        if (fd >= 0) {
-            ::close(fd);
-            return;
-        }
-        usleep(20000);
-    }
+    const int fd = detail::openWhenHeld(detail::holdPath(folder, baseName), std::chrono::seconds(30));
+    if (fd >= 0)
+        ::close(fd);
 }
+
+// The stand-in holding on its FIFO, kept holding until release(): wait() handles
+// the program's events until the stand-in holds (false when it does not come
+// within 30 s).
+class HeldStandIn {
+public:
+    HeldStandIn(const QString& folder, const QString& baseName) : m_fifo(detail::holdPath(folder, baseName)) { }
+    ~HeldStandIn() { release(); }
+    HeldStandIn(const HeldStandIn&) = delete;
+    HeldStandIn& operator=(const HeldStandIn&) = delete;
+
+    bool wait()
+    {
+        QEventLoop loop;
+        std::thread waiter([this, &loop] {
+            m_fd = detail::openWhenHeld(m_fifo, std::chrono::seconds(30));
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        loop.exec();
+        waiter.join();
+        return m_fd >= 0;
+    }
+    // The stand-in's wait ends when the writing end closes.
+    void release()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    QByteArray m_fifo;
+    int m_fd = -1;
+};
 
 // The working folder, then one argument a line, then what happened later.
 inline QStringList readLog(const QString& folder, const QString& baseName)
