@@ -4,7 +4,6 @@
 #include "core/cli.h"
 #include "dialogs/dialogscommands.h"
 #include "import/importcommands.h"
-#include "maintenance/crccommands.h"
 #include "maintenance/maintenancecommands.h"
 #include "pictures/picturescommands.h"
 
@@ -14,7 +13,6 @@ namespace ludora {
 void registerLudoraCommands(CliRegistry& r)
 {
     registerBrowserCommands(r);
-    registerCrcCommands(r);
     registerMaintenanceCommands(r);
     registerImportCommands(r);
     registerPicturesCommands(r);
