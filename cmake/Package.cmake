@@ -58,7 +58,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What no program links but the package needs: the Qt plug-in for SVG (the
 # icons). The libraries the programs link (SQLite, libgsf, Qt, xcb ...) are
-# named by the shared-library scan. xdg-open shows the manual and opens links.
+# named by the shared-library scan (dpkg-shlibdeps). xdg-open shows the manual
+# and opens links.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "wine")
