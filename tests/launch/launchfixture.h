@@ -93,12 +93,22 @@ inline int openWhenHeld(const QByteArray& fifo, std::chrono::milliseconds timeou
 
 } // namespace detail
 
-// Like release(), for a stand-in that may never come (it then gives up after 30 s).
+// Like release(), for a stand-in that may never come (it then gives up after
+// 30 s). It looks every 20 ms, and that pace is what the command-line play test
+// relies on: the release must not come before `ludora play` has seen the table's
+// windows, which the command does not report (see HeldStandIn for a wait on the
+// hold itself).
 inline void releaseWhenHeld(const QString& folder, const QString& baseName)
 {
-    const int fd = detail::openWhenHeld(detail::holdPath(folder, baseName), std::chrono::seconds(30));
-    if (fd >= 0)
-        ::close(fd);
+    const QByteArray p = (folder + QLatin1Char('/') + baseName + QStringLiteral(".hold")).toLocal8Bit();
+    for (int i = 0; i < 1500; ++i) {
+        const int fd = ::open(p.constData(), O_WRONLY | O_NONBLOCK); // fails until the stand-in reads
+        if (fd >= 0) {
+            ::close(fd);
+            return;
+        }
+        usleep(20000);
+    }
 }
 
 // The stand-in holding on its FIFO, kept holding until release(): wait() handles
