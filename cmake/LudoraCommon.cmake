@@ -1,16 +1,22 @@
 # One interface target that every Ludora target links: language level,
-# warnings, Qt defines and the optional sanitizers.
+# warnings, visibility, Qt defines and the optional sanitizers.
 add_library(ludora_common INTERFACE)
 target_compile_features(ludora_common INTERFACE cxx_std_20)
-# The stricter set catches shadowed names, C casts, hidden overloads and silent
-# narrowing; the C++-only flags stay off the C baselines of the benchmarks.
+# The stricter set catches shadowed names, C casts, hidden overloads, silent
+# narrowing and format strings that are not literals; the C++-only flags stay
+# off the C baselines of the benchmarks.
 target_compile_options(ludora_common INTERFACE
-  -Wall -Wextra -Wpedantic -Wshadow -Wcast-align -Wconversion
+  -Wall -Wextra -Wpedantic -Wshadow -Wcast-align -Wconversion -Wformat=2
   $<$<COMPILE_LANGUAGE:CXX>:-Wold-style-cast -Wnon-virtual-dtor -Woverloaded-virtual>)
+# The programs link the area libraries statically and export nothing: no symbol
+# of ours is visible outside the program that holds it.
+target_compile_options(ludora_common INTERFACE -fvisibility=hidden
+  $<$<COMPILE_LANGUAGE:CXX>:-fvisibility-inlines-hidden>)
 target_compile_definitions(ludora_common INTERFACE
   QT_NO_KEYWORDS                # GLib headers (libgsf) use the word "signals"
   QT_NO_CAST_FROM_ASCII         # every text shown to users goes through a chosen encoding
   QT_NO_CAST_FROM_BYTEARRAY
+  QT_NO_CONTEXTLESS_CONNECT     # every connection names the object it lives with (Qt 6.7 and later check it)
   QT_USE_QSTRINGBUILDER
   LUDORA_VERSION="${PROJECT_VERSION}"
   LUDORA_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
@@ -19,14 +25,16 @@ target_compile_definitions(ludora_common INTERFACE
 if(LUDORA_WERROR)
   target_compile_options(ludora_common INTERFACE -Werror)
 endif()
+# Undefined behaviour stops the program (a test fails) instead of being reported and passed over.
 if(LUDORA_SANITIZE)
-  target_compile_options(ludora_common INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
+  target_compile_options(ludora_common INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=all
+                         -fno-omit-frame-pointer)
   target_link_options(ludora_common INTERFACE -fsanitize=address,undefined)
 endif()
 
 # ludora_area(NAME LOGIC_DEPS <...> UI_DEPS <...>)
-# Builds ludora_NAME from the .cpp files of the area folder (logic: Qt Core, Sql,
-# Gui at most) and, when the folder has a ui/ subfolder, ludora_NAME_ui from its
+# Builds ludora_NAME from the .cpp files of the area folder (logic: no widgets;
+# Qt Core and what LOGIC_DEPS names) and, when the folder has a ui/ subfolder, ludora_NAME_ui from its
 # windows. New files are picked up without touching this file.
 function(ludora_area name)
   cmake_parse_arguments(ARG "" "" "LOGIC_DEPS;UI_DEPS" ${ARGN})
@@ -45,23 +53,4 @@ function(ludora_area name)
   endif()
   add_library(ludora_${name}_ui STATIC ${ui_sources})
   target_link_libraries(ludora_${name}_ui PUBLIC ludora_${name} Qt6::Widgets ${ARG_UI_DEPS})
-endfunction()
-
-# Code that a command loads only when it runs (Qt Gui, Qt Network, xcb) lives in
-# modules, which link the area libraries they use: every object is built
-# position-independent for that. Calls inside a library still bind locally.
-set(CMAKE_POSITION_INDEPENDENT_CODE ON)
-target_compile_options(ludora_common INTERFACE -fno-semantic-interposition)
-
-# ludora_module(NAME SOURCES <...> LIBS <...>)
-# Builds the module ludora-NAME.so beside the programs (installed: beside the
-# window's program), loaded by core/modules.h when its work runs.
-function(ludora_module name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  add_library(ludora-${name} MODULE ${ARG_SOURCES})
-  set_target_properties(ludora-${name} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/src)
-  target_link_libraries(ludora-${name} PRIVATE ludora_common ${ARG_LIBS})
-  target_link_options(ludora-${name} PRIVATE LINKER:--as-needed LINKER:--no-undefined)
-  install(TARGETS ludora-${name} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/ludora)
-  set_property(GLOBAL APPEND PROPERTY LUDORA_MODULES ludora-${name})
 endfunction()

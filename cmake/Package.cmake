@@ -57,10 +57,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What no program links but the package needs: the Qt plug-in for SVG (the
-# icons), and libgsf, which reads table files and is loaded when the first one
-# is read (src/vptinfo/gsfapi.h), so the shared-library scan does not see it.
-# SQLite is linked, so the scan names it. xdg-open shows the manual and opens links.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, libgsf-1-114 (>= 1.14.41)")
+# icons). The libraries the programs link (SQLite, libgsf, Qt, xcb ...) are
+# named by the shared-library scan (dpkg-shlibdeps). xdg-open shows the manual
+# and opens links.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "wine")
 file(READ ${LUDORA_PACKAGE_DIR}/description LUDORA_PACKAGE_DESCRIPTION)

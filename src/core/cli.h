@@ -35,12 +35,17 @@ struct CliContext {
 // Exit codes: 0 success, 1 a failure the command reported, 2 a usage error.
 enum CliExit { CliOk = 0, CliFailed = 1, CliUsage = 2 };
 
+// The program that runs a command: `ludora` itself, or ludora-tools for the
+// commands that need libgsf, Qt Gui, Qt Network or xcb (app/commandlists.h).
+enum class CliProgram { Ludora, Tools };
+
 struct CliCommand {
     QString name;
     QString usage; // "list [--filter KEY] ..."
     QString summary; // one line for --help
     bool needsCatalogue = true;
-    std::function<int(CliContext&)> run;
+    std::function<int(CliContext&)> run; // empty in `ludora` for a command of ludora-tools
+    CliProgram program = CliProgram::Ludora;
 };
 
 class CliRegistry {

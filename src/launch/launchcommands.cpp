@@ -108,12 +108,16 @@ int runPlay(CliContext& cli)
 
 } // namespace
 
-int runLaunchCommand(const QString& command, CliContext& cli)
+void registerLaunchCommands(CliRegistry& registry)
 {
-    if (command == QLatin1String("play"))
-        return runPlay(cli);
-    cli.err << "ludora: no command " << command << " here" << Qt::endl;
-    return CliFailed;
+    registry.add(CliCommand{
+        QStringLiteral("play"),
+        QStringLiteral("play ID [--simulator PATH]"),
+        QStringLiteral(
+            "play a table: count the play, start the simulator (VPEXE, or PATH), wait; exits with its status"),
+        true,
+        runPlay,
+    });
 }
 
 } // namespace ludora

@@ -1,12 +1,7 @@
 #pragma once
 
-#include <QString>
-
 namespace ludora {
 class CliRegistry;
-struct CliContext;
-// The command-line commands of this area.
+// play: it watches the simulator's windows through xcb, so it runs in ludora-tools.
 void registerLaunchCommands(CliRegistry& registry);
-// Runs one of them; the launch module calls it (see core/modules.h).
-int runLaunchCommand(const QString& command, CliContext& cli);
 } // namespace ludora

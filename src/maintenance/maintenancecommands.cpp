@@ -3,12 +3,16 @@
 #include "core/appcontext.h"
 #include "core/cli.h"
 #include "catalogue/dberror.h"
+#include "catalogue/filesystem.h"
 #include "maintenance/backup.h"
+#include "maintenance/clscrc.h"
 #include "maintenance/purge.h"
 #include "maintenance/refreshdates.h"
 #include "maintenance/resetpaths.h"
 #include "maintenance/resetplays.h"
 #include "maintenance/simulatorsetting.h"
+
+#include <QFileInfo>
 
 namespace ludora {
 
@@ -167,10 +171,38 @@ int runSetSimulator(CliContext& cli)
     return CliOk;
 }
 
+int runCrc(CliContext& cli)
+{
+    if (cli.args.isEmpty()) {
+        cli.err << "usage: ludora crc FILE..." << Qt::endl;
+        return CliUsage;
+    }
+    int rc = CliOk;
+    clsCRC crc;
+    for (const QString& path : cli.args) {
+        if (FileSystem::FolderExists(path)) {
+            cli.err << "ludora: " << path << ": is a folder" << Qt::endl;
+            rc = CliFailed;
+            continue;
+        }
+        const CrcFileResult r = crc.CalculateFile(path);
+        if (r.kind == CrcFileResult::Kind::NotFound) {
+            const bool there = QFileInfo::exists(path); // a FIFO or a device: never read
+            cli.err << "ludora: " << path << (there ? ": not a regular file" : ": file not found") << Qt::endl;
+            rc = CliFailed;
+            continue;
+        }
+        cli.out << CatalogueCrcText(r) << "  " << path << '\n';
+    }
+    return rc;
+}
+
 } // namespace
 
 void registerMaintenanceCommands(CliRegistry& registry)
 {
+    registry.add({QStringLiteral("crc"), QStringLiteral("crc FILE..."),
+                  QStringLiteral("print each file's catalogue CRC text"), false, runCrc});
     registry.add({QStringLiteral("purge"), QStringLiteral("purge"),
                   QStringLiteral("remove the tables whose file is gone (asks unless --yes)"), true, runPurge});
     registry.add({QStringLiteral("refresh-dates"), QStringLiteral("refresh-dates"),

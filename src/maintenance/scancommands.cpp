@@ -46,7 +46,7 @@ public:
         sigemptyset(&action.sa_mask);
         ::sigaction(SIGINT, &action, &m_previousInt);
         ::sigaction(SIGTERM, &action, &m_previousTerm);
-        QObject::connect(&m_poll, &QTimer::timeout, [this] {
+        QObject::connect(&m_poll, &QTimer::timeout, &m_poll, [this] {
             if (g_interrupted.exchange(false))
                 m_cancel();
         });
@@ -68,32 +68,6 @@ private:
 QString oneLine(QString text)
 {
     return text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-}
-
-int runCrc(CliContext& cli)
-{
-    if (cli.args.isEmpty()) {
-        cli.err << "usage: ludora crc FILE..." << Qt::endl;
-        return CliUsage;
-    }
-    int rc = CliOk;
-    clsCRC crc;
-    for (const QString& path : cli.args) {
-        if (FileSystem::FolderExists(path)) {
-            cli.err << "ludora: " << path << ": is a folder" << Qt::endl;
-            rc = CliFailed;
-            continue;
-        }
-        const CrcFileResult r = crc.CalculateFile(path);
-        if (r.kind == CrcFileResult::Kind::NotFound) {
-            const bool there = QFileInfo::exists(path); // a FIFO or a device: never read
-            cli.err << "ludora: " << path << (there ? ": not a regular file" : ": file not found") << Qt::endl;
-            rc = CliFailed;
-            continue;
-        }
-        cli.out << CatalogueCrcText(r) << "  " << path << '\n';
-    }
-    return rc;
 }
 
 int runScan(CliContext& cli)
@@ -128,15 +102,15 @@ int runScan(CliContext& cli)
             sinceFlush.restart();
         }
     };
-    QObject::connect(&scan, &TableScanner::folderStarted, [&](const QString& dir) {
+    QObject::connect(&scan, &TableScanner::folderStarted, &scan, [&](const QString& dir) {
         cli.err << "Searching . . . " << dir;
         progressLine();
     });
-    QObject::connect(&scan, &TableScanner::tableAdded, [&](const QString& name, const QString& crc) {
+    QObject::connect(&scan, &TableScanner::tableAdded, &scan, [&](const QString& name, const QString& crc) {
         cli.err << "Adding: " << name << "  " << crc;
         progressLine();
     });
-    QObject::connect(&scan, &TableScanner::fileSkipped, [&](const QString& path, const QString& why) {
+    QObject::connect(&scan, &TableScanner::fileSkipped, &scan, [&](const QString& path, const QString& why) {
         cli.err << "ludora: " << path << ": " << oneLine(why) << "; passed over" << Qt::endl;
     });
     QEventLoop loop;
@@ -197,11 +171,12 @@ int runUpdateCrcs(CliContext& cli)
     if (!cli.confirm(oneLine(updateCrcsQuestion()) + QStringLiteral("\nContinue?")))
         return CliFailed;
     CrcUpdater updater(*cli.app.catalogue);
-    QObject::connect(
-        &updater, &CrcUpdater::rowDone, [&](const QString& name, const QString& crc, qint64 done, qint64 total) {
-            if (!crc.isEmpty())
-                cli.err << "Processing: " << name << "  " << crc << "  (" << done << '/' << total << ')' << Qt::endl;
-        });
+    QObject::connect(&updater, &CrcUpdater::rowDone, &updater,
+                     [&](const QString& name, const QString& crc, qint64 done, qint64 total) {
+                         if (!crc.isEmpty())
+                             cli.err << "Processing: " << name << "  " << crc << "  (" << done << '/' << total << ')'
+                                     << Qt::endl;
+                     });
     QEventLoop loop;
     CrcUpdater::Outcome outcome = CrcUpdater::Outcome::Failed;
     QObject::connect(&updater, &CrcUpdater::finished, &loop, [&](CrcUpdater::Outcome o) {
@@ -232,8 +207,6 @@ int runUpdateCrcs(CliContext& cli)
 
 void registerScanCommands(CliRegistry& registry)
 {
-    registry.add({QStringLiteral("crc"), QStringLiteral("crc FILE..."),
-                  QStringLiteral("print each file's catalogue CRC text"), false, runCrc});
     registry.add({QStringLiteral("scan"), QStringLiteral("scan DIR [--vpx]"),
                   QStringLiteral("add the new table files under DIR, then read their TableInfo"), true, runScan});
     registry.add({QStringLiteral("update-crcs"), QStringLiteral("update-crcs [--yes]"),

@@ -2,6 +2,7 @@
 
 namespace ludora {
 class CliRegistry;
-// The command-line commands of this part of the maintenance area.
+// scan and update-crcs: they go over the catalogue's table files (scan reads
+// their TableInfo), so they run in ludora-tools.
 void registerScanCommands(CliRegistry& registry);
 } // namespace ludora

@@ -5,7 +5,7 @@
 #include "pictures/cdibsection.h"
 
 #include "core/appcontext.h"
-#include "core/rasterimage.h"
+#include "pictures/rasterimage.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 
 #include "catalogue/dberror.h"
 #include "catalogue/filesystem.h"
-#include "core/rasterimage.h"
+#include "pictures/rasterformat.h"
 #include "pictures/cdibsection.h"
 #include "pictures/helpers.h"
 

@@ -1,7 +1,9 @@
 #include "scores/vpreg.h"
 
-#include "vptinfo/gsfapi.h"
 #include "vptinfo/storagetools.h"
+#include "vptinfo/tablefileinput.h"
+
+#include <gsf/gsf.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -37,10 +39,10 @@ std::optional<QByteArray> readBounded(const QString& path, SavedValues* out)
     return bytes;
 }
 
-template <typename T> void release(const GsfApi* gsf, T* object)
+template <typename T> void release(T* object)
 {
     if (object)
-        gsf->unref(object);
+        g_object_unref(object);
 }
 
 } // namespace
@@ -53,50 +55,45 @@ SavedValues readVpRegStg(const QString& path, const QString& set)
     auto bytes = readBounded(path, &out);
     if (!bytes)
         return out;
-    QString why;
-    const GsfApi* gsf = gsfApi(&why);
-    if (!gsf) {
-        out.error = why;
-        return out;
-    }
+    prepareLibgsf();
     GsfInput* input =
-        gsf->memoryNew(reinterpret_cast<const guint8*>(bytes->constData()), gsf_off_t(bytes->size()), FALSE);
+        gsf_input_memory_new(reinterpret_cast<const guint8*>(bytes->constData()), gsf_off_t(bytes->size()), FALSE);
     if (!input) {
         out.error = QStringLiteral("cannot be read");
         return out;
     }
     GError* error = nullptr;
-    GsfInfile* root = gsf->msoleNew(input, &error);
-    gsf->clearError(&error);
-    release(gsf, input);
+    GsfInfile* root = gsf_infile_msole_new(input, &error);
+    g_clear_error(&error);
+    release(input);
     if (!root) {
         out.error = QStringLiteral("not a compound file");
         return out;
     }
     const QByteArray name = set.toUtf8();
-    GsfInput* child = gsf->childByName(root, name.constData());
-    if (child && gsf->isInfile(child) && gsf->numChildren(reinterpret_cast<GsfInfile*>(child)) >= 0) {
+    GsfInput* child = gsf_infile_child_by_name(root, name.constData());
+    if (child && GSF_IS_INFILE(child) && gsf_infile_num_children(reinterpret_cast<GsfInfile*>(child)) >= 0) {
         out.found = true;
         auto* storage = reinterpret_cast<GsfInfile*>(child);
-        const int n = std::min(gsf->numChildren(storage), kMaxSavedValues);
+        const int n = std::min(gsf_infile_num_children(storage), kMaxSavedValues);
         for (int i = 0; i < n; ++i) {
-            GsfInput* stream = gsf->childByIndex(storage, i);
+            GsfInput* stream = gsf_infile_child_by_index(storage, i);
             if (!stream)
                 continue;
-            const char* streamName = gsf->nameByIndex(storage, i);
-            const gsf_off_t size = gsf->size(stream);
+            const char* streamName = gsf_infile_name_by_index(storage, i);
+            const gsf_off_t size = gsf_input_size(stream);
             QByteArray value;
             if (size >= 0 && size <= kMaxSavedValueChars * 2) {
                 value.resize(qsizetype(size));
-                if (size > 0 && !gsf->read(stream, size_t(size), reinterpret_cast<guint8*>(value.data())))
+                if (size > 0 && !gsf_input_read(stream, size_t(size), reinterpret_cast<guint8*>(value.data())))
                     value.clear();
             }
             out.values.append({QString::fromUtf8(streamName ? streamName : ""), decodeStreamText(value)});
-            release(gsf, stream);
+            release(stream);
         }
     }
-    release(gsf, child);
-    release(gsf, root);
+    release(child);
+    release(root);
     return out;
 }
 

@@ -1,10 +1,8 @@
 #include "standalone/scripthash.h"
 
-#include "vptinfo/gsfapi.h"
+#include <glib.h>
 
-#include <QCryptographicHash>
 #include <cstring>
-#include <dlfcn.h>
 
 namespace ludora {
 
@@ -29,48 +27,17 @@ QByteArray withCrlfLineEnds(const QByteArray& script)
     return out;
 }
 
-namespace {
-
-// GLib's SHA-256 is twice as fast as Qt 6.4's, and GLib is loaded with libgsf
-// whenever a table is read (vptinfo/gsfapi.h): a check hashes thousands of
-// scripts. Qt's stands in when GLib cannot be loaded.
-using ComputeChecksum = decltype(&::g_compute_checksum_for_data);
-using FreeMemory = decltype(&::g_free);
-struct GlibSha {
-    ComputeChecksum compute = nullptr;
-    FreeMemory free = nullptr;
-};
-
-const GlibSha& glibSha()
-{
-    static const GlibSha sha = [] {
-        GlibSha s;
-        if (void* glib = dlopen("libglib-2.0.so.0", RTLD_NOW | RTLD_LOCAL)) {
-            s.compute = reinterpret_cast<ComputeChecksum>(dlsym(glib, "g_compute_checksum_for_data"));
-            s.free = reinterpret_cast<FreeMemory>(dlsym(glib, "g_free"));
-            if (!s.free)
-                s.compute = nullptr;
-        }
-        return s;
-    }();
-    return sha;
-}
-
-} // namespace
+// GLib's SHA-256 is twice as fast as Qt 6.4's, and GLib comes with libgsf,
+// which reads the tables: a check hashes thousands of scripts.
 
 QString sha256Hex(const QByteArray& bytes)
 {
-    const GlibSha& glib = glibSha();
-    if (glib.compute) {
-        gchar* hex =
-            glib.compute(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(bytes.constData()), gsize(bytes.size()));
-        if (hex) {
-            const QString text = QString::fromLatin1(hex);
-            glib.free(hex);
-            return text;
-        }
-    }
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    gchar* hex =
+        g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(bytes.constData()),
+                                    gsize(bytes.size()));
+    const QString text = QString::fromLatin1(hex);
+    g_free(hex);
+    return text;
 }
 
 namespace {

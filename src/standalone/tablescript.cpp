@@ -1,6 +1,6 @@
 #include "standalone/tablescript.h"
 
-#include "vptinfo/gsfapi.h"
+#include <gsf/gsf.h>
 #include "vptinfo/tablefileinput.h"
 
 #include <QtEndian>
@@ -118,46 +118,43 @@ TableScript parseGameData(const QByteArray& data)
 
 TableScript readTableScript(const QString& tablePath)
 {
-    QString why;
-    const GsfApi* gsf = gsfApi(&why);
-    if (!gsf)
-        return unreadable(why);
+    prepareLibgsf();
     CheckedTableInput opened = openTableFileInput(tablePath, KeptPart{kGameStorage, kGameData});
     if (!opened.input)
         return unreadable(opened.check.reason.isEmpty() ? QStringLiteral("cannot be opened") : opened.check.reason);
     GError* error = nullptr;
-    GsfInfile* root = gsf->msoleNew(opened.input, &error);
-    gsf->clearError(&error);
-    gsf->unref(opened.input);
+    GsfInfile* root = gsf_infile_msole_new(opened.input, &error);
+    g_clear_error(&error);
+    g_object_unref(opened.input);
     if (!root)
         return unreadable(QStringLiteral("not a compound file"));
     TableScript result;
-    GsfInput* storage = gsf->childByName(root, "GameStg");
+    GsfInput* storage = gsf_infile_child_by_name(root, "GameStg");
     GsfInput* stream = nullptr;
-    if (!storage || !gsf->isInfile(storage) || gsf->numChildren(reinterpret_cast<GsfInfile*>(storage)) < 0) {
+    if (!storage || !GSF_IS_INFILE(storage) || gsf_infile_num_children(reinterpret_cast<GsfInfile*>(storage)) < 0) {
         result = unreadable(QStringLiteral("no GameStg storage: not a table file"));
     } else if (!opened.check.streamReadable.value(kGameData, false)
-               || !(stream = gsf->childByName(reinterpret_cast<GsfInfile*>(storage), "GameData"))) {
+               || !(stream = gsf_infile_child_by_name(reinterpret_cast<GsfInfile*>(storage), "GameData"))) {
         result = unreadable(opened.check.streamReadable.contains(kGameData)
                                 ? QStringLiteral("the game data's sectors are damaged")
                                 : QStringLiteral("no GameStg/GameData stream"));
     } else {
-        const gsf_off_t size = gsf->size(stream);
+        const gsf_off_t size = gsf_input_size(stream);
         if (size < 0 || size > kMaxGameDataBytes) {
             result = unreadable(QStringLiteral("the game data is larger than %1 MB").arg(kMaxGameDataBytes >> 20));
         } else {
             QByteArray bytes(qsizetype(size), Qt::Uninitialized);
-            if (size > 0 && !gsf->read(stream, size_t(size), reinterpret_cast<guint8*>(bytes.data())))
+            if (size > 0 && !gsf_input_read(stream, size_t(size), reinterpret_cast<guint8*>(bytes.data())))
                 result = unreadable(QStringLiteral("the game data cannot be read"));
             else
                 result = walkGameData(bytes);
         }
     }
     if (stream)
-        gsf->unref(stream);
+        g_object_unref(stream);
     if (storage)
-        gsf->unref(storage);
-    gsf->unref(root);
+        g_object_unref(storage);
+    g_object_unref(root);
     return result;
 }
 

@@ -101,14 +101,12 @@ int runVpsPictures(CliContext& c)
 
 } // namespace
 
-int runVpsNetCommand(const QString& command, CliContext& cli)
+void registerVpsNetCommands(CliRegistry& registry)
 {
-    if (command == QLatin1String("vps-update"))
-        return runVpsUpdate(cli);
-    if (command == QLatin1String("vps-pictures"))
-        return runVpsPictures(cli);
-    cli.err << "ludora: no command " << command << " here" << Qt::endl;
-    return CliFailed;
+    registry.add({QStringLiteral("vps-update"), QStringLiteral("vps-update [--url URL]"),
+                  QStringLiteral("download the VPS database when it has changed"), false, runVpsUpdate});
+    registry.add({QStringLiteral("vps-pictures"), QStringLiteral("vps-pictures"),
+                  QStringLiteral("fetch the VPS pictures of identified tables without one"), true, runVpsPictures});
 }
 
 } // namespace ludora

@@ -1,12 +1,8 @@
 #pragma once
 
-#include <QString>
-
 namespace ludora {
 class CliRegistry;
-struct CliContext;
-// vps-update and vps-pictures: the commands that fetch from the network.
+// vps-update and vps-pictures: they fetch with Qt Network (and check pictures
+// with Qt Gui), so they run in ludora-tools.
 void registerVpsNetCommands(CliRegistry& registry);
-// Runs one of them; the vpsnet module calls it (see core/modules.h).
-int runVpsNetCommand(const QString& command, CliContext& cli);
 } // namespace ludora

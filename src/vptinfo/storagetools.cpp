@@ -1,11 +1,11 @@
 #include "vptinfo/storagetools.h"
 
 #include "catalogue/textfile.h"
-#include "core/picturefacts.h"
+#include "pictures/rasterimage.h"
 #include "vptinfo/compoundfilecheck.h"
 #include "vptinfo/tablefileinput.h"
 
-#include "vptinfo/gsfapi.h"
+#include <gsf/gsf.h>
 
 #include <QFile>
 #include <cstring>
@@ -21,24 +21,25 @@ constexpr gsf_off_t kMaxStreamBytes = gsf_off_t(512) * 1024 * 1024;
 constexpr size_t kReadChunk = 1 << 20;
 
 // Releases a reference of libgsf's and forgets it.
-template <typename T> void unref(const GsfApi* gsf, T*& object)
+template <typename T> void unref(T*& object)
 {
     if (object) {
-        gsf->unref(object);
+        g_object_unref(object);
         object = nullptr;
     }
 }
 
-bool isStorage(const GsfApi* gsf, GsfInput* element)
+bool isStorage(GsfInput* element)
 {
     // An element of a compound file is a storage when it can have children;
     // streams answer -1.
-    return gsf->isInfile(element) && gsf->numChildren(reinterpret_cast<GsfInfile*>(element)) >= 0;
+    return element && g_type_check_instance_is_a(reinterpret_cast<GTypeInstance*>(element), gsf_infile_get_type())
+        && gsf_infile_num_children(reinterpret_cast<GsfInfile*>(element)) >= 0;
 }
 
-std::optional<QByteArray> readAll(const GsfApi* gsf, GsfInput* input)
+std::optional<QByteArray> readAll(GsfInput* input)
 {
-    const gsf_off_t size = gsf->size(input);
+    const gsf_off_t size = gsf_input_size(input);
     if (size < 0 || size > kMaxStreamBytes)
         return std::nullopt;
     QByteArray bytes;
@@ -48,7 +49,7 @@ std::optional<QByteArray> readAll(const GsfApi* gsf, GsfInput* input)
     while (done < size) {
         const size_t chunk = size_t(std::min<gsf_off_t>(size - done, gsf_off_t(kReadChunk)));
         bytes.resize(qsizetype(done) + qsizetype(chunk));
-        if (!gsf->read(input, chunk, reinterpret_cast<guint8*>(bytes.data()) + done))
+        if (!gsf_input_read(input, chunk, reinterpret_cast<guint8*>(bytes.data()) + done))
             return std::nullopt;
         done += gsf_off_t(chunk);
     }
@@ -152,46 +153,42 @@ QString decodeStreamText(const QByteArray& bytes)
 PictureFacts inspectPicture(const QByteArray& bytes)
 {
     PictureFacts facts;
-    QString why;
-    decodePictureFacts(bytes, &facts.format, &facts.size, &why);
-    if (!why.isEmpty()) {
-        // Said once: the pictures of a whole run would all fail the same way.
-        static const bool told = [&why] {
-            qWarning("ludora: pictures cannot be read: %s", qPrintable(why));
-            return true;
-        }();
-        Q_UNUSED(told);
-    }
+    if (bytes.isEmpty())
+        return facts;
+    const QImage image = readRasterImage(bytes, &facts.format);
+    if (!image.isNull())
+        facts.size = image.size();
     return facts;
 }
 
 struct TableInfoFile::Handles {
     QByteArray memory; // the bytes an in-memory file reads from
     CompoundFileCheck check; // what was found before libgsf was asked
-    const GsfApi* gsf = gsfApi(); // null when libgsf cannot be loaded
     GsfInfile* root = nullptr;
     mutable GsfInfile* tableInfo = nullptr;
     mutable bool tableInfoTried = false;
 
     ~Handles()
     {
-        unref(gsf, tableInfo);
-        unref(gsf, root);
+        unref(tableInfo);
+        unref(root);
     }
+
+    Handles() { prepareLibgsf(); }
 
     void openFrom(GsfInput* input)
     {
         if (!input)
-            return; // (without libgsf there is never an input)
+            return;
         if (!check.ok) {
-            gsf->unref(input);
+            g_object_unref(input);
             return;
         }
         GError* error = nullptr;
-        root = gsf->msoleNew(input, &error);
-        gsf->clearError(&error);
+        root = gsf_infile_msole_new(input, &error);
+        g_clear_error(&error);
         // The compound file holds its own reference while it lives.
-        gsf->unref(input);
+        g_object_unref(input);
     }
 
     GsfInfile* storage() const
@@ -200,11 +197,11 @@ struct TableInfoFile::Handles {
             tableInfoTried = true;
             if (root) {
                 const QByteArray name = kTableInfo.toUtf8();
-                GsfInput* child = gsf->childByName(root, name.constData());
-                if (isStorage(gsf, child))
+                GsfInput* child = gsf_infile_child_by_name(root, name.constData());
+                if (isStorage(child))
                     tableInfo = reinterpret_cast<GsfInfile*>(child);
                 else
-                    unref(gsf, child);
+                    unref(child);
             }
         }
         return tableInfo;
@@ -227,10 +224,6 @@ TableInfoFile TableInfoFile::fromBytes(QByteArray bytes)
     TableInfoFile f;
     if (bytes.isEmpty())
         return f;
-    if (!f.m_h->gsf) {
-        gsfApi(&f.m_h->check.reason);
-        return f;
-    }
     // The check lays its view over these bytes: they must be ours alone.
     f.m_h->memory = std::move(bytes);
     f.m_h->memory.detach();
@@ -246,8 +239,8 @@ TableInfoFile TableInfoFile::fromBytes(QByteArray bytes)
     for (const auto& [offset, piece] : f.m_h->check.overlay)
         std::memcpy(memory.data() + offset, piece.constData(), size_t(piece.size()));
     f.m_h->check.overlay.clear();
-    f.m_h->openFrom(f.m_h->gsf->memoryNew(reinterpret_cast<const guint8*>(f.m_h->memory.constData()),
-                                          gsf_off_t(f.m_h->memory.size()), FALSE));
+    f.m_h->openFrom(gsf_input_memory_new(reinterpret_cast<const guint8*>(f.m_h->memory.constData()),
+                                         gsf_off_t(f.m_h->memory.size()), FALSE));
     return f;
 }
 
@@ -277,14 +270,13 @@ std::optional<QByteArray> TableInfoFile::streamBytes(const QString& name) const
     if (!storage || name.isEmpty() || !m_h->check.streamReadable.value(name, false))
         return std::nullopt;
     const QByteArray utf8 = name.toUtf8();
-    const GsfApi* gsf = m_h->gsf;
-    GsfInput* stream = gsf->childByName(storage, utf8.constData());
+    GsfInput* stream = gsf_infile_child_by_name(storage, utf8.constData());
     if (!stream)
         return std::nullopt;
     std::optional<QByteArray> bytes;
-    if (!isStorage(gsf, stream))
-        bytes = readAll(gsf, stream);
-    gsf->unref(stream);
+    if (!isStorage(stream))
+        bytes = readAll(stream);
+    g_object_unref(stream);
     return bytes;
 }
 
@@ -300,15 +292,14 @@ QStringList TableInfoFile::streamNames() const
     GsfInfile* storage = m_h ? m_h->storage() : nullptr;
     if (!storage)
         return names;
-    const GsfApi* gsf = m_h->gsf;
-    const int n = gsf->numChildren(storage);
+    const int n = gsf_infile_num_children(storage);
     for (int i = 0; i < n; ++i) {
-        GsfInput* child = gsf->childByIndex(storage, i);
+        GsfInput* child = gsf_infile_child_by_index(storage, i);
         if (!child)
             break;
-        if (!isStorage(gsf, child))
-            names.append(QString::fromUtf8(gsf->nameByIndex(storage, i)));
-        gsf->unref(child);
+        if (!isStorage(child))
+            names.append(QString::fromUtf8(gsf_infile_name_by_index(storage, i)));
+        g_object_unref(child);
     }
     return names;
 }
@@ -318,17 +309,16 @@ int TableInfoFile::listCustomStreams(QStringList* list) const
     GsfInfile* storage = m_h ? m_h->storage() : nullptr;
     if (!storage)
         return 0;
-    const GsfApi* gsf = m_h->gsf;
-    const int n = gsf->numChildren(storage);
+    const int n = gsf_infile_num_children(storage);
     int i = 0;
     for (; i < n; ++i) {
-        GsfInput* child = gsf->childByIndex(storage, i);
+        GsfInput* child = gsf_infile_child_by_index(storage, i);
         if (!child)
             break; // the enumeration ends at the first element that cannot be read
-        const QString name = QString::fromUtf8(gsf->nameByIndex(storage, i));
-        if (!isStorage(gsf, child) && !IsStandardStreamName(name) && list)
+        const QString name = QString::fromUtf8(gsf_infile_name_by_index(storage, i));
+        if (!isStorage(child) && !IsStandardStreamName(name) && list)
             list->append(name);
-        gsf->unref(child);
+        g_object_unref(child);
     }
     return i;
 }
@@ -354,6 +344,29 @@ bool IsStandardStreamName(const QString& name)
         if (name == standard)
             return true;
     return false;
+}
+
+bool TableInfoFile::readScreenshot(QImage* image, QByteArray* format) const
+{
+    const auto bytes = streamBytes(QStringLiteral("Screenshot"));
+    if (!bytes || bytes->isEmpty())
+        return false;
+    QByteArray found;
+    QImage picture = readRasterImage(*bytes, &found);
+    if (picture.isNull())
+        return false;
+    if (format)
+        *format = found;
+    if (image)
+        *image = std::move(picture);
+    return true;
+}
+
+QImage ReadScreenshot(const QString& file)
+{
+    QImage image;
+    TableInfoFile(file).readScreenshot(&image);
+    return image;
 }
 
 } // namespace ludora

@@ -57,7 +57,7 @@ public:
 
     // The picture in the Screenshot stream. False, with image untouched, when
     // the stream is missing, empty or not a picture in one of the raster
-    // formats of core/rasterimage.h. format gets the
+    // formats of pictures/rasterimage.h. format gets the
     // image format found from the bytes ("png", "jpeg", ...).
     bool readScreenshot(QImage* image, QByteArray* format = nullptr) const;
 

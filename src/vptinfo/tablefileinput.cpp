@@ -1,9 +1,11 @@
 #include "vptinfo/tablefileinput.h"
 
 #include "vptinfo/compoundfilecheck.h"
-#include "vptinfo/gsfapi.h"
 
 #include <QFile>
+#include <gsf/gsf-input-impl.h>
+#include <gsf/gsf.h>
+#include <mutex>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -113,9 +115,7 @@ struct SharedFile {
 
 namespace {
 
-// The input is a GObject class of its own, derived from libgsf's GsfInput and
-// registered by hand (G_DEFINE_TYPE would call libgsf and GObject directly, and
-// libgsf is loaded only when a table file is read: see gsfapi.h).
+// The input is a GObject class of its own, derived from libgsf's GsfInput.
 
 struct LudoraTableInput {
     GsfInput input;
@@ -128,12 +128,14 @@ struct LudoraTableInputClass {
     GsfInputClass inputClass;
 };
 
-const ludora::GsfApi* gsf = nullptr; // set before the class is registered
-GObjectClass* inputParentClass = nullptr;
+// GLib's macro casts the way C does.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wold-style-cast"
+G_DEFINE_TYPE(LudoraTableInput, ludora_table_input, GSF_INPUT_TYPE)
+#pragma GCC diagnostic pop
 
-void tableInputInit(GTypeInstance* instance, gpointer)
+void ludora_table_input_init(LudoraTableInput* self)
 {
-    auto* self = reinterpret_cast<LudoraTableInput*>(instance);
     self->file = nullptr;
     self->buffer = nullptr;
     self->bufferSize = 0;
@@ -145,21 +147,19 @@ void tableInputFinalize(GObject* object)
     if (self->file && --self->file->references == 0)
         delete self->file;
     self->file = nullptr;
-    gsf->free(self->buffer);
+    g_free(self->buffer);
     self->buffer = nullptr;
-    inputParentClass->finalize(object);
+    static_cast<GObjectClass*>(ludora_table_input_parent_class)->finalize(object);
 }
-
-GType tableInputType();
 
 LudoraTableInput* tableInputNew(SharedFile* file, gsf_off_t size, const char* name)
 {
-    auto* self = static_cast<LudoraTableInput*>(gsf->objectNew(tableInputType(), nullptr));
+    auto* self = static_cast<LudoraTableInput*>(g_object_new(ludora_table_input_get_type(), nullptr));
     self->file = file;
     GsfInput* input = &self->input;
-    gsf->setSize(input, size);
+    gsf_input_set_size(input, size);
     if (name)
-        gsf->setName(input, name);
+        gsf_input_set_name(input, name);
     return self;
 }
 
@@ -167,7 +167,7 @@ GsfInput* tableInputDup(GsfInput* input, GError** /*err*/)
 {
     auto* self = reinterpret_cast<LudoraTableInput*>(input);
     ++self->file->references;
-    return &tableInputNew(self->file, gsf->size(input), gsf->name(input))->input;
+    return &tableInputNew(self->file, gsf_input_size(input), gsf_input_name(input))->input;
 }
 
 const guint8* tableInputRead(GsfInput* input, size_t numBytes, guint8* optionalBuffer)
@@ -176,8 +176,8 @@ const guint8* tableInputRead(GsfInput* input, size_t numBytes, guint8* optionalB
     guint8* to = optionalBuffer;
     if (!to) {
         if (self->bufferSize < numBytes) {
-            gsf->free(self->buffer);
-            self->buffer = static_cast<guint8*>(gsf->malloc(numBytes));
+            g_free(self->buffer);
+            self->buffer = static_cast<guint8*>(g_malloc(numBytes));
             self->bufferSize = numBytes;
         }
         to = self->buffer;
@@ -197,36 +197,40 @@ gboolean tableInputSeek(GsfInput* /*input*/, gsf_off_t /*offset*/, GSeekType /*w
     return FALSE; // every read says where it reads; the position is the base class's
 }
 
-void tableInputClassInit(gpointer klass, gpointer)
+void ludora_table_input_class_init(LudoraTableInputClass* klass)
 {
-    inputParentClass = static_cast<GObjectClass*>(gsf->classPeekParent(klass));
-    static_cast<GObjectClass*>(klass)->finalize = tableInputFinalize;
-    GsfInputClass* input = &static_cast<LudoraTableInputClass*>(klass)->inputClass;
+    reinterpret_cast<GObjectClass*>(klass)->finalize = tableInputFinalize;
+    GsfInputClass* input = &klass->inputClass;
     input->Dup = tableInputDup;
     input->Read = tableInputRead;
     input->Seek = tableInputSeek;
-}
-
-GType tableInputType()
-{
-    static const GType type =
-        gsf->registerStaticSimple(gsf->inputType(), "LudoraTableInput", guint(sizeof(LudoraTableInputClass)),
-                                  tableInputClassInit, guint(sizeof(LudoraTableInput)), tableInputInit, GTypeFlags(0));
-    return type;
 }
 
 } // namespace
 
 namespace ludora {
 
+void prepareLibgsf()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        gsf_init();
+        // A damaged table file makes libgsf complain on standard error block by
+        // block; the reader absorbs those failures, so the complaints go too.
+        // (Parts of libgsf log without a domain; nothing else here does.)
+        const auto quiet = GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE);
+        for (const char* domain : {"libgsf:msole", "libgsf", static_cast<const char*>(nullptr)})
+            g_log_set_handler(
+                domain, quiet, [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
+    });
+}
+
 CheckedTableInput openTableFileInput(const QString& path, const KeptPart& keep)
 {
     CheckedTableInput result;
     if (path.isEmpty())
         return result;
-    gsf = gsfApi(&result.check.reason);
-    if (!gsf)
-        return result;
+    prepareLibgsf();
     const QByteArray name = QFile::encodeName(path);
     // Without O_NONBLOCK, opening a FIFO waits for a writer that never comes;
     // with it, the open returns at once and the check below turns it away.

@@ -24,4 +24,8 @@ struct CheckedTableInput {
 };
 CheckedTableInput openTableFileInput(const QString& path, const KeptPart& keep = {});
 
+// Sets libgsf up once for the program (its warnings about damaged files are
+// silenced: the reader reports those itself).
+void prepareLibgsf();
+
 } // namespace ludora

@@ -1,4 +1,6 @@
+#include "app/commandlists.h"
 #include "core/appcontext.h"
+#include "core/cli.h"
 #include "support/tablefilewriter.h"
 #include "support/testenv.h"
 #include "support/ludoraprocess.h"
@@ -6,6 +8,7 @@
 
 #include "support/ownxserver.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,6 +21,11 @@ using namespace ludora;
 using namespace ludora::test;
 
 namespace {
+
+QString toolsProgram()
+{
+    return QFileInfo(QStringLiteral(LUDORA_EXECUTABLE)).absolutePath() + QStringLiteral("/ludora-tools");
+}
 
 LudoraRun runLudora(const QStringList& args, const QString& configHome)
 {
@@ -105,20 +113,24 @@ private Q_SLOTS:
         QCOMPARE(QJsonDocument::fromJson(byAuthor.out.toUtf8()).array().size(), 1);
     }
 
-    // Commands run from the logic libraries alone, and start with Qt Core, SQLite
-    // and small C libraries: neither the program (its DT_NEEDED list) nor what
-    // it loads at start (ldd) names the window, sound, picture, network, table
-    // file or X libraries. The commands that need one load it when they run.
+    // `ludora` runs its commands with Qt Core, SQLite and small C libraries:
+    // neither the program (its DT_NEEDED list) nor what it loads at start (ldd)
+    // names the window, sound, picture, network, table file or X libraries.
+    // ludora-tools links those the commands it runs need.
     void theCommandLineStartsWithoutHeavyLibraries_data()
     {
         QTest::addColumn<QString>("library");
-        for (const char* library : {"libQt6Widgets", "libQt6Multimedia", "libQt6OpenGLWidgets", "libQt6Gui",
-                                    "libQt6Network", "libgsf", "libgobject", "libxcb", "libX11"})
-            QTest::newRow(library) << QString::fromLatin1(library);
+        QTest::addColumn<bool>("inTools");
+        for (const char* library : {"libQt6Widgets", "libQt6Multimedia", "libQt6OpenGLWidgets"})
+            QTest::newRow(library) << QString::fromLatin1(library) << false;
+        for (const char* library : {"libQt6Gui", "libQt6Network", "libgsf", "libgobject", "libxcb"})
+            QTest::newRow(library) << QString::fromLatin1(library) << true;
+        QTest::newRow("libX11") << QStringLiteral("libX11") << false;
     }
     void theCommandLineStartsWithoutHeavyLibraries()
     {
         QFETCH(QString, library);
+        QFETCH(bool, inTools);
         const auto output = [](const QString& program, const QStringList& args) {
             QProcess p;
             p.start(program, args);
@@ -135,11 +147,51 @@ private Q_SLOTS:
         QVERIFY2(loaded.contains(QLatin1String("libQt6Core.so")), qPrintable(loaded));
         QVERIFY2(!needed.contains(QLatin1Char('[') + library), qPrintable(needed));
         QVERIFY2(!loaded.contains(library), qPrintable(loaded));
+
+        const QString toolsNeeded = output(QStringLiteral("readelf"), {QStringLiteral("-d"), toolsProgram()});
+        QVERIFY2(toolsNeeded.contains(QLatin1String("[libQt6Core.so")), qPrintable(toolsProgram()));
+        QCOMPARE(toolsNeeded.contains(QLatin1Char('[') + library), inTools);
     }
 
-    // ... and a command that needs one still works: info decodes the screenshot
-    // in the pictures module, reads the file with libgsf loaded on the way.
-    void aCommandLoadsWhatItNeedsWhenItRuns()
+    // Every command has one program, and `ludora --help` lists those of both
+    // without starting ludora-tools.
+    void everyCommandHasOneProgram()
+    {
+        CliRegistry light;
+        registerLudoraCommands(light);
+        CliRegistry tools;
+        registerToolsCommands(tools);
+        QVERIFY(!light.commands().isEmpty());
+        QVERIFY(!tools.commands().isEmpty());
+        for (const CliCommand& c : tools.commands()) {
+            QVERIFY2(!light.find(c.name), qPrintable(c.name));
+            QVERIFY(c.run);
+        }
+
+        TestEnvironment env;
+        // With ludora-tools out of reach, --help still lists its commands.
+        const QString alone = env.path(QStringLiteral("alone/ludora"));
+        QVERIFY(QDir().mkpath(QFileInfo(alone).path()));
+        QVERIFY(QFile::copy(QStringLiteral(LUDORA_EXECUTABLE), alone));
+        QVERIFY(QFile::setPermissions(alone, QFile::permissions(alone) | QFileDevice::ExeOwner));
+        const LudoraRun help = runProgram(alone, {QStringLiteral("--help")});
+        QCOMPARE(help.exitCode, 0);
+        for (const CliRegistry* registry : {&light, &tools})
+            for (const CliCommand& c : registry->commands())
+                QVERIFY2(help.out.contains(QStringLiteral("  ") + c.usage), qPrintable(c.usage));
+        // ... and a command of ludora-tools says what is missing.
+        const LudoraRun info = runProgram(alone, {QStringLiteral("info"), env.path(QStringLiteral("none.vpt"))});
+        QCOMPARE(info.exitCode, 1);
+        QVERIFY2(info.err.contains(QLatin1String("ludora-tools")), qPrintable(info.err));
+
+        // Started on its own, ludora-tools reads no options.
+        QCOMPARE(runProgram(toolsProgram(), {QStringLiteral("--help")}).exitCode, 2);
+        QCOMPARE(runProgram(toolsProgram(), {QStringLiteral("list")}).exitCode, 2);
+    }
+
+    // ... and a command of ludora-tools works through `ludora`: info reads the
+    // file with libgsf and decodes its screenshot with Qt Gui.
+    void aToolsCommandRunsThroughLudora()
     {
         TestEnvironment env;
         const QString file = env.path(QStringLiteral("shot.vpt"));

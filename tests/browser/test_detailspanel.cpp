@@ -127,10 +127,10 @@ void TestDetailsPanel::showDetailsFillsInOrder()
     DetailsPanel panel(env.ctx, host);
     for (int i = 0; i < 13; ++i) {
         if (auto* line = qobject_cast<QLineEdit*>(panel.txtDet[size_t(i)]))
-            connect(line, &QLineEdit::textChanged, [&host, i] { host.log << QStringLiteral("box %1").arg(i); });
+            connect(line, &QLineEdit::textChanged, line, [&host, i] { host.log << QStringLiteral("box %1").arg(i); });
         else
             connect(static_cast<QPlainTextEdit*>(panel.txtDet[size_t(i)]), &QPlainTextEdit::textChanged,
-                    [&host, i] { host.log << QStringLiteral("box %1").arg(i); });
+                    panel.txtDet[size_t(i)], [&host, i] { host.log << QStringLiteral("box %1").arg(i); });
     }
     QString notesWhenScreenshotLoaded;
     panel.setScreenshotLoader([&](const QString& fileName, PictureBox* box) {

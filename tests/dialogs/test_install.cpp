@@ -1,5 +1,6 @@
 #include "dialogs/helpcontents.h"
 #include "support/ludoraprocess.h"
+#include "support/tablefilewriter.h"
 #include "support/testmain.h"
 
 #include <QDir>
@@ -54,8 +55,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("file");
         QTest::newRow("binary") << "bin/ludora";
         QTest::newRow("window program") << "libexec/ludora/ludora-window";
-        for (const char* module : {"pictures", "launch", "vpsnet"})
-            QTest::newRow(module) << QStringLiteral("libexec/ludora/ludora-%1.so").arg(QLatin1String(module));
+        QTest::newRow("tools program") << "libexec/ludora/ludora-tools";
         QTest::newRow("desktop entry") << "share/applications/ludora.desktop";
         QTest::newRow("metainfo") << "share/metainfo/io.github.ludora.Ludora.metainfo.xml";
         QTest::newRow("scalable icon") << "share/icons/hicolor/scalable/apps/ludora.svg";
@@ -142,6 +142,20 @@ private Q_SLOTS:
         const LudoraRun r = runProgram(installed(QStringLiteral("bin/ludora")), {QStringLiteral("--version")});
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(output(r).trimmed(), QStringLiteral("ludora " LUDORA_VERSION));
+    }
+
+    // The installed program hands a command that reads table files to the
+    // installed ludora-tools, found from its own place.
+    void installedProgramRunsTheToolsCommands()
+    {
+        QTemporaryDir scratch;
+        const QString table = scratch.filePath(QStringLiteral("installed.vpt"));
+        QVERIFY(ludora::test::TableFileWriter()
+                    .info(QStringLiteral("TableName"), QStringLiteral("Installed"))
+                    .write(table));
+        const LudoraRun r = runProgram(installed(QStringLiteral("bin/ludora")), {QStringLiteral("info"), table});
+        QVERIFY2(r.exitCode == 0, qPrintable(output(r)));
+        QVERIFY2(r.out.contains(QLatin1String("Installed")), qPrintable(output(r)));
     }
 
     // The installed program finds its share folder beside its own prefix, wherever

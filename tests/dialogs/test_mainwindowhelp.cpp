@@ -67,7 +67,7 @@ private Q_SLOTS:
         // anything else that comes up modal is closed too, so the test never hangs.
         QTimer poll;
         int tries = 0;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
+        QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
             QWidget* modalWidget = QApplication::activeModalWidget();
             if (!modalWidget) {
                 if (++tries > 500)

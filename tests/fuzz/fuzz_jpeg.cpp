@@ -3,7 +3,7 @@
 // reader the screenshots use. The seeds include JPEGs that claim huge sizes
 // and progressive ones with thousands of scans: those must be refused.
 
-#include "core/rasterimage.h"
+#include "pictures/rasterimage.h"
 #include "fuzz/fuzzsupport.h"
 #include "pictures/cdibsection.h"
 #include "pictures/ijl.h"

@@ -6,5 +6,7 @@ foreach(t launch_test_tablelauncher launch_test_launchcli launch_test_x11watch l
   if(TARGET ${t})
     add_dependencies(${t} fakevp)
     target_compile_definitions(${t} PRIVATE FAKEVP_PATH="$<TARGET_FILE:fakevp>")
+    # The fixture looks at the stand-in's windows (launchfixture.h).
+    target_link_libraries(${t} PRIVATE PkgConfig::FAKEVP_XCB)
   endif()
 endforeach()

@@ -219,9 +219,9 @@ private Q_SLOTS:
         const qint64 id = env.insertTable(
             {{QStringLiteral("DisplayName"), QStringLiteral("Xenon")}, {QStringLiteral("FileName"), table}});
         // The stand-in is held until its FIFO is opened: a thread of ours lets it go
-        // while the command waits.
+        // once the command watches its window.
         QVERIFY(makeHold(logs, QStringLiteral("Xenon")));
-        std::thread releaser([&] { releaseWhenHeld(logs, QStringLiteral("Xenon")); });
+        std::thread releaser([&] { releaseWhenWatched(logs, QStringLiteral("Xenon"), display); });
         const LudoraRun r = runLudora(
             env, {QStringLiteral("play"), QString::number(id), QStringLiteral("--simulator"), fakeSimulator()},
             display);

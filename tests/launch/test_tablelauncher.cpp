@@ -260,11 +260,13 @@ private Q_SLOTS:
         QCOMPARE(f.launcher.busyWindow()->status(), QStringLiteral("Firepower"));
         QCOMPARE(bool(f.main.mainWidget()->windowState() & Qt::WindowMinimized),
                  minimizeOnPlay || (state & Qt::WindowMinimized));
-        // The wait lets the program go on: events are handled, nothing has ended.
-        QTest::qWait(50);
+        // The wait lets the program go on: events are handled until the stand-in
+        // holds, and nothing has ended.
+        HeldStandIn held(f.logs, QStringLiteral("Firepower"));
+        QVERIFY(held.wait());
         QCOMPARE(ended.count(), 0);
 
-        release(f.logs, QStringLiteral("Firepower"));
+        held.release();
         QVERIFY(f.waitForEnd(ended));
         QCOMPARE(f.main.mainWidget()->windowState(), state);
         QCOMPARE(f.launcher.waitingCount(), 0);

@@ -4,7 +4,7 @@
 // Each is refused at once with a message that says what failed.
 // (bench/reliability/hostile.sh times the JPEGs as whole commands.)
 
-#include "core/rasterimage.h"
+#include "pictures/rasterimage.h"
 #include "pictures/cdibsection.h"
 #include "pictures/ijl.h"
 #include "reliability/reliabilitysupport.h"

@@ -1,7 +1,7 @@
 #include "browser/ui/detailspanel.h"
 
 #include "core/appcontext.h"
-#include "core/rasterimage.h"
+#include "pictures/rasterimage.h"
 #include "browser/notespreview.h"
 #include "browser/recordeditor.h"
 #include "browser/ui/detailshost.h"

@@ -1,4 +1,4 @@
-#include "core/rasterformat.h"
+#include "pictures/rasterformat.h"
 
 #include <algorithm>
 #include <cstring>

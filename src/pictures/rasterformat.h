@@ -7,7 +7,7 @@ namespace ludora {
 
 // What kind of picture bytes hold, and whether a JPEG may be decoded: plain byte
 // work, without Qt Gui. Pictures from table files and from the picture files a
-// row names are decoded by core/rasterimage.h and nowhere else. Only the raster
+// row names are decoded by pictures/rasterimage.h and nowhere else. Only the raster
 // formats a table's pictures come in are decoded (BMP, JPEG, PNG, GIF, TGA,
 // WebP), each recognised by its own signature and handed to its own reader: Qt
 // would otherwise guess, and its SVG reader follows links to other files (a FIFO

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/rasterformat.h"
+#include "pictures/rasterformat.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -8,7 +8,7 @@
 
 namespace ludora {
 
-// Decoding with Qt Gui's readers (see core/rasterformat.h for the formats).
+// Decoding with Qt Gui's readers (see pictures/rasterformat.h for the formats).
 
 // The picture in bytes, or a null image; format gets the format decoded, error
 // what went wrong.

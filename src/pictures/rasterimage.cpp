@@ -1,4 +1,4 @@
-#include "core/rasterimage.h"
+#include "pictures/rasterimage.h"
 
 #include <QBuffer>
 #include <QFile>
