@@ -32,9 +32,8 @@ QByteArray withCrlfLineEnds(const QByteArray& script)
 
 QString sha256Hex(const QByteArray& bytes)
 {
-    gchar* hex =
-        g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(bytes.constData()),
-                                    gsize(bytes.size()));
+    gchar* hex = g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(bytes.constData()),
+                                             gsize(bytes.size()));
     const QString text = QString::fromLatin1(hex);
     g_free(hex);
     return text;
