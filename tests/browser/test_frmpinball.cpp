@@ -15,6 +15,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
+#include <QImage>
+#include <QKeyEvent>
 #include <QTreeView>
 #include <QBrush>
 #include <QFont>
@@ -226,10 +228,64 @@ private Q_SLOTS:
         QCOMPARE(f.env.prompts.last().text, QStringLiteral("No valid Image in the clipboard"));
     }
 
+    // The capture saves into the shown record: with no table selected (as after
+    // the first scan), the root or a detail line, F2 and the menu open nothing.
+    void captureNeedsASelectedTable_data()
+    {
+        QTest::addColumn<int>("position"); // 0: nothing selected
+        QTest::newRow("nothing selected") << 0;
+        QTest::newRow("root") << 1;
+        QTest::newRow("detail line") << 3;
+    }
+    void captureNeedsASelectedTable()
+    {
+        QFETCH(int, position);
+        Fixture f;
+        auto w = f.window();
+        w->tvwDB->setCurrentIndex(position ? w->nodeAt(position) : QModelIndex());
+        w->tvwDB_NodeClick();
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QGuiApplication::clipboard()->setImage(picture);
+        // A capture window that opens anyway is closed again and counted.
+        int opened = 0;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->objectName() == QLatin1String("frmPicture") && top->isVisible()) {
+                    ++opened;
+                    static_cast<QDialog*>(top)->reject();
+                }
+        });
+        closer.start(0);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_F2, Qt::NoModifier);
+        QApplication::sendEvent(w.get(), &release);
+        w->mnuClip->trigger();
+        QCOMPARE(opened, 0);
+        QCOMPARE(f.env.prompts.count(), 0);
+        QVERIFY(w->mnuFile->isEnabled());
+        QVERIFY(w->close());
+    }
+
+    // A changed state with no record shown has nothing to save or cancel: the
+    // window still closes.
+    void closeWorksWhenNoRecordIsShown()
+    {
+        Fixture f;
+        auto w = f.window();
+        w->tvwDB->setCurrentIndex(QModelIndex());
+        w->details()->ClearDetails();
+        w->setDetailText(7, f.favFile);
+        QVERIFY(!w->mnuFile->isEnabled());
+        QVERIFY(w->close());
+    }
+
     void closeIsRefusedSilentlyWhileARecordIsBeingEdited()
     {
         Fixture f;
         auto w = f.window();
+        w->tvwDB->setCurrentIndex(w->nodeAt(2));
+        w->tvwDB_NodeClick();
         w->setBrowsingEnabled(false);
         QVERIFY(!w->close());
         QCOMPARE(f.env.prompts.count(), 0);

@@ -1,3 +1,5 @@
+#include "core/usersettings.h"
+#include "maintenance/findtables.h"
 #include "maintenance/tablescan.h"
 #include "maintenance/ui/frmsearch.h"
 #include "support/fakemainwindow.h"
@@ -102,7 +104,80 @@ private Q_SLOTS:
         QCOMPARE(dlg.lbltime->text(), QStringLiteral("New Tables Found and added to your database: 0"));
         QCOMPARE(dlg.Label2->text(), QStringLiteral("Process Complete"));
         QVERIFY(main.updateFromVptCalls.isEmpty()); // the whole catalogue is not read
-        QCOMPARE(main.goClicks, 1);
+        QCOMPARE(main.goClicks, 0); // nothing added: no rebuild and no "No matching records found"
+        LUDORA_VERIFY_PROMPTS(env.prompts);
+    }
+
+    // A search that passes .vpx files over says how many and offers to take them:
+    // yes turns the setting on and searches the same folder again.
+    void passedOverVpxFilesAreCountedAndOffered_data()
+    {
+        QTest::addColumn<bool>("include");
+        QTest::newRow("included") << true;
+        QTest::newRow("declined") << false;
+    }
+    void passedOverVpxFilesAreCountedAndOffered()
+    {
+        QFETCH(bool, include);
+        test::TestEnvironment env;
+        env.writeFile(QStringLiteral("lib/Old.vpt"), "1");
+        env.writeFile(QStringLiteral("lib/New.vpx"), "2");
+        env.writeFile(QStringLiteral("lib/sub/Other.VPX"), "3");
+        test::FakeMainWindow main;
+        frmsearch dlg(env.ctx, &main, main.mainWidget());
+        dlg.show();
+        env.prompts.answerFolder(env.path(QStringLiteral("lib")));
+        env.prompts.answerMessage(include ? PromptAnswer::Yes : PromptAnswer::No);
+        QSignalSpy ended(&dlg, &frmsearch::scanEnded);
+        dlg.cmdgo_Click();
+        QVERIFY(ended.wait(20000));
+        const auto offer = env.prompts.messages().first();
+        QCOMPARE(offer.text.left(offer.text.indexOf(QLatin1Char(':'))),
+                 QStringLiteral("2 .vpx files were passed over"));
+        QCOMPARE(offer.buttons, PromptButtons::YesNo);
+        QCOMPARE(env.rowCount(), include ? 3 : 1);
+        QCOMPARE(vpxScanEnabled(*env.settings), include);
+        if (include) {
+            QCOMPARE(dlg.lbltime->text(), QStringLiteral("New Tables Found and added to your database: 2"));
+        } else {
+            QCOMPARE(dlg.lbltime->text(),
+                     QStringLiteral("New Tables Found and added to your database: 1\r"
+                                    ".vpx files passed over: 2 (Options > Scan .vpx Files Too)"));
+        }
+        QCOMPARE(ended.size(), 1);
+        QVERIFY(dlg.isIdle());
+        LUDORA_VERIFY_PROMPTS(env.prompts);
+    }
+
+    // The first run's scan asks before the folder is chosen, once: the answer is
+    // kept in the setting.
+    void firstRunOffersVpxBeforeTheScan_data()
+    {
+        QTest::addColumn<bool>("vpx");
+        QTest::newRow("yes") << true;
+        QTest::newRow("no") << false;
+    }
+    void firstRunOffersVpxBeforeTheScan()
+    {
+        QFETCH(bool, vpx);
+        test::TestEnvironment env;
+        env.writeFile(QStringLiteral("lib/New.vpx"), "2");
+        test::FakeMainWindow main;
+        frmsearch dlg(env.ctx, &main, main.mainWidget());
+        dlg.setFirstRun(true);
+        env.prompts.answerMessage(vpx ? PromptAnswer::Yes : PromptAnswer::No);
+        env.prompts.answerFolder(env.path(QStringLiteral("lib")));
+        if (!vpx)
+            env.prompts.answerMessage(PromptAnswer::No); // the offer after the scan
+        QSignalSpy ended(&dlg, &frmsearch::scanEnded);
+        dlg.cmdgo_Click();
+        QVERIFY(ended.wait(20000));
+        QCOMPARE(env.prompts.calls().first().kind, test::ScriptedPrompts::Kind::Message);
+        QVERIFY(env.prompts.calls().first().text.startsWith(QLatin1String("Most tables")));
+        QCOMPARE(env.prompts.calls().at(1).kind, test::ScriptedPrompts::Kind::ChooseFolder);
+        QCOMPARE(env.rowCount(), vpx ? 1 : 0);
+        QCOMPARE(vpxScanEnabled(*env.settings), vpx);
+        QVERIFY(env.settings->contains(SettingKeys::Extensions));
         LUDORA_VERIFY_PROMPTS(env.prompts);
     }
 
@@ -159,6 +234,7 @@ private Q_SLOTS:
         QVERIFY(dlg.isIdle());
         QCOMPARE(dlg.addedCount(), qint64(3));
         QCOMPARE(env.rowCount(), 3);
+        QCOMPARE(dlg.Label2->text(), QStringLiteral("Search Cancelled")); // not "Process Complete"
         QCOMPARE(dlg.lbltime->text(),
                  QStringLiteral("New Tables Found and added to your database: ") + QString::number(dlg.addedCount()));
         QVERIFY(main.updateFromVptCalls.isEmpty()); // the whole catalogue is not read

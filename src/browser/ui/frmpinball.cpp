@@ -464,8 +464,9 @@ void frmPinball::mnuSize_Click()
 
 void frmPinball::mnuClip_Click()
 {
-    // The capture works for a table node (or the root, as the tree allows); never for a detail line.
-    if (!treeHasNodes() || selectedNodeTag() == QLatin1String("X"))
+    // The capture saves into the shown table's record: it needs a selected table
+    // whose record is on the Details page (not the root, a detail line or nothing).
+    if (m_tree->kindOf(tvwDB->currentIndex()) != CatalogueTreeModel::Kind::Table || detailText(0).isEmpty())
         return;
     loadPictureFromClipboard(m_ctx, *this, selectedNodeText());
 }
@@ -550,7 +551,10 @@ void frmPinball::load()
         cmdGO_Click();
         SelectLastNode();
     } else if (any) {
-        mnuTblScan_Click(); // an empty catalogue: the first thing to do is find tables
+        // An empty catalogue: the first thing to do is find tables.
+        frmsearch scan(m_ctx, this, this);
+        scan.setFirstRun(true);
+        runModal(scan);
     }
     // 5: the title.
     setWindowTitle(mainWindowTitle());
@@ -566,7 +570,7 @@ void frmPinball::closeEvent(QCloseEvent* event)
     bool refuse = false;
     if (valueFrameVisible() && closeCheckRefuses())
         refuse = true;
-    else if (!mnuFile->isEnabled())
+    else if (!mnuFile->isEnabled() && !detailText(0).isEmpty())
         refuse = true; // a record has unsaved changes; the alert already says so
     if (refuse) {
         event->ignore();
