@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QImage>
 #include <QKeyEvent>
+#include <QContextMenuEvent>
+#include <QAction>
 #include <QTreeView>
 #include <QBrush>
 #include <QFont>
@@ -278,6 +280,36 @@ private Q_SLOTS:
         w->setDetailText(7, f.favFile);
         QVERIFY(!w->mnuFile->isEnabled());
         QVERIFY(w->close());
+    }
+
+    // The desktop's keys: F1 the manual, Ctrl+Q quit, Ctrl+S saves the changed
+    // record, the Menu key (Shift+F10) opens the table's popup.
+    void desktopKeys()
+    {
+        Fixture f;
+        auto w = f.window();
+        QCOMPARE(w->mnuHelpContents->shortcut(), QKeySequence(QKeySequence::HelpContents));
+        QCOMPARE(w->mnuExit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+        w->tvwDB->setCurrentIndex(w->nodeAt(2));
+        w->tvwDB_NodeClick();
+        w->setDetailText(4, QStringLiteral("Keyboard Author"));
+        QVERIFY(!w->mnuFile->isEnabled());
+        auto* save = w->findChild<QAction*>(QStringLiteral("saveRecord"));
+        QVERIFY(save);
+        QCOMPARE(save->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+        save->trigger();
+        QVERIFY(w->mnuFile->isEnabled());
+        QCOMPARE(f.env.column(1, QStringLiteral("Author")).toString(), QStringLiteral("Keyboard Author"));
+
+        w->show();
+        QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(1, 1), w->tvwDB->mapToGlobal(QPoint(1, 1)));
+        QApplication::sendEvent(w->tvwDB, &menuKey);
+        QVERIFY(w->mnufavorites->isVisible());
+        w->mnufavorites->hide();
+        // Not on the root.
+        w->tvwDB->setCurrentIndex(w->nodeAt(1));
+        QApplication::sendEvent(w->tvwDB, &menuKey);
+        QVERIFY(!w->mnufavorites->isVisible());
     }
 
     void closeIsRefusedSilentlyWhileARecordIsBeingEdited()

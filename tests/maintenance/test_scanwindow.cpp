@@ -191,13 +191,12 @@ private Q_SLOTS:
         dlg.show();
         env.prompts.answerFolder(env.path(QStringLiteral("lib")));
         dlg.cmdgo_Click();
-        // The window's close box, Done and Escape all get the same answer.
+        // The window's close box and Done get the same answer; Escape cancels.
         QVERIFY(!dlg.close());
         dlg.cmdExit_Click();
-        dlg.reject();
         QVERIFY(dlg.isVisible());
         const auto messages = env.prompts.messages();
-        QCOMPARE(messages.size(), 3);
+        QCOMPARE(messages.size(), 2);
         for (const auto& m : messages) {
             QCOMPARE(m.text, QStringLiteral("Still scanning. Please wait..."));
             QCOMPARE(m.title, QStringLiteral("Find New Visual Pinball Tables"));
@@ -208,6 +207,32 @@ private Q_SLOTS:
         QCOMPARE(env.rowCount(), 5);
         QVERIFY(dlg.close());
         env.prompts.clear();
+    }
+
+    void escapeCancelsTheSearch()
+    {
+        test::TestEnvironment env;
+        for (int i = 0; i < 20; ++i)
+            env.writeFile(QStringLiteral("lib/d%1/t%1.vpt").arg(i), QByteArray::number(i));
+        test::FakeMainWindow main;
+        frmsearch dlg(env.ctx, &main, main.mainWidget());
+        dlg.show();
+        QCOMPARE(dlg.cmdCancel->text(), QStringLiteral("&Cancel"));
+        env.prompts.answerFolder(env.path(QStringLiteral("lib")));
+        dlg.cmdgo_Click();
+        QSignalSpy ended(&dlg, &frmsearch::scanEnded);
+        int added = 0;
+        connect(&dlg.scanner(), &TableScanner::tableAdded, this, [&] {
+            if (++added == 2)
+                QTest::keyClick(&dlg, Qt::Key_Escape);
+        });
+        QVERIFY(ended.wait(20000));
+        QVERIFY(dlg.isVisible()); // still up, with what it found
+        QCOMPARE(dlg.Label2->text(), QStringLiteral("Search Cancelled"));
+        QVERIFY(env.rowCount() < 20);
+        QTest::keyClick(&dlg, Qt::Key_Escape); // idle: Escape closes
+        QVERIFY(!dlg.isVisible());
+        LUDORA_VERIFY_PROMPTS(env.prompts);
     }
 
     void cancelKeepsTheRowsAndRunsTheEndSteps()

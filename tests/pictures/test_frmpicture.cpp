@@ -400,6 +400,16 @@ private Q_SLOTS:
 
     // With no record shown there is nothing to set the picture on: Save and Set
     // saves the file alone and leaves the main window's boxes as they were.
+    void escapeClosesTheWindow()
+    {
+        Capture c;
+        QVERIFY(c.window);
+        c.view()->setFocus();
+        QTest::keyClick(c.view(), Qt::Key_Escape);
+        QVERIFY(!c.window->isVisible());
+        QCOMPARE(c.window->result(), int(QDialog::Rejected));
+    }
+
     void saveAndSetWithoutARecordSavesOnly()
     {
         Capture c;

@@ -401,6 +401,18 @@ void frmPinball::buildMenus()
     addSeparator(mnufavorites, QStringLiteral("dsa"));
     mnuTI = addMenuAction(mnufavorites, QStringLiteral("mnuTI"), QStringLiteral("View Table  &Info"));
 
+    // The desktop's usual keys: F1 the manual, Ctrl+Q quit, Ctrl+S save the
+    // changed record (the Details page's Save).
+    mnuHelpContents->setShortcut(QKeySequence::HelpContents);
+    mnuExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    auto* saveRecord = new QAction(QStringLiteral("Save Record"), this);
+    saveRecord->setObjectName(QStringLiteral("saveRecord"));
+    saveRecord->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    addAction(saveRecord);
+    connect(saveRecord, &QAction::triggered, this, [this] {
+        if (m_details->isDirty())
+            m_details->cmdChange_Click();
+    });
     connect(mnuExit, &QAction::triggered, this, &QWidget::close);
     connect(mnuSize, &QAction::triggered, this, &frmPinball::mnuSize_Click);
     connect(mnuMin, &QAction::triggered, this, [this](bool on) { m_ctx.minimizeOnPlay = on; });

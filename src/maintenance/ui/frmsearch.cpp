@@ -9,6 +9,7 @@
 #include "maintenance/tablescan.h"
 #include "ui/mainwindowapi.h"
 #include "ui/prompts.h"
+#include "ui/screenfit.h"
 #include "vptinfo/bulkupdate.h"
 
 #include <QApplication>
@@ -88,7 +89,7 @@ frmsearch::frmsearch(AppContext& ctx, MainWindowApi* main, QWidget* parent) : QD
     layout->addWidget(prgFolders);
     layout->addLayout(status);
     layout->addLayout(buttons);
-    resize(560, 380);
+    resizeWithinScreen(this, QSize(560, 380));
 
     connect(cmdgo, &QPushButton::clicked, this, &frmsearch::cmdgo_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmsearch::cmdCancel_Click);
@@ -299,8 +300,12 @@ void frmsearch::cmdExit_Click()
 
 void frmsearch::reject()
 {
-    if (refuseWhileScanning())
+    // Escape while searching is the Cancel button: the search stops after the
+    // current file and the window stays up with what it found.
+    if (!m_idle) {
+        cmdCancel_Click();
         return;
+    }
     QDialog::reject();
 }
 
