@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QImage>
 #include <QKeyEvent>
+#include <QPalette>
+#include <QRegularExpression>
 #include <QContextMenuEvent>
 #include <QAction>
 #include <QTreeView>
@@ -312,6 +314,45 @@ private Q_SLOTS:
         QVERIFY(!w->mnufavorites->isVisible());
     }
 
+    // Under a dark scheme the root node and the alert bar keep their text
+    // readable: far enough in lightness from what they are drawn on.
+    void coloursReadInADarkScheme_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void coloursReadInADarkScheme()
+    {
+        QFETCH(bool, dark);
+        const QPalette before = QApplication::palette();
+        QPalette scheme = before;
+        if (dark) {
+            scheme.setColor(QPalette::Window, QColor(45, 45, 48));
+            scheme.setColor(QPalette::Base, QColor(30, 30, 32));
+            scheme.setColor(QPalette::Text, QColor(230, 230, 230));
+            scheme.setColor(QPalette::WindowText, QColor(230, 230, 230));
+            scheme.setColor(QPalette::Link, QColor(110, 170, 255));
+        }
+        QApplication::setPalette(scheme);
+        {
+            Fixture f;
+            auto w = f.window();
+            const QColor root = w->nodeAt(1).data(Qt::ForegroundRole).value<QBrush>().color();
+            QVERIFY(std::abs(root.lightnessF() - scheme.color(QPalette::Base).lightnessF()) > 0.3);
+            w->tvwDB->setCurrentIndex(w->nodeAt(2));
+            w->tvwDB_NodeClick();
+            w->setDetailText(4, QStringLiteral("x"));
+            const QString sheet = w->pnlAlert->styleSheet();
+            const QRegularExpression colours(QStringLiteral("color: (#[0-9a-f]{6}).*background: (#[0-9a-f]{6})"));
+            const QRegularExpressionMatch m = colours.match(sheet);
+            QVERIFY2(m.hasMatch(), qPrintable(sheet));
+            QVERIFY(std::abs(QColor(m.captured(1)).lightnessF() - QColor(m.captured(2)).lightnessF()) > 0.25);
+            QCOMPARE(QColor(m.captured(2)).lightnessF() < 0.5, dark);
+        }
+        QApplication::setPalette(before);
+    }
+
     void closeIsRefusedSilentlyWhileARecordIsBeingEdited()
     {
         Fixture f;
@@ -546,9 +587,10 @@ private Q_SLOTS:
         w->tvwDB->expand(root);
         QCOMPARE(imageKeyOf(root), QStringLiteral("open"));
         QCOMPARE(w->tvwDB->indexBelow(root), w->nodeAt(2));
-        // The root's text is bold and blue; a table's is not.
+        // The root's text is bold and in the palette's link colour (blue in a
+        // light scheme); a table's is not.
         QVERIFY(root.data(Qt::FontRole).value<QFont>().bold());
-        QCOMPARE(root.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(0, 0, 255));
+        QCOMPARE(root.data(Qt::ForegroundRole).value<QBrush>().color(), QPalette().color(QPalette::Link));
         QVERIFY(!w->nodeAt(2).data(Qt::FontRole).isValid());
         // Every node of one kind draws the same icon.
         const auto iconOf = [&](int position) {

@@ -52,24 +52,6 @@
 
 namespace ludora {
 
-namespace {
-
-// The width "Last Played: " + the longest date text of the current locale
-// needs in that panel (every month, two-digit day and hours).
-int lastPlayedPanelWidth(const QLabel* panel)
-{
-    const QFontMetrics fm = panel->fontMetrics();
-    int widest = fm.horizontalAdvance(QStringLiteral("Never"));
-    for (int month = 1; month <= 12; ++month)
-        widest = std::max(widest,
-                          fm.horizontalAdvance(generalDateText(QDateTime(QDate(2028, month, 28), QTime(23, 58, 58)))));
-    const QMargins m = panel->contentsMargins();
-    return fm.horizontalAdvance(QStringLiteral("Last Played: ") + QStringLiteral("  ")) + widest + m.left() + m.right()
-        + 2 * (panel->frameWidth() + panel->margin()) + 4;
-}
-
-} // namespace
-
 frmPinball::frmPinball(AppContext& ctx, QWidget* parent) : QMainWindow(parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("frmPinball"));
@@ -128,8 +110,8 @@ void frmPinball::buildControls()
         panel->setFrameShadow(QFrame::Sunken);
         statusBar()->addWidget(panel, i == 1 ? 1 : 0);
     }
-    // The last play is always readable: wide enough for any date of this locale.
-    sbrDB[3]->setMinimumWidth(lastPlayedPanelWidth(sbrDB[3]));
+    // The count, the plays and the last play are as wide as their texts, and
+    // the table name gets all the rest (setStatusPanel keeps them so).
 
     // The filter and order bar.
     cboFilter = new QComboBox(central);
@@ -188,6 +170,8 @@ void frmPinball::buildControls()
     cmdGo->setToolTip(QStringLiteral("Click to Apply Selection(s)"));
     cmdGo->setDefault(false);
     cmdGo->setAutoDefault(false);
+
+    sizeToolbarForWidestLook();
 
     // The boxes grow with the window up to a width that suits their texts; a
     // maximized window gives the rest to the space before Refresh Tree.
@@ -626,10 +610,20 @@ QString frmPinball::statusText(int panel) const
 
 void frmPinball::setStatusPanel(int panel, const QString& text)
 {
-    if (panel == 2 && m_tableNamePanel)
+    if (panel == 2 && m_tableNamePanel) {
         m_tableNamePanel->setText(text); // with its tool-tip
-    else if (panel >= 1 && panel <= 4 && sbrDB[size_t(panel - 1)])
-        sbrDB[size_t(panel - 1)]->setText(text);
+    } else if (panel >= 1 && panel <= 4 && sbrDB[size_t(panel - 1)]) {
+        QLabel* label = sbrDB[size_t(panel - 1)];
+        label->setText(text);
+        // Exactly what the text needs: the name's panel stretches into the rest.
+        const QMargins m = label->contentsMargins();
+        // (the texts' trailing blanks need no room of their own).
+        const int needed = text.isEmpty() ? 0
+                                          : label->fontMetrics().horizontalAdvance(text.trimmed()) + m.left()
+                + m.right() + 2 * (label->frameWidth() + label->margin()) + 6;
+        label->setFixedWidth(needed);
+        label->setVisible(!text.isEmpty());
+    }
 }
 
 void frmPinball::setBrowsingEnabled(bool enabled)

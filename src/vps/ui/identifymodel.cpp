@@ -1,6 +1,7 @@
 #include "vps/ui/identifymodel.h"
 
 #include "catalogue/filesystem.h"
+#include "ui/palettecolours.h"
 #include "vps/vpsdatabase.h"
 
 #include <QBrush>
@@ -15,9 +16,7 @@ namespace {
 // A quarter of the way from the palette's base colour to tint.
 QColor tintedBase(const QColor& tint)
 {
-    const QColor base = QPalette().color(QPalette::Base);
-    const auto mix = [](int a, int b) { return a + (b - a) / 4; };
-    return QColor(mix(base.red(), tint.red()), mix(base.green(), tint.green()), mix(base.blue(), tint.blue()));
+    return tinted(QPalette().color(QPalette::Base), tint, 0.25);
 }
 
 // The last part of a path, split at "/" or, for a path written on Windows, "\".
