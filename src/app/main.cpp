@@ -3,6 +3,7 @@
 // becomes the window program (ludora-window) with the same arguments.
 
 #include "app/entry.h"
+#include "app/appcommands.h"
 #include "app/startup.h"
 #include "app/windowprogram.h"
 #include "core/appcontext.h"
@@ -35,6 +36,7 @@ namespace {
 CliRegistry makeRegistry()
 {
     CliRegistry r;
+    registerAppCommands(r);
     registerBrowserCommands(r);
     registerVptinfoCommands(r);
     registerScanCommands(r);

@@ -8,6 +8,7 @@
 #include "maintenance/refreshdates.h"
 #include "maintenance/resetpaths.h"
 #include "maintenance/resetplays.h"
+#include "launch/simulatorpath.h"
 #include "maintenance/simulatorsetting.h"
 
 namespace ludora {
@@ -141,8 +142,8 @@ int runSetSimulator(CliContext& cli)
         return CliUsage;
     }
     const QString path = cli.args.first();
-    if (!isAcceptableSimulatorPath(path)) {
-        cli.err << "ludora: Please select a valid Executable (" << path << ")" << Qt::endl;
+    if (const QString problem = simulatorProgramProblem(path); !problem.isEmpty()) {
+        cli.err << "ludora: Please select a valid Executable: " << problem << Qt::endl;
         return CliFailed;
     }
     if (const QString problem = hasArgs ? simulatorArgumentsProblem(argumentTemplate) : QString(); !problem.isEmpty()) {
@@ -160,12 +161,12 @@ int runSetSimulator(CliContext& cli)
 
 void registerMaintenanceCommands(CliRegistry& registry)
 {
-    registry.add({QStringLiteral("purge"), QStringLiteral("purge"),
+    registry.add({QStringLiteral("purge"), QStringLiteral("purge [--yes]"),
                   QStringLiteral("remove the tables whose file is gone (asks unless --yes)"), true, runPurge});
-    registry.add({QStringLiteral("refresh-dates"), QStringLiteral("refresh-dates"),
+    registry.add({QStringLiteral("refresh-dates"), QStringLiteral("refresh-dates [--yes]"),
                   QStringLiteral("set every file date from the table files (asks unless --yes)"), true,
                   runRefreshDates});
-    registry.add({QStringLiteral("reset-plays"), QStringLiteral("reset-plays"),
+    registry.add({QStringLiteral("reset-plays"), QStringLiteral("reset-plays [--yes]"),
                   QStringLiteral("set every play count to 0 (asks unless --yes)"), true, runResetPlays});
     registry.add({QStringLiteral("reset-paths"), QStringLiteral("reset-paths TYPE EXISTING NEW"),
                   QStringLiteral("move stored paths (Table, Picture, Flyer, Rules) to a new folder"), true,
