@@ -141,7 +141,7 @@ private Q_SLOTS:
             QCOMPARE(dlg.lbltime->text(), QStringLiteral("New Tables Found and added to your database: 2"));
         } else {
             QCOMPARE(dlg.lbltime->text(),
-                     QStringLiteral("New Tables Found and added to your database: 1\r"
+                     QStringLiteral("New Tables Found and added to your database: 1\n"
                                     ".vpx files passed over: 2 (Options > Scan .vpx Files Too)"));
         }
         QCOMPARE(ended.size(), 1);

@@ -221,7 +221,7 @@ void frmsearch::onScanFinished(int outcome)
         QStringLiteral("New Tables Found and added to your database: ") + QString::number(m_scan->addedCount());
     const qint64 vpx = m_scan->passedOverVpxCount();
     if (vpx > 0)
-        summary += QStringLiteral("\r.vpx files passed over: %1 (Options > Scan .vpx Files Too)").arg(vpx);
+        summary += QStringLiteral("\n.vpx files passed over: %1 (Options > Scan .vpx Files Too)").arg(vpx);
     lbltime->setText(summary);
     // Nothing added: the tree stays as it was, and no "No matching records found"
     // comes up over the main window behind this one.
