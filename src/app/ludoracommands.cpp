@@ -1,5 +1,7 @@
 #include "app/commandlists.h"
 
+#include "app/appcommands.h"
+
 #include "browser/browsercommands.h"
 #include "core/cli.h"
 #include "dialogs/dialogscommands.h"
@@ -13,6 +15,7 @@ namespace ludora {
 // In the order --help lists them, before ludora-tools' commands.
 void registerLudoraCommands(CliRegistry& r)
 {
+    registerAppCommands(r);
     registerBrowserCommands(r);
     registerMaintenanceCommands(r);
     registerHistoryCommands(r);

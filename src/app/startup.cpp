@@ -5,9 +5,11 @@
 #include "core/usersettings.h"
 #include "catalogue/statements.h"
 #include "catalogue/cataloguedatabase.h"
+#include "catalogue/dberror.h"
 #include "catalogue/schema.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -69,8 +71,38 @@ void upgradeCatalogue(CatalogueDatabase& db, const QDate& today, const StartupWa
 
 } // namespace
 
+bool createNewCatalogue(const QString& dataFolder, const QDate& today, QString* path, QString* why)
+{
+    const QString file = QDir(dataFolder).filePath(QStringLiteral("pinball.mdb"));
+    if (path)
+        *path = file;
+    const auto refuse = [why](const QString& text) {
+        if (why)
+            *why = text;
+        return false;
+    };
+    if (QFileInfo::exists(file) || QFileInfo(file).isSymLink())
+        return refuse(QStringLiteral("'%1' already exists: a new catalogue is made only in a folder without one "
+                                     "(the catalogue there is left as it is).")
+                          .arg(file));
+    if (!QDir().mkpath(dataFolder))
+        return refuse(QStringLiteral("Could not create the data folder '%1'.").arg(dataFolder));
+    CatalogueDatabase db;
+    DbError error;
+    if (!db.open(file, &error, true))
+        return refuse(error.description);
+    if (!createInstalledCatalogue(db, &error)) {
+        db.close();
+        QFile::remove(file);
+        return refuse(error.description);
+    }
+    applyUpgrade(db, pendingUpgrade(db), today);
+    db.close();
+    return true;
+}
+
 bool runStartup(AppContext& ctx, CatalogueDatabase& db, SettingsStore& settings, bool isDefaultFolder,
-                StartupFailure* failure, const StartupWaiting& waiting)
+                StartupFailure* failure, const StartupWaiting& waiting, const NewCatalogueOffer& offerNewCatalogue)
 {
     fillFixedTables(ctx);
     ctx.settings = &settings;
@@ -78,6 +110,16 @@ bool runStartup(AppContext& ctx, CatalogueDatabase& db, SettingsStore& settings,
     ctx.simulatorPath = settings.read(SettingKeys::VpExe);
 
     const QString path = ctx.dataFile(QStringLiteral("pinball.mdb"));
+    // A folder the user named that holds no catalogue yet: a new empty one on request.
+    if (!isDefaultFolder && offerNewCatalogue && !QFileInfo::exists(path) && !QFileInfo(path).isSymLink()
+        && offerNewCatalogue(path)) {
+        QString why;
+        if (!createNewCatalogue(ctx.dataFolder, ctx.now().date(), nullptr, &why)) {
+            if (failure)
+                failure->message = why;
+            return false;
+        }
+    }
     const bool firstRun = isDefaultFolder && !QFileInfo::exists(path);
     if (firstRun && !QDir().mkpath(ctx.dataFolder)) {
         if (failure)

@@ -7,6 +7,8 @@
 #include "catalogue/rowset.h"
 #include "catalogue/schema.h"
 
+#include <algorithm>
+
 namespace ludora {
 
 namespace {
@@ -18,6 +20,9 @@ int runList(CliContext& cli)
     QString op = QStringLiteral("=");
     QString value;
     QString order = QStringLiteral("Table Name");
+    const bool valueGiven = std::any_of(cli.args.begin(), cli.args.end(), [](const QString& a) {
+        return a == QLatin1String("--value") || a.startsWith(QLatin1String("--value="));
+    });
     if (!cli.takeOption(QStringLiteral("--filter"), &key) || !cli.takeOption(QStringLiteral("--op"), &op)
         || !cli.takeOption(QStringLiteral("--value"), &value) || !cli.takeOption(QStringLiteral("--order"), &order))
         return CliUsage;
@@ -34,6 +39,10 @@ int runList(CliContext& cli)
             keys << k.key;
         cli.err << "ludora list: unknown filter '" << key << "' (one of: " << keys.join(QStringLiteral(", ")) << ")"
                 << Qt::endl;
+        return CliUsage;
+    }
+    if (kind->takesValue() && !valueGiven) {
+        cli.err << "ludora list: the filter " << kind->key << " needs a value: add --value V" << Qt::endl;
         return CliUsage;
     }
     if (kind->takesValue()) {

@@ -298,7 +298,8 @@ QString rowsToText(const RowSet& rows, const QStringList& columns)
     auto cell = [&](int r, int i) {
         QString t = rows.value(r, index[i]).toString();
         t.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
-        return terminalText(t.left(60));
+        // A long text is cut with an ellipsis, so that it does not pass for whole.
+        return terminalText(t.size() > 60 ? t.left(59) + QChar(0x2026) : t);
     };
     for (int r = 0; r < rows.rowCount(); ++r)
         for (int i = 0; i < columns.size(); ++i)

@@ -8,6 +8,7 @@
 #include "catalogue/filesystem.h"
 #include "launch/launchplan.h"
 #include "launch/pinsubs.h"
+#include "launch/simulatorpath.h"
 #include "launch/simulatorrun.h"
 #include "launch/starthistory.h"
 
@@ -38,8 +39,12 @@ int runPlay(CliContext& cli)
         return CliUsage;
     }
     AppContext& ctx = cli.app;
-    if (!simulator.isEmpty())
-        ctx.simulatorPath = simulator; // this run only; the VPEXE setting stays as it is
+    if (!simulator.isEmpty()) {
+        // This run only; the VPEXE setting stays as it is. The same rule as
+        // set-simulator: a bare name is looked up in PATH.
+        const QString resolved = resolveSimulatorProgram(simulator);
+        ctx.simulatorPath = resolved.isEmpty() ? simulator : resolved;
+    }
     DbError error;
     const auto rows = statements::fileAndNameById(*ctx.catalogue, id, &error);
     if (!rows) {
@@ -72,7 +77,13 @@ int runPlay(CliContext& cli)
     const LaunchPlan plan = planLaunch(ctx, fileName);
     if (folderMissing(plan.workingDirectory) || folderMissing(plan.simulatorFolder)) {
         StartHistory::failBeforeRun(ctx, startId, LaunchMessages::NotFound);
-        cli.err << "ludora: " << LaunchMessages::NotFound << Qt::endl;
+        cli.err << "ludora: " << LaunchMessages::NotFound << " (" << ctx.simulatorPath << ")" << Qt::endl;
+        return CliFailed;
+    }
+    // A simulator that is gone or not executable is named, with the reason.
+    if (const QString problem = simulatorProgramProblem(ctx.simulatorPath); !problem.isEmpty()) {
+        StartHistory::failBeforeRun(ctx, startId, problem);
+        cli.err << "ludora: the simulator cannot be started: " << problem << Qt::endl;
         return CliFailed;
     }
 
@@ -86,7 +97,7 @@ int runPlay(CliContext& cli)
     cli.err << "Playing " << displayName << Qt::endl;
     if (!run.start(plan.command, plan.workingDirectory, &startError)) {
         StartHistory::failBeforeRun(ctx, startId, startError);
-        cli.err << "ludora: " << startError << Qt::endl;
+        cli.err << "ludora: " << ctx.simulatorPath << ": " << startError << Qt::endl;
         return CliFailed;
     }
     // After the close request the simulator still has to end before its status is

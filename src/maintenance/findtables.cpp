@@ -180,7 +180,9 @@ FolderListing listFolder(const QString& dirPath, const QString& fileSpec, const 
     const int dirFd = ::dirfd(dir);
     // Most entries of a table folder are other files: their names are tested
     // as bytes and never decoded.
-    const QList<QByteArray> endings = everything ? asciiEndings(extensions) : QList<QByteArray>();
+    const bool countVpx = !hasTableExtension(kVpx, extensions);
+    const QList<QByteArray> endings =
+        everything ? asciiEndings(countVpx ? extensions + QStringList{kVpx} : extensions) : QList<QByteArray>();
 
     while (const dirent* entry = ::readdir(dir)) {
         const char* rawName = entry->d_name;
@@ -222,6 +224,8 @@ FolderListing listFolder(const QString& dirPath, const QString& fileSpec, const 
             out.subfolders.append(sub);
         } else if (isFile && filesCount && hasTableExtension(name, extensions)) {
             out.candidates.append(base + name);
+        } else if (isFile && filesCount && countVpx && name.endsWith(kVpx, Qt::CaseInsensitive)) {
+            ++out.passedOverVpx;
         }
     }
     ::closedir(dir);

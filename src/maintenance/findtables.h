@@ -40,6 +40,9 @@ struct FolderListing {
     bool searched = false; // false: the folder could not be searched
     QList<Subfolder> subfolders; // entered folders, in the file system's order
     QStringList candidates; // paths of files with a table ending, in that order
+    // Files ending in .vpx left out because .vpx is not among the endings (the
+    // scan says how many, so a first scan of a .vpx library is not silent).
+    int passedOverVpx = 0;
 };
 
 // The folder's path as the scan joins names to it: with one final "/".

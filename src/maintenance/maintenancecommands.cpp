@@ -10,6 +10,7 @@
 #include "maintenance/refreshdates.h"
 #include "maintenance/resetpaths.h"
 #include "maintenance/resetplays.h"
+#include "launch/simulatorpath.h"
 #include "maintenance/simulatorsetting.h"
 
 #include <QFileInfo>
@@ -156,8 +157,8 @@ int runSetSimulator(CliContext& cli)
         return CliUsage;
     }
     const QString path = cli.args.first();
-    if (!isAcceptableSimulatorPath(path)) {
-        cli.err << "ludora: Please select a valid Executable (" << path << ")" << Qt::endl;
+    if (const QString problem = simulatorProgramProblem(path); !problem.isEmpty()) {
+        cli.err << "ludora: Please select a valid Executable: " << problem << Qt::endl;
         return CliFailed;
     }
     if (const QString problem = hasArgs ? simulatorArgumentsProblem(argumentTemplate) : QString(); !problem.isEmpty()) {
@@ -203,12 +204,12 @@ void registerMaintenanceCommands(CliRegistry& registry)
 {
     registry.add({QStringLiteral("crc"), QStringLiteral("crc FILE..."),
                   QStringLiteral("print each file's catalogue CRC text"), false, runCrc});
-    registry.add({QStringLiteral("purge"), QStringLiteral("purge"),
+    registry.add({QStringLiteral("purge"), QStringLiteral("purge [--yes]"),
                   QStringLiteral("remove the tables whose file is gone (asks unless --yes)"), true, runPurge});
-    registry.add({QStringLiteral("refresh-dates"), QStringLiteral("refresh-dates"),
+    registry.add({QStringLiteral("refresh-dates"), QStringLiteral("refresh-dates [--yes]"),
                   QStringLiteral("set every file date from the table files (asks unless --yes)"), true,
                   runRefreshDates});
-    registry.add({QStringLiteral("reset-plays"), QStringLiteral("reset-plays [--history | --keep-history]"),
+    registry.add({QStringLiteral("reset-plays"), QStringLiteral("reset-plays [--yes] [--history | --keep-history]"),
                   QStringLiteral("set every play count to 0 (asks unless --yes); --history clears the history too"),
                   true, runResetPlays});
     registry.add({QStringLiteral("reset-paths"), QStringLiteral("reset-paths TYPE EXISTING NEW"),

@@ -150,6 +150,10 @@ int runScan(CliContext& cli)
         cli.err << Qt::endl;
     runAddedTablesHooks(cli.app, scan.addedIds());
     cli.err << "New Tables Found and added to your database: " << scan.addedCount() << Qt::endl;
+    if (const qint64 vpx = scan.passedOverVpxCount(); vpx > 0)
+        cli.err << vpx << (vpx == 1 ? " .vpx file was" : " .vpx files were")
+                << " passed over: add --vpx to take them in this scan, or turn on Options > Scan .vpx Files Too"
+                << Qt::endl;
     cli.out << scan.addedCount() << Qt::endl;
     if (updated < 0) {
         cli.err << "ludora: reading the tables' TableInfo failed: " << error.description << Qt::endl;

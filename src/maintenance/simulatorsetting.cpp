@@ -4,6 +4,7 @@
 #include "core/settingsstore.h"
 #include "core/usersettings.h"
 #include "catalogue/filesystem.h"
+#include "launch/simulatorpath.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -12,19 +13,12 @@ namespace ludora {
 
 QString resolveSimulatorPath(const QString& path)
 {
-    if (path.isEmpty())
-        return {};
-    if (!path.contains(QLatin1Char('/'))) {
-        const QString found = QStandardPaths::findExecutable(path);
-        if (!found.isEmpty())
-            return found;
-    }
-    return QDir::cleanPath(QDir::current().absoluteFilePath(path));
+    return resolveSimulatorProgram(path);
 }
 
 bool isAcceptableSimulatorPath(const QString& path)
 {
-    return !path.isEmpty() && FileSystem::FileExists(resolveSimulatorPath(path));
+    return simulatorProgramProblem(path).isEmpty();
 }
 
 QString simulatorArgumentsProblem(const QString& argumentTemplate)

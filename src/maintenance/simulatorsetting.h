@@ -9,14 +9,14 @@ namespace ludora {
 struct AppContext;
 class SettingsStore;
 
-// A path the program accepts as the simulator: not empty, and an existing file
-// (any file; nothing checks that it really is the simulator), after resolving.
+// A path the program accepts as the simulator: after resolving, an existing
+// executable regular file (nothing checks that it really is the simulator).
 bool isAcceptableSimulatorPath(const QString& path);
 
 // The absolute path stored for what the user gave: a path with a folder against
 // the current folder ("./fakevp" would otherwise later resolve against the
-// table's folder), a bare program name as found in PATH (else in the current
-// folder). Empty when nothing is found.
+// table's folder), a bare program name as found in PATH, and only there (the
+// rule of launch/simulatorpath.h). Empty when nothing is found.
 QString resolveSimulatorPath(const QString& path);
 
 // Why an argument template cannot start a table (empty when it can): it must name

@@ -36,7 +36,13 @@ struct TableScanner::Shared {
     std::atomic<int> inFlight{0};
     // The UI thread keeps no more read-ahead texts: the worker reads none.
     std::atomic<bool> readAheadFull{false};
+    std::atomic<qint64> passedOverVpx{0};
 };
+
+qint64 TableScanner::passedOverVpxCount() const
+{
+    return m_shared ? m_shared->passedOverVpx.load() : 0;
+}
 
 TableScanner::TableScanner(CatalogueDatabase& db, QDate today, QStringList extensions, QObject* parent)
     : QObject(parent), m_db(db), m_dateAdded(toCatalogueDate(today)), m_extensions(std::move(extensions))
@@ -149,6 +155,7 @@ void TableScanner::start(const QString& folder)
             const QString dir = queue[head];
             push({Event::Kind::FolderStarted, dir, {}, {}, {}, {}});
             const FolderListing listing = listFolder(dir, QStringLiteral("*.*"), extensions, trash);
+            shared->passedOverVpx.fetch_add(listing.passedOverVpx, std::memory_order_relaxed);
             for (const FolderListing::Subfolder& sub : listing.subfolders) {
                 // A folder reached a second time (through a link) is searched once.
                 if (sub.device != 0 || sub.inode != 0) {

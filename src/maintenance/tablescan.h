@@ -54,6 +54,9 @@ public:
     // The folders still to search; the first is the one being searched.
     const QStringList& queue() const { return m_queue; }
     qint64 foldersSearched() const { return m_foldersDone; }
+    // The .vpx files in the folders searched that were left out because the
+    // endings do not include .vpx (the setting "Scan .vpx Files Too" is off).
+    qint64 passedOverVpxCount() const;
     // Why a failed scan stopped (for the command line; the window stays silent).
     QString failure() const { return m_failure; }
 

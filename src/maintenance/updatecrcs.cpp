@@ -38,6 +38,10 @@ CrcUpdater::CrcUpdater(CatalogueDatabase& db, QObject* parent) : QObject(parent)
 CrcUpdater::~CrcUpdater()
 {
     m_stop->store(true);
+    {
+        QMutexLocker lock(&m_handoff->mutex);
+        m_handoff->room.wakeAll();
+    }
     m_work.waitForFinished();
     DbError ignored;
     commitBatch(&ignored);
@@ -88,9 +92,27 @@ void CrcUpdater::start()
     for (const TableRecord& row : *rows)
         list.append({row.id(), row.value(TableColumn::FileName), row.text(TableColumn::DisplayName)});
 
+    {
+        QMutexLocker lock(&m_handoff->mutex);
+        m_handoff->rows.clear();
+        m_handoff->last = false;
+        m_handoff->drainPosted = false;
+    }
     auto stop = m_stop;
+    auto handoff = m_handoff;
     const auto hook = m_fileHook;
-    m_work = QtConcurrent::run([this, list = std::move(list), stop, hook] {
+    // Hands one result over, waiting while the UI thread is kReadAhead rows behind.
+    const auto handOver = [this, stop, handoff](RowResult r, bool last) {
+        QMutexLocker lock(&handoff->mutex);
+        while (!last && handoff->rows.size() >= kReadAhead && !stop->load())
+            handoff->room.wait(&handoff->mutex);
+        if (last)
+            handoff->last = true;
+        else
+            handoff->rows.append(std::move(r));
+        postDrainLocked();
+    };
+    m_work = QtConcurrent::run([list = std::move(list), stop, hook, handOver] {
         clsCRC crc;
         for (const Row& row : list) {
             if (stop->load())
@@ -113,14 +135,52 @@ void CrcUpdater::start()
                 }
             }
             const bool stopHere = r.error.isError();
-            QMetaObject::invokeMethod(
-                this, [this, r] { onRow(r, false); }, Qt::QueuedConnection);
+            handOver(std::move(r), false);
             if (stopHere)
                 return;
         }
-        QMetaObject::invokeMethod(
-            this, [this] { onRow({}, true); }, Qt::QueuedConnection);
+        handOver({}, true);
     });
+}
+
+void CrcUpdater::postDrainLocked()
+{
+    if (m_handoff->drainPosted)
+        return;
+    m_handoff->drainPosted = true;
+    QMetaObject::invokeMethod(this, &CrcUpdater::drain, Qt::QueuedConnection);
+}
+
+void CrcUpdater::drain()
+{
+    // A bounded share of rows per call; the next call is posted behind whatever
+    // came in meanwhile (a click on Cancel among it).
+    for (int taken = 0; taken < kRowsPerDrain; ++taken) {
+        RowResult r;
+        bool last = false;
+        {
+            QMutexLocker lock(&m_handoff->mutex);
+            if (m_handoff->rows.isEmpty()) {
+                if (!m_handoff->last) {
+                    m_handoff->drainPosted = false;
+                    return;
+                }
+                m_handoff->last = false;
+                m_handoff->drainPosted = false;
+                last = true;
+            } else {
+                r = m_handoff->rows.takeFirst();
+                m_handoff->room.wakeOne();
+            }
+        }
+        onRow(r, last);
+        if (last)
+            return;
+    }
+    QMutexLocker lock(&m_handoff->mutex);
+    m_handoff->drainPosted = false;
+    if (!m_handoff->rows.isEmpty() || m_handoff->last)
+        postDrainLocked();
 }
 
 void CrcUpdater::cancel()
@@ -129,6 +189,8 @@ void CrcUpdater::cancel()
         return;
     m_cancelled = true;
     m_stop->store(true);
+    QMutexLocker lock(&m_handoff->mutex);
+    m_handoff->room.wakeAll();
 }
 
 void CrcUpdater::onRow(const RowResult& r, bool last)

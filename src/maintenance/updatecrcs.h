@@ -3,7 +3,9 @@
 #include "catalogue/dberror.h"
 
 #include <QFuture>
+#include <QMutex>
 #include <QObject>
+#include <QWaitCondition>
 #include <QString>
 #include <QTimer>
 #include <atomic>
@@ -62,6 +64,20 @@ private:
         QString crc; // set when the file exists
         DbError error; // set: the run stops here
     };
+    // The rows the worker has done and the UI thread has not yet taken. The
+    // worker stays at most kReadAhead rows ahead and posts one drain call at a
+    // time, so input (Cancel) never waits behind a backlog of queued calls.
+    struct Handoff {
+        QMutex mutex;
+        QWaitCondition room;
+        QList<RowResult> rows;
+        bool last = false;
+        bool drainPosted = false;
+    };
+    static constexpr int kReadAhead = 64;
+    static constexpr int kRowsPerDrain = 32;
+    void drain();
+    void postDrainLocked();
     void onRow(const RowResult& r, bool last);
     bool write(const RowResult& r, DbError* error);
     bool commitBatch(DbError* error);
@@ -78,6 +94,7 @@ private:
     std::function<void(const QString&)> m_fileHook;
     QFuture<void> m_work;
     std::shared_ptr<std::atomic<bool>> m_stop = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<Handoff> m_handoff = std::make_shared<Handoff>();
     int m_batchRowLimit = 400;
     int m_batchMs = 1000;
     int m_batchRows = 0;

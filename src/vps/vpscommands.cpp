@@ -209,7 +209,7 @@ int runUpdates(CliContext& cli)
 void registerVpsCommands(CliRegistry& registry)
 {
     registry.add({QStringLiteral("identify"),
-                  QStringLiteral("identify [--vpsdb FILE] [--json] [--apply [--likely] [--overwrite]]"),
+                  QStringLiteral("identify [--vpsdb FILE] [--json] [--apply [--likely] [--overwrite] [--yes]]"),
                   QStringLiteral("identify the catalogue's tables in the VPS database (and fill their details)"), true,
                   runIdentify});
     registry.add({QStringLiteral("vps-updates"), QStringLiteral("vps-updates [--vpsdb FILE] [--json]"),

@@ -17,6 +17,9 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <QDir>
+#include <QFile>
+
 using namespace ludora;
 using namespace ludora::test;
 
@@ -73,6 +76,40 @@ private Q_SLOTS:
                       config);
         QCOMPARE(badDate.exitCode, 2);
         QVERIFY(badDate.err.contains(QStringLiteral("Please enter a valid date")));
+    }
+
+    // A second catalogue (the cabinet's): init makes a new empty one in the
+    // folder named, which the other commands then use; a second init is refused
+    // and leaves the catalogue as it was.
+    void initCreatesANewEmptyCatalogue()
+    {
+        TestEnvironment env;
+        const QString config = env.path(QStringLiteral("config"));
+        const QString cab = env.path(QStringLiteral("cab"));
+        const LudoraRun before = runLudora({QStringLiteral("--data-dir"), cab, QStringLiteral("list")}, config);
+        QCOMPARE(before.exitCode, 1);
+        const LudoraRun made = runLudora({QStringLiteral("--data-dir"), cab, QStringLiteral("init")}, config);
+        QCOMPARE(made.exitCode, 0);
+        const QString file = QDir(cab).filePath(QStringLiteral("pinball.mdb"));
+        QCOMPARE(made.out.trimmed(), file);
+        const LudoraRun list =
+            runLudora({QStringLiteral("--data-dir"), cab, QStringLiteral("list"), QStringLiteral("--json")}, config);
+        QCOMPARE(list.exitCode, 0);
+        QVERIFY(QJsonDocument::fromJson(list.out.toUtf8()).isArray());
+        QVERIFY(QJsonDocument::fromJson(list.out.toUtf8()).array().isEmpty());
+        const QByteArray kept = [&] {
+            QFile f(file);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        const LudoraRun again = runLudora({QStringLiteral("--data-dir"), cab, QStringLiteral("init")}, config);
+        QCOMPARE(again.exitCode, 1);
+        QVERIFY2(again.err.contains(file + QStringLiteral("' already exists")), qPrintable(again.err));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), kept);
+        QCOMPARE(runLudora({QStringLiteral("--data-dir"), cab, QStringLiteral("init"), QStringLiteral("x")}, config)
+                     .exitCode,
+                 2);
     }
 
     void listPrintsTheTreesRowsAsJson()

@@ -16,6 +16,12 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
+#include <QImage>
+#include <QKeyEvent>
+#include <QPalette>
+#include <QRegularExpression>
+#include <QContextMenuEvent>
+#include <QAction>
 #include <QTreeView>
 #include <QBrush>
 #include <QFont>
@@ -227,10 +233,133 @@ private Q_SLOTS:
         QCOMPARE(f.env.prompts.last().text, QStringLiteral("No valid Image in the clipboard"));
     }
 
+    // The capture saves into the shown record: with no table selected (as after
+    // the first scan), the root or a detail line, F2 and the menu open nothing.
+    void captureNeedsASelectedTable_data()
+    {
+        QTest::addColumn<int>("position"); // 0: nothing selected
+        QTest::newRow("nothing selected") << 0;
+        QTest::newRow("root") << 1;
+        QTest::newRow("detail line") << 3;
+    }
+    void captureNeedsASelectedTable()
+    {
+        QFETCH(int, position);
+        Fixture f;
+        auto w = f.window();
+        w->tvwDB->setCurrentIndex(position ? w->nodeAt(position) : QModelIndex());
+        w->tvwDB_NodeClick();
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QGuiApplication::clipboard()->setImage(picture);
+        // A capture window that opens anyway is closed again and counted.
+        int opened = 0;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->objectName() == QLatin1String("frmPicture") && top->isVisible()) {
+                    ++opened;
+                    static_cast<QDialog*>(top)->reject();
+                }
+        });
+        closer.start(0);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_F2, Qt::NoModifier);
+        QApplication::sendEvent(w.get(), &release);
+        w->mnuClip->trigger();
+        QCOMPARE(opened, 0);
+        QCOMPARE(f.env.prompts.count(), 0);
+        QVERIFY(w->mnuFile->isEnabled());
+        QVERIFY(w->close());
+    }
+
+    // A changed state with no record shown has nothing to save or cancel: the
+    // window still closes.
+    void closeWorksWhenNoRecordIsShown()
+    {
+        Fixture f;
+        auto w = f.window();
+        w->tvwDB->setCurrentIndex(QModelIndex());
+        w->details()->ClearDetails();
+        w->setDetailText(7, f.favFile);
+        QVERIFY(!w->mnuFile->isEnabled());
+        QVERIFY(w->close());
+    }
+
+    // The desktop's keys: F1 the manual, Ctrl+Q quit, Ctrl+S saves the changed
+    // record, the Menu key (Shift+F10) opens the table's popup.
+    void desktopKeys()
+    {
+        Fixture f;
+        auto w = f.window();
+        QCOMPARE(w->mnuHelpContents->shortcut(), QKeySequence(QKeySequence::HelpContents));
+        QCOMPARE(w->mnuExit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+        w->tvwDB->setCurrentIndex(w->nodeAt(2));
+        w->tvwDB_NodeClick();
+        w->setDetailText(4, QStringLiteral("Keyboard Author"));
+        QVERIFY(!w->mnuFile->isEnabled());
+        auto* save = w->findChild<QAction*>(QStringLiteral("saveRecord"));
+        QVERIFY(save);
+        QCOMPARE(save->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+        save->trigger();
+        QVERIFY(w->mnuFile->isEnabled());
+        QCOMPARE(f.env.column(1, QStringLiteral("Author")).toString(), QStringLiteral("Keyboard Author"));
+
+        w->show();
+        QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(1, 1), w->tvwDB->mapToGlobal(QPoint(1, 1)));
+        QApplication::sendEvent(w->tvwDB, &menuKey);
+        QVERIFY(w->mnufavorites->isVisible());
+        w->mnufavorites->hide();
+        // Not on the root.
+        w->tvwDB->setCurrentIndex(w->nodeAt(1));
+        QApplication::sendEvent(w->tvwDB, &menuKey);
+        QVERIFY(!w->mnufavorites->isVisible());
+    }
+
+    // Under a dark scheme the root node and the alert bar keep their text
+    // readable: far enough in lightness from what they are drawn on.
+    void coloursReadInADarkScheme_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void coloursReadInADarkScheme()
+    {
+        QFETCH(bool, dark);
+        const QPalette before = QApplication::palette();
+        QPalette scheme = before;
+        if (dark) {
+            scheme.setColor(QPalette::Window, QColor(45, 45, 48));
+            scheme.setColor(QPalette::Base, QColor(30, 30, 32));
+            scheme.setColor(QPalette::Text, QColor(230, 230, 230));
+            scheme.setColor(QPalette::WindowText, QColor(230, 230, 230));
+            scheme.setColor(QPalette::Link, QColor(110, 170, 255));
+        }
+        QApplication::setPalette(scheme);
+        {
+            Fixture f;
+            auto w = f.window();
+            const QColor root = w->nodeAt(1).data(Qt::ForegroundRole).value<QBrush>().color();
+            QVERIFY(std::abs(root.lightnessF() - scheme.color(QPalette::Base).lightnessF()) > 0.3);
+            w->tvwDB->setCurrentIndex(w->nodeAt(2));
+            w->tvwDB_NodeClick();
+            w->setDetailText(4, QStringLiteral("x"));
+            const QString sheet = w->pnlAlert->styleSheet();
+            const QRegularExpression colours(QStringLiteral("color: (#[0-9a-f]{6}).*background: (#[0-9a-f]{6})"));
+            const QRegularExpressionMatch m = colours.match(sheet);
+            QVERIFY2(m.hasMatch(), qPrintable(sheet));
+            QVERIFY(std::abs(QColor(m.captured(1)).lightnessF() - QColor(m.captured(2)).lightnessF()) > 0.25);
+            QCOMPARE(QColor(m.captured(2)).lightnessF() < 0.5, dark);
+        }
+        QApplication::setPalette(before);
+    }
+
     void closeIsRefusedSilentlyWhileARecordIsBeingEdited()
     {
         Fixture f;
         auto w = f.window();
+        w->tvwDB->setCurrentIndex(w->nodeAt(2));
+        w->tvwDB_NodeClick();
         w->setBrowsingEnabled(false);
         QVERIFY(!w->close());
         QCOMPARE(f.env.prompts.count(), 0);
@@ -459,9 +588,10 @@ private Q_SLOTS:
         w->tvwDB->expand(root);
         QCOMPARE(imageKeyOf(root), QStringLiteral("open"));
         QCOMPARE(w->tvwDB->indexBelow(root), w->nodeAt(2));
-        // The root's text is bold and blue; a table's is not.
+        // The root's text is bold and in the palette's link colour (blue in a
+        // light scheme); a table's is not.
         QVERIFY(root.data(Qt::FontRole).value<QFont>().bold());
-        QCOMPARE(root.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(0, 0, 255));
+        QCOMPARE(root.data(Qt::ForegroundRole).value<QBrush>().color(), QPalette().color(QPalette::Link));
         QVERIFY(!w->nodeAt(2).data(Qt::FontRole).isValid());
         // Every node of one kind draws the same icon.
         const auto iconOf = [&](int position) {

@@ -103,11 +103,14 @@ private Q_SLOTS:
         QTest::newRow("played in December") << "Fav";
         QTest::newRow("many plays, long name") << "Addams of the Arabian Knights Deluxe Edition";
         QTest::newRow("never played") << "Xenon";
+        QTest::newRow("a short name") << "Count Down";
     }
     void statusTextsFitAtTheDefaultSize()
     {
         QFETCH(QString, table);
         Fixture f;
+        if (table == QLatin1String("Count Down"))
+            f.add(table, QStringLiteral("Williams"), 5, QStringLiteral("2024-11-02 09:15:00"));
         auto w = f.window();
         selectTable(*w, table);
         QCOMPARE(w->statusText(2), QStringLiteral("Current Table: ") + table + QStringLiteral("  "));
@@ -119,7 +122,7 @@ private Q_SLOTS:
         const auto* name = qobject_cast<const ElidingLabel*>(w->sbrDB[1]);
         QVERIFY(name);
         QCOMPARE(name->toolTip(), w->statusText(2).trimmed());
-        if (table.size() < 8) {
+        if (table.size() < 12) {
             QCOMPARE(name->shownText(), name->text());
         } else {
             const QString shown = name->shownText();
@@ -248,6 +251,44 @@ private Q_SLOTS:
         QVERIFY(!w->cmdGo->isEnabled());
         QVERIFY(pendingEnabled != pendingDisabled);
         QCOMPARE(pendingDisabled, plainDisabled);
+    }
+
+    // The toolbar is laid out for its widest look: the pending (bold) Refresh
+    // Tree and any order field leave the Order box where it was, at the default
+    // font and a larger one.
+    void toolbarKeepsItsPlace_data()
+    {
+        QTest::addColumn<int>("pointSize");
+        QTest::newRow("default font") << 0;
+        QTest::newRow("larger font") << 14;
+    }
+    void toolbarKeepsItsPlace()
+    {
+        QFETCH(int, pointSize);
+        const QFont before = QApplication::font();
+        if (pointSize > 0) {
+            QFont larger = before;
+            larger.setPointSize(pointSize);
+            QApplication::setFont(larger);
+        }
+        {
+            Fixture f;
+            auto w = f.window();
+            const int windowWidth = w->width();
+            const QRect order = inWindow(w->ssOrder);
+            const QRect go = inWindow(w->cmdGo);
+            w->MarkSelectionChanged(true);
+            QApplication::processEvents();
+            QCOMPARE(inWindow(w->ssOrder), order);
+            QCOMPARE(inWindow(w->cmdGo), go);
+            for (int i = 0; i < w->cboOrder->count(); ++i) {
+                w->cboOrder->setCurrentIndex(i);
+                QApplication::processEvents();
+                QCOMPARE(w->width(), windowWidth);
+                QCOMPARE(inWindow(w->ssOrder), order);
+            }
+        }
+        QApplication::setFont(before);
     }
 };
 

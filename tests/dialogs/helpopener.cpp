@@ -12,6 +12,7 @@ int main(int argc, char** argv)
         return 2;
     ludora::AppContext ctx;
     ctx.dataFolder = QString::fromLocal8Bit(argv[1]);
-    ludora::showHelpContents(ctx, nullptr);
-    return 0;
+    // Waits for the opener's outcome, as the running window would.
+    ludora::showHelpContents(ctx, nullptr, [] { QCoreApplication::quit(); });
+    return app.exec();
 }

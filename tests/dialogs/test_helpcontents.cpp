@@ -136,6 +136,44 @@ private Q_SLOTS:
         QCOMPARE(call.icon, PromptIcon::Information);
     }
 
+    // The desktop's opener runs as a process; xdg-open that starts and then finds
+    // no program (status 3), or cannot run at all, brings the box that says where
+    // the manual is; one that ends well brings none.
+    void theOpenerProcessFailureSaysWhereTheManualIs_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("no program for the file") << QByteArray("#!/bin/sh\nexit 3\n") << true;
+        QTest::newRow("not runnable") << QByteArray("#!/nonexistent/interpreter\n") << true;
+        QTest::newRow("opened") << QByteArray("#!/bin/sh\nexit 0\n") << false;
+    }
+    void theOpenerProcessFailureSaysWhereTheManualIs()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(bool, told);
+        setDesktopUrlOpener({}); // the real opener, found on PATH
+        TestEnvironment env;
+        const QString manual = env.writeFile(QStringLiteral("manual/index.html"), "<html></html>");
+        const QString opener = env.writeFile(QStringLiteral("bin/xdg-open"), script);
+        QFile::setPermissions(opener, QFile::permissions(opener) | QFileDevice::ExeOwner);
+        const QByteArray oldPath = qgetenv("PATH");
+        qputenv("PATH", env.path(QStringLiteral("bin")).toLocal8Bit() + ':' + oldPath);
+        if (told)
+            env.prompts.answerMessage(PromptAnswer::Ok);
+        bool settled = false;
+        showHelpContents(env.ctx, nullptr, [&] { settled = true; });
+        qputenv("PATH", oldPath);
+        QTRY_VERIFY_WITH_TIMEOUT(settled, 20000);
+        QCOMPARE(env.prompts.count(), told ? 1 : 0);
+        if (told) {
+            const auto& call = env.prompts.last();
+            QVERIFY(call.text.startsWith(QLatin1String("No program on this desktop opens the manual.")));
+            QVERIFY(call.text.contains(QDir::toNativeSeparators(manual)));
+            QVERIFY(call.text.contains(QUrl::fromLocalFile(manual).toString()));
+        }
+        LUDORA_VERIFY_PROMPTS(env.prompts);
+    }
+
     // On a real X display the desktop's opener (xdg-open) gets the manual: here a
     // recording script stands first on PATH in its place.
     void theDesktopOpensTheManualUnderXvfb()

@@ -181,6 +181,36 @@ private Q_SLOTS:
         QCOMPARE(env.column(id, QStringLiteral("TimesPlayed")).toInt(), counted ? 6 : 5);
     }
 
+    // A simulator that is no program, or a bare name not in PATH, is named in the
+    // message; the play still counts, as with every launch failure.
+    void aSimulatorThatCannotStartIsNamed_data()
+    {
+        QTest::addColumn<QString>("simulator");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not executable") << "vp/notes.txt"
+                                        << "vp/notes.txt' is not executable";
+        QTest::newRow("bare name not in PATH") << "no-such-simulator-here"
+                                               << "no program named 'no-such-simulator-here' in PATH";
+    }
+    void aSimulatorThatCannotStartIsNamed()
+    {
+        QFETCH(QString, simulator);
+        QFETCH(QString, message);
+        TestEnvironment env;
+        useLogFolder(env.path(QStringLiteral("logs")));
+        const QString notes = env.writeFile(QStringLiteral("vp/notes.txt"), "text");
+        const QString table = env.path(QStringLiteral("t/Gorgar.vpt"));
+        writeTable(table, {});
+        const qint64 id = env.insertTable(
+            {{QStringLiteral("DisplayName"), QStringLiteral("Gorgar")}, {QStringLiteral("FileName"), table}});
+        const QString given = simulator.contains(QLatin1Char('/')) ? env.path(simulator) : simulator;
+        const LudoraRun r =
+            runLudora(env, {QStringLiteral("play"), QString::number(id), QStringLiteral("--simulator"), given});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QVERIFY(QFileInfo::exists(notes));
+    }
+
     void usage_data()
     {
         QTest::addColumn<QStringList>("args");

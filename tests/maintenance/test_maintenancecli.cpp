@@ -131,19 +131,31 @@ private Q_SLOTS:
                                        << "bin/vpx";
         QTest::newRow("bare name found in PATH") << "vpx"
                                                  << "bin/vpx";
-        QTest::newRow("bare name in the current folder") << "fakevp"
-                                                         << "work/fakevp";
+        // One rule with play --simulator: a bare name is looked up in PATH only.
+        QTest::newRow("bare name in the current folder, not in PATH") << "fakevp"
+                                                                      << "";
+        // A file that is no program is refused as well.
+        QTest::newRow("not executable") << "./notes.txt"
+                                        << "";
     }
     void setSimulatorStoresAnAbsolutePath()
     {
         QFETCH(QString, given);
         QFETCH(QString, stored);
         TestEnvironment env;
-        env.writeFile(QStringLiteral("work/fakevp"), "elf");
+        QFile::setPermissions(env.writeFile(QStringLiteral("work/fakevp"), "elf"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env.writeFile(QStringLiteral("work/notes.txt"), "text");
         QFile::setPermissions(env.writeFile(QStringLiteral("bin/vpx"), "elf"),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         const LudoraRun r = runFrom(env.path(QStringLiteral("work")), env, {QStringLiteral("set-simulator"), given},
                                     env.path(QStringLiteral("bin")) + QStringLiteral(":/usr/bin:/bin"));
+        if (stored.isEmpty()) {
+            QCOMPARE(r.exitCode, 1);
+            QVERIFY2(r.err.contains(QStringLiteral("Please select a valid Executable")), qPrintable(r.err));
+            QVERIFY(storedValue(env, SettingKeys::VpExe).isEmpty());
+            return;
+        }
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(storedValue(env, SettingKeys::VpExe), env.path(stored));
         QCOMPARE(r.out.trimmed(), env.path(stored));
@@ -164,6 +176,7 @@ private Q_SLOTS:
         QFETCH(QString, why);
         TestEnvironment env;
         const QString exe = env.writeFile(QStringLiteral("vp/VPinballX_GL"), "elf");
+        QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         const LudoraRun r =
             runLudora(env, {QStringLiteral("set-simulator"), exe, QStringLiteral("--args"), argumentTemplate});
         QCOMPARE(r.exitCode, 1);
@@ -190,6 +203,7 @@ private Q_SLOTS:
     {
         TestEnvironment env;
         const QString exe = env.writeFile(QStringLiteral("vp/VPinballX_GL"), "elf");
+        QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         LudoraRun r = runLudora(
             env, {QStringLiteral("set-simulator"), exe, QStringLiteral("--args"), QStringLiteral("-play %TABLE%")});
         QCOMPARE(r.exitCode, 0);

@@ -73,6 +73,10 @@ private Q_SLOTS:
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out, QStringLiteral("2\n"));
         QVERIFY(r.err.contains(QStringLiteral("New Tables Found and added to your database: 2")));
+        // The .vpx file left out is counted in the last lines, with how to take it.
+        QVERIFY2(r.err.trimmed().endsWith(QStringLiteral("1 .vpx file was passed over: add --vpx to take them in "
+                                                         "this scan, or turn on Options > Scan .vpx Files Too")),
+                 qPrintable(r.err));
 
         const auto rows = CatalogueSql::query(
             *env.db,
@@ -102,6 +106,7 @@ private Q_SLOTS:
             runLudora(env, {QStringLiteral("scan"), env.path(QStringLiteral("tree")), QStringLiteral("--vpx")});
         QCOMPARE(vpx.out, QStringLiteral("1\n"));
         QCOMPARE(env.rowCount(), 4);
+        QVERIFY(!vpx.err.contains(QStringLiteral("passed over")));
 
         QCOMPARE(runLudora(env, {QStringLiteral("scan"), env.path(QStringLiteral("no such"))}).exitCode, 1);
     }

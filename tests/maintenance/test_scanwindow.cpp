@@ -1,3 +1,5 @@
+#include "core/usersettings.h"
+#include "maintenance/findtables.h"
 #include "maintenance/tablescan.h"
 #include "catalogue/cataloguesql.h"
 #include "maintenance/ui/frmsearch.h"
@@ -103,7 +105,80 @@ private Q_SLOTS:
         QCOMPARE(dlg.lbltime->text(), QStringLiteral("New Tables Found and added to your database: 0"));
         QCOMPARE(dlg.Label2->text(), QStringLiteral("Process Complete"));
         QVERIFY(main.updateFromVptCalls.isEmpty()); // the whole catalogue is not read
-        QCOMPARE(main.goClicks, 1);
+        QCOMPARE(main.goClicks, 0); // nothing added: no rebuild and no "No matching records found"
+        LUDORA_VERIFY_PROMPTS(env.prompts);
+    }
+
+    // A search that passes .vpx files over says how many and offers to take them:
+    // yes turns the setting on and searches the same folder again.
+    void passedOverVpxFilesAreCountedAndOffered_data()
+    {
+        QTest::addColumn<bool>("include");
+        QTest::newRow("included") << true;
+        QTest::newRow("declined") << false;
+    }
+    void passedOverVpxFilesAreCountedAndOffered()
+    {
+        QFETCH(bool, include);
+        test::TestEnvironment env;
+        env.writeFile(QStringLiteral("lib/Old.vpt"), "1");
+        env.writeFile(QStringLiteral("lib/New.vpx"), "2");
+        env.writeFile(QStringLiteral("lib/sub/Other.VPX"), "3");
+        test::FakeMainWindow main;
+        frmsearch dlg(env.ctx, &main, main.mainWidget());
+        dlg.show();
+        env.prompts.answerFolder(env.path(QStringLiteral("lib")));
+        env.prompts.answerMessage(include ? PromptAnswer::Yes : PromptAnswer::No);
+        QSignalSpy ended(&dlg, &frmsearch::scanEnded);
+        dlg.cmdgo_Click();
+        QVERIFY(ended.wait(20000));
+        const auto offer = env.prompts.messages().first();
+        QCOMPARE(offer.text.left(offer.text.indexOf(QLatin1Char(':'))),
+                 QStringLiteral("2 .vpx files were passed over"));
+        QCOMPARE(offer.buttons, PromptButtons::YesNo);
+        QCOMPARE(env.rowCount(), include ? 3 : 1);
+        QCOMPARE(vpxScanEnabled(*env.settings), include);
+        if (include) {
+            QCOMPARE(dlg.lbltime->text(), QStringLiteral("New Tables Found and added to your database: 2"));
+        } else {
+            QCOMPARE(dlg.lbltime->text(),
+                     QStringLiteral("New Tables Found and added to your database: 1\n"
+                                    ".vpx files passed over: 2 (Options > Scan .vpx Files Too)"));
+        }
+        QCOMPARE(ended.size(), 1);
+        QVERIFY(dlg.isIdle());
+        LUDORA_VERIFY_PROMPTS(env.prompts);
+    }
+
+    // The first run's scan asks before the folder is chosen, once: the answer is
+    // kept in the setting.
+    void firstRunOffersVpxBeforeTheScan_data()
+    {
+        QTest::addColumn<bool>("vpx");
+        QTest::newRow("yes") << true;
+        QTest::newRow("no") << false;
+    }
+    void firstRunOffersVpxBeforeTheScan()
+    {
+        QFETCH(bool, vpx);
+        test::TestEnvironment env;
+        env.writeFile(QStringLiteral("lib/New.vpx"), "2");
+        test::FakeMainWindow main;
+        frmsearch dlg(env.ctx, &main, main.mainWidget());
+        dlg.setFirstRun(true);
+        env.prompts.answerMessage(vpx ? PromptAnswer::Yes : PromptAnswer::No);
+        env.prompts.answerFolder(env.path(QStringLiteral("lib")));
+        if (!vpx)
+            env.prompts.answerMessage(PromptAnswer::No); // the offer after the scan
+        QSignalSpy ended(&dlg, &frmsearch::scanEnded);
+        dlg.cmdgo_Click();
+        QVERIFY(ended.wait(20000));
+        QCOMPARE(env.prompts.calls().first().kind, test::ScriptedPrompts::Kind::Message);
+        QVERIFY(env.prompts.calls().first().text.startsWith(QLatin1String("Most tables")));
+        QCOMPARE(env.prompts.calls().at(1).kind, test::ScriptedPrompts::Kind::ChooseFolder);
+        QCOMPARE(env.rowCount(), vpx ? 1 : 0);
+        QCOMPARE(vpxScanEnabled(*env.settings), vpx);
+        QVERIFY(env.settings->contains(SettingKeys::Extensions));
         LUDORA_VERIFY_PROMPTS(env.prompts);
     }
 
@@ -117,13 +192,12 @@ private Q_SLOTS:
         dlg.show();
         env.prompts.answerFolder(env.path(QStringLiteral("lib")));
         dlg.cmdgo_Click();
-        // The window's close box, Done and Escape all get the same answer.
+        // The window's close box and Done get the same answer; Escape cancels.
         QVERIFY(!dlg.close());
         dlg.cmdExit_Click();
-        dlg.reject();
         QVERIFY(dlg.isVisible());
         const auto messages = env.prompts.messages();
-        QCOMPARE(messages.size(), 3);
+        QCOMPARE(messages.size(), 2);
         for (const auto& m : messages) {
             QCOMPARE(m.text, QStringLiteral("Still scanning. Please wait..."));
             QCOMPARE(m.title, QStringLiteral("Find New Visual Pinball Tables"));
@@ -134,6 +208,32 @@ private Q_SLOTS:
         QCOMPARE(env.rowCount(), 5);
         QVERIFY(dlg.close());
         env.prompts.clear();
+    }
+
+    void escapeCancelsTheSearch()
+    {
+        test::TestEnvironment env;
+        for (int i = 0; i < 20; ++i)
+            env.writeFile(QStringLiteral("lib/d%1/t%1.vpt").arg(i), QByteArray::number(i));
+        test::FakeMainWindow main;
+        frmsearch dlg(env.ctx, &main, main.mainWidget());
+        dlg.show();
+        QCOMPARE(dlg.cmdCancel->text(), QStringLiteral("&Cancel"));
+        env.prompts.answerFolder(env.path(QStringLiteral("lib")));
+        dlg.cmdgo_Click();
+        QSignalSpy ended(&dlg, &frmsearch::scanEnded);
+        int added = 0;
+        connect(&dlg.scanner(), &TableScanner::tableAdded, this, [&] {
+            if (++added == 2)
+                QTest::keyClick(&dlg, Qt::Key_Escape);
+        });
+        QVERIFY(ended.wait(20000));
+        QVERIFY(dlg.isVisible()); // still up, with what it found
+        QCOMPARE(dlg.Label2->text(), QStringLiteral("Search Cancelled"));
+        QVERIFY(env.rowCount() < 20);
+        QTest::keyClick(&dlg, Qt::Key_Escape); // idle: Escape closes
+        QVERIFY(!dlg.isVisible());
+        LUDORA_VERIFY_PROMPTS(env.prompts);
     }
 
     void cancelKeepsTheRowsAndRunsTheEndSteps()
@@ -160,6 +260,7 @@ private Q_SLOTS:
         QVERIFY(dlg.isIdle());
         QCOMPARE(dlg.addedCount(), qint64(3));
         QCOMPARE(env.rowCount(), 3);
+        QCOMPARE(dlg.Label2->text(), QStringLiteral("Search Cancelled")); // not "Process Complete"
         QCOMPARE(dlg.lbltime->text(),
                  QStringLiteral("New Tables Found and added to your database: ") + QString::number(dlg.addedCount()));
         QVERIFY(main.updateFromVptCalls.isEmpty()); // the whole catalogue is not read

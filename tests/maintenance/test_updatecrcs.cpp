@@ -187,6 +187,38 @@ private Q_SLOTS:
         QVERIFY(!dlg.isVisible());
     }
 
+    // The worker outruns the UI thread (missing files take no reading); a click
+    // on Cancel that arrives at the fifth row is handled within a bounded number
+    // of rows, not behind a queued call for every other row.
+    void cancelIsHandledWithinABoundedNumberOfRows()
+    {
+        test::TestEnvironment env;
+        DbError error;
+        QVERIFY(env.db->beginTransaction(&error));
+        for (int i = 0; i < 3000; ++i)
+            addRow(env, QStringLiteral("T%1").arg(i, 4, 10, QLatin1Char('0')),
+                   env.path(QStringLiteral("gone%1.vpt").arg(i)), QString());
+        QVERIFY(env.db->commit(&error));
+        test::FakeMainWindow main;
+        frmCRC dlg(env.ctx, &main, main.mainWidget());
+        QSignalSpy ended(&dlg, &frmCRC::updateEnded);
+        qint64 lastDone = 0;
+        qint64 doneAtClick = -1;
+        connect(&dlg.updater(), &CrcUpdater::rowDone, this, [&](const QString&, const QString&, qint64 done, qint64) {
+            lastDone = done;
+            if (done == 5) // the click comes in as input does: queued behind what is already there
+                QMetaObject::invokeMethod(dlg.cmdCancel, &QPushButton::click, Qt::QueuedConnection);
+        });
+        connect(dlg.cmdCancel, &QPushButton::clicked, this, [&] { doneAtClick = lastDone; });
+        dlg.show();
+        QVERIFY(ended.wait(20000));
+        QCOMPARE(ended.first().first().toBool(), false);
+        QVERIFY(doneAtClick >= 5);
+        QVERIFY2(doneAtClick - 5 <= 64, qPrintable(QStringLiteral("rows before the click: %1").arg(doneAtClick)));
+        QCOMPARE(lastDone, doneAtClick); // nothing more counted after it
+        QVERIFY(!dlg.isVisible());
+    }
+
     void windowRefusesToCloseWhileBusyAndReportsAFailure()
     {
         test::TestEnvironment env;

@@ -52,6 +52,7 @@ struct Capture {
     explicit Capture(const QImage& picture = clipboardPicture(1024, 768),
                      const QString& table = QStringLiteral("Attack"))
     {
+        main.details[0] = QStringLiteral("7"); // the main window shows a record
         QGuiApplication::clipboard()->setImage(picture);
         window = openPictureFromClipboard(env.ctx, main, table);
         if (window)
@@ -372,6 +373,33 @@ private Q_SLOTS:
         QCOMPARE(c.env.ctx.lastPictureFolder, c.env.path(QStringLiteral("other")) + QLatin1Char('/'));
         QVERIFY(!c.window->isVisible());
         QCOMPARE(c.window->result(), int(QDialog::Accepted));
+        LUDORA_VERIFY_PROMPTS(c.env.prompts);
+    }
+
+    // With no record shown there is nothing to set the picture on: Save and Set
+    // saves the file alone and leaves the main window's boxes as they were.
+    void escapeClosesTheWindow()
+    {
+        Capture c;
+        QVERIFY(c.window);
+        c.view()->setFocus();
+        QTest::keyClick(c.view(), Qt::Key_Escape);
+        QVERIFY(!c.window->isVisible());
+        QCOMPARE(c.window->result(), int(QDialog::Rejected));
+    }
+
+    void saveAndSetWithoutARecordSavesOnly()
+    {
+        Capture c;
+        QVERIFY(c.window);
+        c.main.details[0].clear();
+        const QString target = c.env.path(QStringLiteral("alone.jpg"));
+        c.env.prompts.answerFile(target);
+        c.window->mnuSet_Click();
+        QVERIFY(QFileInfo::exists(target));
+        QVERIFY(c.main.details[7].isEmpty());
+        QCOMPARE(c.main.changeClicks, 0);
+        QVERIFY(!c.window->isVisible());
         LUDORA_VERIFY_PROMPTS(c.env.prompts);
     }
 

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QHeaderView>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
 #include <QTableView>
@@ -273,6 +274,53 @@ private Q_SLOTS:
         QCOMPARE(rowOf(w, f.firepower).decision, IdentifyModel::Decision::Accepted);
         QTest::keyClick(w.tblMatches, Qt::Key_Delete);
         QCOMPARE(rowOf(w, f.firepower).decision, IdentifyModel::Decision::Rejected);
+    }
+
+    // Four rows named "Star Trek" or alike are told apart by their file; Show
+    // "undecided" keeps the rows not yet accepted or rejected; the score's first
+    // click puts the best first; F2 opens the candidates from any column.
+    void reviewByFileUndecidedScoreAndF2()
+    {
+        Fixture f;
+        frmIdentify w(f.env.ctx, &f.main);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(identify(w));
+        const int row = w.model()->rowOfId(f.starTrek91);
+        QCOMPARE(w.model()->headerData(IdentifyModel::FileColumn, Qt::Horizontal).toString(), QStringLiteral("File"));
+        QCOMPARE(w.model()->index(row, IdentifyModel::FileColumn).data().toString(),
+                 QStringLiteral("Star Trek (Data East 1991).vpx"));
+
+        w.selectRows({f.firepower});
+        w.cmdAccept_Click();
+        w.setVerdictFilter(QStringLiteral("undecided"));
+        QCOMPARE(w.cboVerdict->currentText(), QStringLiteral("undecided"));
+        QCOMPARE(w.proxy()->rowCount(), 3);
+        for (int i = 0; i < w.proxy()->rowCount(); ++i)
+            QCOMPARE(w.proxy()->index(i, 0).data(IdentifyModel::RowIdRole).toLongLong() == f.firepower, false);
+        w.setVerdictFilter(QString());
+        QCOMPARE(w.proxy()->rowCount(), 4);
+
+        // A click on the Score header, as the user gives it.
+        QHeaderView* header = w.tblMatches->horizontalHeader();
+        const QPoint score(header->sectionViewportPosition(IdentifyModel::ScoreColumn) + 5, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, score);
+        QCOMPARE(header->sortIndicatorSection(), int(IdentifyModel::ScoreColumn));
+        QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+        const double first = w.proxy()->index(0, IdentifyModel::ScoreColumn).data(IdentifyModel::SortRole).toDouble();
+        const double last = w.proxy()
+                                ->index(w.proxy()->rowCount() - 1, IdentifyModel::ScoreColumn)
+                                .data(IdentifyModel::SortRole)
+                                .toDouble();
+        QVERIFY(first >= last);
+
+        // F2 with the cursor in the Verdict column opens the Game column's editor.
+        const int shown = w.proxy()->mapFromSource(w.model()->index(row, 0)).row();
+        w.tblMatches->setCurrentIndex(w.proxy()->index(shown, IdentifyModel::VerdictColumn));
+        w.tblMatches->setFocus();
+        QTest::keyClick(w.tblMatches, Qt::Key_F2);
+        QVERIFY(w.tblMatches->findChild<QComboBox*>(QStringLiteral("cboCandidate")));
+        QCOMPARE(w.tblMatches->currentIndex().column(), int(IdentifyModel::GameColumn));
     }
 
     void overwriteReplacesFilledFields()

@@ -57,7 +57,16 @@ int main(int argc, char** argv)
         }
         QApplication::processEvents();
     };
-    const bool started = runStartup(ctx, db, settings, folder.isDefault, &failure, waiting);
+    // A folder named with --data-dir that holds no catalogue yet (a second one for
+    // the cabinet): offered a new empty one there.
+    const auto offerNew = [&prompts](const QString& path) {
+        return prompts.message(
+                   nullptr,
+                   QStringLiteral("There is no catalogue at\r%1\rCreate a new empty catalogue there?").arg(path),
+                   applicationTitle(), PromptIcon::Question, PromptButtons::YesNo)
+            == PromptAnswer::Yes;
+    };
+    const bool started = runStartup(ctx, db, settings, folder.isDefault, &failure, waiting, offerNew);
     waitWindow.reset();
     if (!started) {
         prompts.message(nullptr, failure.message, applicationTitle(), PromptIcon::None, PromptButtons::Ok);

@@ -1,5 +1,6 @@
 #include "browser/ui/cataloguetreemodel.h"
 
+#include "ui/palettecolours.h"
 #include "ui/smallicons.h"
 
 #include <QBrush>
@@ -214,7 +215,7 @@ QVariant CatalogueTreeModel::data(const QModelIndex& index, int role) const
             return bold;
         }
         return {};
-    case Qt::ForegroundRole: return kind == Kind::Root ? QVariant(QBrush(QColor(0, 0, 255))) : QVariant();
+    case Qt::ForegroundRole: return kind == Kind::Root ? QVariant(QBrush(rootText())) : QVariant();
     case KeyRole: return keyOf(index);
     case TagRole: return tagOf(index);
     case ImageKeyRole: return imageKeyOf(index);

@@ -12,6 +12,7 @@
 #include "catalogue/filesystem.h"
 #include "catalogue/textfile.h"
 #include "ui/picturebox.h"
+#include "ui/palettecolours.h"
 #include "ui/prompts.h"
 #include "vps/ui/vpsdetailsbox.h"
 #include "scores/ui/highscoresbox.h"
@@ -125,9 +126,15 @@ DetailsPanel::DetailsPanel(AppContext& ctx, DetailsHost& host, QWidget* parent)
     pnlAlert->setAlignment(Qt::AlignCenter);
     pnlAlert->setTextFormat(Qt::PlainText);
     pnlAlert->setText(kAlertText);
-    pnlAlert->setStyleSheet(
-        QStringLiteral("QLabel#pnlAlert { color: rgb(255, 0, 0); font-weight: bold; background: #fff6d5;"
-                       " border: 1px solid #e0b84a; border-radius: 3px; padding: 3px 8px; }"));
+    {
+        // Picked against the palette: a light or a dark scheme keeps it readable.
+        const QPalette pal = pnlAlert->palette();
+        const QColor back = tinted(pal.color(QPalette::Window), QColor(255, 200, 40), 0.22);
+        const QColor edge = tinted(pal.color(QPalette::Window), QColor(224, 184, 74), 0.7);
+        pnlAlert->setStyleSheet(QStringLiteral("QLabel#pnlAlert { color: %1; font-weight: bold; background: %2;"
+                                               " border: 1px solid %3; border-radius: 3px; padding: 3px 8px; }")
+                                    .arg(warningText(pal).name(), back.name(), edge.name()));
+    }
     pnlAlert->hide();
 
     // Empty from the start. The host may still be building its own controls

@@ -54,24 +54,6 @@
 
 namespace ludora {
 
-namespace {
-
-// The width "Last Played: " + the longest date text of the current locale
-// needs in that panel (every month, two-digit day and hours).
-int lastPlayedPanelWidth(const QLabel* panel)
-{
-    const QFontMetrics fm = panel->fontMetrics();
-    int widest = fm.horizontalAdvance(QStringLiteral("Never"));
-    for (int month = 1; month <= 12; ++month)
-        widest = std::max(widest,
-                          fm.horizontalAdvance(generalDateText(QDateTime(QDate(2028, month, 28), QTime(23, 58, 58)))));
-    const QMargins m = panel->contentsMargins();
-    return fm.horizontalAdvance(QStringLiteral("Last Played: ") + QStringLiteral("  ")) + widest + m.left() + m.right()
-        + 2 * (panel->frameWidth() + panel->margin()) + 4;
-}
-
-} // namespace
-
 frmPinball::frmPinball(AppContext& ctx, QWidget* parent) : QMainWindow(parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("frmPinball"));
@@ -130,8 +112,8 @@ void frmPinball::buildControls()
         panel->setFrameShadow(QFrame::Sunken);
         statusBar()->addWidget(panel, i == 1 ? 1 : 0);
     }
-    // The last play is always readable: wide enough for any date of this locale.
-    sbrDB[3]->setMinimumWidth(lastPlayedPanelWidth(sbrDB[3]));
+    // The count, the plays and the last play are as wide as their texts, and
+    // the table name gets all the rest (setStatusPanel keeps them so).
 
     // The filter and order bar.
     cboFilter = new QComboBox(central);
@@ -190,6 +172,8 @@ void frmPinball::buildControls()
     cmdGo->setToolTip(QStringLiteral("Click to Apply Selection(s)"));
     cmdGo->setDefault(false);
     cmdGo->setAutoDefault(false);
+
+    sizeToolbarForWidestLook();
 
     // The boxes grow with the window up to a width that suits their texts; a
     // maximized window gives the rest to the space before Refresh Tree.
@@ -408,6 +392,18 @@ void frmPinball::buildMenus()
     addSeparator(mnufavorites, QStringLiteral("dsa"));
     mnuTI = addMenuAction(mnufavorites, QStringLiteral("mnuTI"), QStringLiteral("View Table  &Info"));
 
+    // The desktop's usual keys: F1 the manual, Ctrl+Q quit, Ctrl+S save the
+    // changed record (the Details page's Save).
+    mnuHelpContents->setShortcut(QKeySequence::HelpContents);
+    mnuExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    auto* saveRecord = new QAction(QStringLiteral("Save Record"), this);
+    saveRecord->setObjectName(QStringLiteral("saveRecord"));
+    saveRecord->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    addAction(saveRecord);
+    connect(saveRecord, &QAction::triggered, this, [this] {
+        if (m_details->isDirty())
+            m_details->cmdChange_Click();
+    });
     connect(mnuExit, &QAction::triggered, this, &QWidget::close);
     connect(mnuSize, &QAction::triggered, this, &frmPinball::mnuSize_Click);
     connect(mnuMin, &QAction::triggered, this, [this](bool on) { m_ctx.minimizeOnPlay = on; });
@@ -471,8 +467,9 @@ void frmPinball::mnuSize_Click()
 
 void frmPinball::mnuClip_Click()
 {
-    // The capture works for a table node (or the root, as the tree allows); never for a detail line.
-    if (!treeHasNodes() || selectedNodeKind() == NodeKind::Detail)
+    // The capture saves into the shown table's record: it needs a selected table
+    // whose record is on the Details page (not the root, a detail line or nothing).
+    if (selectedNodeKind() != NodeKind::Table || detailText(0).isEmpty())
         return;
     loadPictureFromClipboard(m_ctx, *this, selectedNodeText());
 }
@@ -557,7 +554,10 @@ void frmPinball::load()
         cmdGO_Click();
         SelectLastNode();
     } else if (any) {
-        mnuTblScan_Click(); // an empty catalogue: the first thing to do is find tables
+        // An empty catalogue: the first thing to do is find tables.
+        frmsearch scan(m_ctx, this, this);
+        scan.setFirstRun(true);
+        runModal(scan);
     }
     // 5: the title.
     setWindowTitle(mainWindowTitle());
@@ -573,7 +573,7 @@ void frmPinball::closeEvent(QCloseEvent* event)
     bool refuse = false;
     if (valueFrameVisible() && closeCheckRefuses())
         refuse = true;
-    else if (!mnuFile->isEnabled())
+    else if (!mnuFile->isEnabled() && !detailText(0).isEmpty())
         refuse = true; // a record has unsaved changes; the alert already says so
     if (refuse) {
         event->ignore();
@@ -617,10 +617,20 @@ QString frmPinball::statusText(int panel) const
 
 void frmPinball::setStatusPanel(int panel, const QString& text)
 {
-    if (panel == 2 && m_tableNamePanel)
+    if (panel == 2 && m_tableNamePanel) {
         m_tableNamePanel->setText(text); // with its tool-tip
-    else if (panel >= 1 && panel <= 4 && sbrDB[size_t(panel - 1)])
-        sbrDB[size_t(panel - 1)]->setText(text);
+    } else if (panel >= 1 && panel <= 4 && sbrDB[size_t(panel - 1)]) {
+        QLabel* label = sbrDB[size_t(panel - 1)];
+        label->setText(text);
+        // Exactly what the text needs: the name's panel stretches into the rest.
+        const QMargins m = label->contentsMargins();
+        // (the texts' trailing blanks need no room of their own).
+        const int needed = text.isEmpty() ? 0
+                                          : label->fontMetrics().horizontalAdvance(text.trimmed()) + m.left()
+                + m.right() + 2 * (label->frameWidth() + label->margin()) + 6;
+        label->setFixedWidth(needed);
+        label->setVisible(!text.isEmpty());
+    }
 }
 
 void frmPinball::setBrowsingEnabled(bool enabled)

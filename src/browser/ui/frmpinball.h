@@ -130,6 +130,7 @@ private:
     bool validateValueBox();
     void reportFailure(const DbError& error);
     void updateGoLook(); // Refresh Tree's pending highlight
+    void sizeToolbarForWidestLook();
     void clearTree();
     const struct FilterKind* chosenKind() const;
     bool valueFrameVisible() const;

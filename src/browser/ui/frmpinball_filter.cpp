@@ -45,6 +45,23 @@ void frmPinball::MarkSelectionChanged(bool flag)
     updateGoLook();
 }
 
+void frmPinball::sizeToolbarForWidestLook()
+{
+    // Refresh Tree is as wide as its pending (bold) look from the start, and the
+    // Order box as wide as its longest field: neither moves what stands beside it.
+    cmdGo->ensurePolished();
+    const int plain = cmdGo->sizeHint().width();
+    cmdGo->setStyleSheet(kHighlightedGo);
+    cmdGo->ensurePolished();
+    const int pending = cmdGo->sizeHint().width();
+    cmdGo->setStyleSheet(QString());
+    cmdGo->setMinimumWidth(std::max(plain, pending));
+    qsizetype longest = 0;
+    for (const QString& field : orderFields())
+        longest = std::max(longest, field.size());
+    cboOrder->setMinimumContentsLength(int(longest));
+}
+
 void frmPinball::updateGoLook()
 {
     // The pending look only on a button that can be pressed (the style sheet

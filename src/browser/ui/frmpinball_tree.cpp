@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -234,6 +235,15 @@ bool frmPinball::eventFilter(QObject* watched, QEvent* event)
             mnuClip_Click();
             return true;
         }
+    } else if (watched == tvwDB && event->type() == QEvent::ContextMenu
+               && static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+        // The Menu key and Shift+F10 open the popup under the selected table.
+        const QModelIndex n = tvwDB->currentIndex();
+        if (m_tree->kindOf(n) == CatalogueTreeModel::Kind::Table) {
+            const QRect r = tvwDB->visualRect(n);
+            mnufavorites->popup(tvwDB->viewport()->mapToGlobal(QPoint(r.left() + 16, r.bottom())));
+        }
+        return true;
     } else if (watched == tvwDB->viewport() && event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::RightButton)

@@ -3,6 +3,7 @@
 #include "core/appcontext.h"
 #include "maintenance/updatecrcs.h"
 #include "ui/prompts.h"
+#include "ui/screenfit.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -47,7 +48,7 @@ frmCRC::frmCRC(AppContext& ctx, MainWindowApi* main, QWidget* parent) : QDialog(
     layout->addWidget(prgCRC);
     layout->addStretch(1);
     layout->addLayout(buttons);
-    resize(520, 130);
+    resizeWithinScreen(this, QSize(520, 130));
 
     connect(Command1, &QPushButton::clicked, this, &frmCRC::Command1_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmCRC::cmdCancel_Click);

@@ -4,12 +4,14 @@
 
 #include "core/appcontext.h"
 #include "core/settingsstore.h"
+#include "core/usersettings.h"
 #include "catalogue/cataloguedatabase.h"
 #include "catalogue/dberror.h"
 #include "maintenance/findtables.h"
 #include "maintenance/tablescan.h"
 #include "ui/mainwindowapi.h"
 #include "ui/prompts.h"
+#include "ui/screenfit.h"
 #include "vptinfo/bulkupdate.h"
 
 #include <QApplication>
@@ -66,7 +68,7 @@ frmsearch::frmsearch(AppContext& ctx, MainWindowApi* main, QWidget* parent) : QD
     cmdgo = new QPushButton(QStringLiteral("&Search"), this);
     cmdgo->setObjectName(QStringLiteral("cmdgo"));
     cmdgo->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     cmdCancel->setVisible(false);
     cmdExit = new QPushButton(QStringLiteral("&Done"), this);
@@ -89,20 +91,28 @@ frmsearch::frmsearch(AppContext& ctx, MainWindowApi* main, QWidget* parent) : QD
     layout->addWidget(prgFolders);
     layout->addLayout(status);
     layout->addLayout(buttons);
-    resize(560, 380);
+    resizeWithinScreen(this, QSize(560, 380));
 
     connect(cmdgo, &QPushButton::clicked, this, &frmsearch::cmdgo_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmsearch::cmdCancel_Click);
     connect(cmdExit, &QPushButton::clicked, this, &frmsearch::cmdExit_Click);
 
-    const QStringList extensions = ctx.settings ? tableExtensions(*ctx.settings) : QStringList{QStringLiteral(".vpt")};
-    m_scan = std::make_unique<TableScanner>(*ctx.catalogue, ctx.now().date(), extensions);
     // The queue list follows the scanner's queue at a steady pace: one batch of
     // removals and one of additions at a time, so that a flood of small folders
     // never keeps the list from being laid out and painted.
     m_queueTimer = new QTimer(this);
     m_queueTimer->setInterval(100);
     connect(m_queueTimer, &QTimer::timeout, this, &frmsearch::syncQueueList);
+    makeScanner();
+}
+
+frmsearch::~frmsearch() = default;
+
+void frmsearch::makeScanner()
+{
+    const QStringList extensions =
+        m_ctx.settings ? tableExtensions(*m_ctx.settings) : QStringList{QStringLiteral(".vpt")};
+    m_scan = std::make_unique<TableScanner>(*m_ctx.catalogue, m_ctx.now().date(), extensions);
     connect(m_scan.get(), &TableScanner::folderQueued, this, [this] { ++m_queuedSinceSync; });
     connect(m_scan.get(), &TableScanner::folderStarted, this,
             [this](const QString& folder) { lbltime->setText(QStringLiteral("Searching . . . ") + folder); });
@@ -114,8 +124,6 @@ frmsearch::frmsearch(AppContext& ctx, MainWindowApi* main, QWidget* parent) : QD
     connect(m_scan.get(), &TableScanner::finished, this,
             [this](TableScanner::Outcome outcome) { onScanFinished(int(outcome)); });
 }
-
-frmsearch::~frmsearch() = default;
 
 qint64 frmsearch::addedCount() const
 {
@@ -129,12 +137,25 @@ void frmsearch::cmdgo_Click()
     m_idle = false;
     ++m_scanStarted;
     cmdgo->setVisible(false);
+    // Almost every current table is a .vpx file: a first scan that left them
+    // out would find nothing. The choice is asked once and kept in the setting.
+    if (m_firstRun && m_ctx.settings && m_ctx.prompts && !m_ctx.settings->contains(SettingKeys::Extensions)) {
+        const bool vpx = m_ctx.prompts->message(this,
+                                                QStringLiteral("Most tables for the current Visual Pinball are .vpx "
+                                                               "files. Scan .vpx files too?\r\r(You can change this "
+                                                               "later: Options > Scan .vpx Files Too.)"),
+                                                windowTitle(), PromptIcon::Question, PromptButtons::YesNo)
+            == PromptAnswer::Yes;
+        setVpxScanEnabled(*m_ctx.settings, vpx);
+        makeScanner();
+    }
     const QString folder = m_ctx.prompts
         ? scanFolderFromChooser(m_ctx.prompts->chooseFolder(this, QStringLiteral("Select a folder."), QDir::homePath()))
         : QString();
     cmdCancel->setVisible(true);
     cmdCancel->setEnabled(true);
     prgFolders->setTextVisible(!folder.isEmpty());
+    m_folder = folder;
     m_queueTimer->start();
     m_scan->start(folder);
 }
@@ -192,17 +213,49 @@ void frmsearch::onScanFinished(int outcome)
         Q_EMIT scanEnded();
         return;
     }
+    const bool cancelled = TableScanner::Outcome(outcome) == TableScanner::Outcome::Cancelled;
     Label2->setText(QStringLiteral("Reading VPT Info..."));
     repaint();
     readAddedTablesInfo();
     runAddedTablesHooks(m_ctx, m_scan->addedIds());
-    Label2->setText(QStringLiteral("Process Complete"));
+    Label2->setText(cancelled ? QStringLiteral("Search Cancelled") : QStringLiteral("Process Complete"));
     lblCRC->clear();
-    lbltime->setText(QStringLiteral("New Tables Found and added to your database: ")
-                     + QString::number(m_scan->addedCount()));
-    if (m_main)
+    QString summary =
+        QStringLiteral("New Tables Found and added to your database: ") + QString::number(m_scan->addedCount());
+    const qint64 vpx = m_scan->passedOverVpxCount();
+    if (vpx > 0)
+        summary += QStringLiteral("\n.vpx files passed over: %1 (Options > Scan .vpx Files Too)").arg(vpx);
+    lbltime->setText(summary);
+    // Nothing added: the tree stays as it was, and no "No matching records found"
+    // comes up over the main window behind this one.
+    if (m_main && m_scan->addedCount() > 0)
         m_main->cmdGO_Click();
+    if (!cancelled && vpx > 0 && offerPassedOverVpx())
+        return; // the second search ends the window's work
     Q_EMIT scanEnded();
+}
+
+bool frmsearch::offerPassedOverVpx()
+{
+    if (m_vpxOffered || !m_ctx.settings || !m_ctx.prompts || m_folder.isEmpty())
+        return false;
+    m_vpxOffered = true;
+    const qint64 vpx = m_scan->passedOverVpxCount();
+    const QString text = (vpx == 1 ? QStringLiteral("1 .vpx file was passed over")
+                                   : QStringLiteral("%1 .vpx files were passed over").arg(vpx))
+        + QStringLiteral(": the search takes .vpx files only with Options > Scan .vpx Files Too.\r\r"
+                         "Scan .vpx files too from now on, and search this folder again?");
+    if (m_ctx.prompts->message(this, text, windowTitle(), PromptIcon::Question, PromptButtons::YesNo)
+        != PromptAnswer::Yes)
+        return false;
+    setVpxScanEnabled(*m_ctx.settings, true);
+    makeScanner();
+    m_idle = false;
+    cmdCancel->setVisible(true);
+    cmdCancel->setEnabled(true);
+    m_queueTimer->start();
+    m_scan->start(m_folder);
+    return true;
 }
 
 void frmsearch::readAddedTablesInfo()
@@ -250,8 +303,12 @@ void frmsearch::cmdExit_Click()
 
 void frmsearch::reject()
 {
-    if (refuseWhileScanning())
+    // Escape while searching is the Cancel button: the search stops after the
+    // current file and the window stays up with what it found.
+    if (!m_idle) {
+        cmdCancel_Click();
         return;
+    }
     QDialog::reject();
 }
 

@@ -29,6 +29,9 @@ public:
     qint64 addedCount() const;
     int scansStarted() const { return m_scanStarted; }
     TableScanner& scanner() { return *m_scan; }
+    // The first run's scan (an empty catalogue at start-up): before the folder is
+    // chosen it offers to take .vpx files too, unless that was chosen before.
+    void setFirstRun(bool on) { m_firstRun = on; }
 
     QPushButton* cmdgo = nullptr;
     QPushButton* cmdCancel = nullptr;
@@ -57,6 +60,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void makeScanner();
+    // The offer to take .vpx files too, where this scan passed some over: a
+    // second search of the same folder with them; true when it started.
+    bool offerPassedOverVpx();
     bool refuseWhileScanning();
     void updateProgress();
     void syncQueueList();
@@ -68,6 +75,9 @@ private:
     std::unique_ptr<TableScanner> m_scan;
     bool m_idle = true;
     int m_scanStarted = 0;
+    bool m_firstRun = false;
+    bool m_vpxOffered = false;
+    QString m_folder; // the folder searched
     QTimer* m_queueTimer = nullptr;
     qint64 m_queuedSinceSync = 0; // scanner's queue changes not yet in lstdirs
     qint64 m_doneSinceSync = 0;

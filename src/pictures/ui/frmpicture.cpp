@@ -402,6 +402,10 @@ QString frmPicture::SavePictureAs()
 
 void frmPicture::mnuSet_Click()
 {
+    // Without a record on the main window's Details page there is nothing to set
+    // the picture on: the file is saved alone, and the main window is left as it was.
+    if (!m_main || m_main->detailText(0).isEmpty())
+        return MENU_SAVEAS_Click();
     const QString path = SavePictureAs();
     if (path.isEmpty())
         return;

@@ -5,6 +5,7 @@
 #include "core/appcontext.h"
 #include "ui/mainwindowapi.h"
 #include "ui/prompts.h"
+#include "ui/screenfit.h"
 #include "vps/ui/candidatedelegate.h"
 #include "vps/ui/identifymodel.h"
 #include "vps/vpsapply.h"
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSortFilterProxyModel>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -40,7 +42,7 @@ frmIdentify::frmIdentify(AppContext& ctx, MainWindowApi* main, QWidget* parent)
     m_proxy = new QSortFilterProxyModel(this);
     m_proxy->setSourceModel(m_model);
     m_proxy->setSortRole(IdentifyModel::SortRole);
-    m_proxy->setFilterRole(IdentifyModel::VerdictRole);
+    m_proxy->setFilterRole(IdentifyModel::ShowRole);
     m_proxy->setFilterKeyColumn(IdentifyModel::VerdictColumn);
 
     auto* showLabel = new QLabel(QStringLiteral("S&how:"), this);
@@ -49,6 +51,8 @@ frmIdentify::frmIdentify(AppContext& ctx, MainWindowApi* main, QWidget* parent)
     cboVerdict->addItem(QStringLiteral("All"), QString());
     for (const char* v : {"sure", "likely", "ambiguous", "none"})
         cboVerdict->addItem(QLatin1String(v), QLatin1String(v));
+    // The rows not yet accepted or rejected, whatever their verdict.
+    cboVerdict->addItem(QStringLiteral("undecided"), QStringLiteral("undecided"));
     showLabel->setBuddy(cboVerdict);
     chkOverwrite = new QCheckBox(QStringLiteral("&Overwrite fields that are not empty"), this);
     chkOverwrite->setObjectName(QStringLiteral("chkOverwrite"));
@@ -73,11 +77,26 @@ frmIdentify::frmIdentify(AppContext& ctx, MainWindowApi* main, QWidget* parent)
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setStretchLastSection(false);
     header->setSectionResizeMode(IdentifyModel::GameColumn, QHeaderView::Stretch);
-    header->resizeSection(IdentifyModel::TableColumn, 230);
-    header->resizeSection(IdentifyModel::ReleaseColumn, 200);
-    header->resizeSection(IdentifyModel::VerdictColumn, 78);
-    header->resizeSection(IdentifyModel::ScoreColumn, 52);
-    header->resizeSection(IdentifyModel::DecisionColumn, 76);
+    // Widths from the font: the widest text each short column shows, and the
+    // header's own caption with its sort arrow.
+    const QFontMetrics fm = tblMatches->fontMetrics();
+    const int pad = 4 * tblMatches->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 16;
+    const auto widest = [&](int column, std::initializer_list<const char*> texts) {
+        int w = fm.horizontalAdvance(m_model->headerData(column, Qt::Horizontal).toString()) + 16;
+        QFont bold = tblMatches->font();
+        bold.setBold(true);
+        const QFontMetrics bm(bold);
+        for (const char* t : texts)
+            w = std::max(w, bm.horizontalAdvance(QLatin1String(t)));
+        return w + pad;
+    };
+    header->resizeSection(IdentifyModel::TableColumn, fm.averageCharWidth() * 26);
+    header->resizeSection(IdentifyModel::FileColumn, fm.averageCharWidth() * 22);
+    header->resizeSection(IdentifyModel::ReleaseColumn, fm.averageCharWidth() * 22);
+    header->resizeSection(IdentifyModel::VerdictColumn, widest(IdentifyModel::VerdictColumn, {"ambiguous", "likely"}));
+    header->resizeSection(IdentifyModel::ScoreColumn, widest(IdentifyModel::ScoreColumn, {"0.00"}));
+    header->resizeSection(IdentifyModel::DecisionColumn,
+                          widest(IdentifyModel::DecisionColumn, {"accepted", "rejected", "applied"}));
     tblMatches->setToolTip(QStringLiteral("F2 or a double click opens the candidates of a row; "
                                           "Space accepts the selected rows, Delete rejects them."));
 
@@ -137,6 +156,17 @@ frmIdentify::frmIdentify(AppContext& ctx, MainWindowApi* main, QWidget* parent)
     acceptKey->setContext(Qt::WidgetShortcut);
     auto* rejectKey = new QShortcut(QKeySequence(QKeySequence::Delete), tblMatches);
     rejectKey->setContext(Qt::WidgetShortcut);
+    // F2 opens the row's candidates whichever column the cursor is in.
+    auto* candidatesKey = new QShortcut(QKeySequence(Qt::Key_F2), tblMatches);
+    candidatesKey->setContext(Qt::WidgetShortcut);
+    connect(candidatesKey, &QShortcut::activated, this, [this] {
+        const QModelIndex current = tblMatches->currentIndex();
+        if (!current.isValid())
+            return;
+        const QModelIndex game = current.siblingAtColumn(IdentifyModel::GameColumn);
+        tblMatches->setCurrentIndex(game);
+        tblMatches->edit(game);
+    });
     connect(acceptKey, &QShortcut::activated, this, &frmIdentify::cmdAccept_Click);
     connect(rejectKey, &QShortcut::activated, this, &frmIdentify::cmdReject_Click);
 
@@ -162,7 +192,7 @@ frmIdentify::frmIdentify(AppContext& ctx, MainWindowApi* main, QWidget* parent)
     prgIdentify->hide();
     cmdCancelIdentify->hide();
     updateButtons();
-    resize(980, 560);
+    resizeWithinScreen(this, QSize(980, 560));
 }
 
 frmIdentify::~frmIdentify()
@@ -330,8 +360,10 @@ void frmIdentify::setVerdictFilter(const QString& verdict)
         cboVerdict->setCurrentIndex(at); // comes back here through the signal
         return;
     }
-    m_proxy->setFilterRegularExpression(
-        verdict.isEmpty() ? QString() : QLatin1Char('^') + QRegularExpression::escape(verdict) + QLatin1Char('$'));
+    // ShowRole holds the verdict and, for an open row, "undecided".
+    m_proxy->setFilterRegularExpression(verdict.isEmpty() ? QString()
+                                                          : QStringLiteral("(^| )")
+                                                + QRegularExpression::escape(verdict) + QStringLiteral("( |$)"));
     updateButtons();
 }
 

@@ -1,6 +1,7 @@
 #include "vps/ui/identifymodel.h"
 
 #include "catalogue/filesystem.h"
+#include "ui/palettecolours.h"
 #include "vps/vpsdatabase.h"
 
 #include <QBrush>
@@ -9,6 +10,22 @@
 #include <QPalette>
 
 namespace ludora {
+
+namespace {
+
+// A quarter of the way from the palette's base colour to tint.
+QColor tintedBase(const QColor& tint)
+{
+    return tinted(QPalette().color(QPalette::Base), tint, 0.25);
+}
+
+// The last part of a path, split at "/" or, for a path written on Windows, "\".
+QString fileNameOf(const QString& path)
+{
+    return path.mid(std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\'))) + 1);
+}
+
+} // namespace
 
 QString identifyDecisionText(IdentifyModel::Decision decision)
 {
@@ -125,6 +142,7 @@ QVariant IdentifyModel::data(const QModelIndex& index, int role) const
     case Qt::ToolTipRole:
         switch (column) {
         case TableColumn: return role == Qt::ToolTipRole ? r.fileName : r.table;
+        case FileColumn: return role == Qt::ToolTipRole ? r.fileName : fileNameOf(r.fileName);
         case GameColumn: return c ? gameText(*c) : QString();
         case ReleaseColumn: return c ? releaseText(*c) : QString();
         case VerdictColumn: return vpsVerdictText(r.match.verdict);
@@ -139,6 +157,7 @@ QVariant IdentifyModel::data(const QModelIndex& index, int role) const
     case SortRole:
         switch (column) {
         case TableColumn: return r.table.toLower();
+        case FileColumn: return fileNameOf(r.fileName).toLower();
         case GameColumn: return c ? gameText(*c).toLower() : QString();
         case ReleaseColumn: return c ? releaseText(*c).toLower() : QString();
         case VerdictColumn: return verdictAttentionOrder(r.match.verdict);
@@ -147,6 +166,9 @@ QVariant IdentifyModel::data(const QModelIndex& index, int role) const
         }
         break;
     case VerdictRole: return vpsVerdictText(r.match.verdict);
+    case ShowRole:
+        return r.decision == Decision::Open ? vpsVerdictText(r.match.verdict) + QStringLiteral(" undecided")
+                                            : vpsVerdictText(r.match.verdict);
     case CandidatesRole: {
         QStringList lines;
         for (const VpsCandidate& candidate : r.match.candidates) {
@@ -169,10 +191,12 @@ QVariant IdentifyModel::data(const QModelIndex& index, int role) const
             return QBrush(QPalette().color(QPalette::Disabled, QPalette::Text));
         break;
     case Qt::BackgroundRole:
+        // A tint of the palette's base, so that the palette's text stays readable
+        // on it in a light or a dark scheme.
         if (r.decision == Decision::Accepted)
-            return QBrush(QColor(214, 240, 214));
+            return QBrush(tintedBase(QColor(40, 170, 60)));
         if (r.decision == Decision::Applied)
-            return QBrush(QColor(226, 232, 244));
+            return QBrush(tintedBase(QPalette().color(QPalette::Highlight)));
         break;
     case Qt::FontRole:
         if (column == DecisionColumn && r.decision != Decision::Open) {
@@ -188,10 +212,14 @@ QVariant IdentifyModel::data(const QModelIndex& index, int role) const
 
 QVariant IdentifyModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    // The score reads best from the highest down: its first click sorts that way.
+    if (orientation == Qt::Horizontal && role == Qt::InitialSortOrderRole)
+        return section == ScoreColumn ? int(Qt::DescendingOrder) : int(Qt::AscendingOrder);
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     switch (section) {
     case TableColumn: return QStringLiteral("Table");
+    case FileColumn: return QStringLiteral("File");
     case GameColumn: return QStringLiteral("Game");
     case ReleaseColumn: return QStringLiteral("Release");
     case VerdictColumn: return QStringLiteral("Verdict");

@@ -16,7 +16,16 @@ class VpsDatabase;
 class IdentifyModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { TableColumn, GameColumn, ReleaseColumn, VerdictColumn, ScoreColumn, DecisionColumn, ColumnCount };
+    enum Column {
+        TableColumn,
+        FileColumn,
+        GameColumn,
+        ReleaseColumn,
+        VerdictColumn,
+        ScoreColumn,
+        DecisionColumn,
+        ColumnCount
+    };
     enum class Decision { Open, Accepted, Rejected, Applied };
     enum Role {
         SortRole = Qt::UserRole + 1, // what the column sorts by
@@ -24,6 +33,7 @@ public:
         CandidatesRole, // QStringList, one line per candidate (the drop-down)
         ChosenRole, // int, the picked candidate (-1: none)
         RowIdRole, // the catalogue ID
+        ShowRole, // what the Show box filters on: the verdict, then " undecided" for an open row
     };
 
     struct Row {

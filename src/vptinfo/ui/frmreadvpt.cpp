@@ -4,6 +4,7 @@
 #include "ui/mainwindowapi.h"
 #include "ui/picturebox.h"
 #include "ui/prompts.h"
+#include "ui/screenfit.h"
 #include "vptinfo/storagetools.h"
 #include "vptinfo/ui/loadscreenshot.h"
 
@@ -203,7 +204,7 @@ frmReadVPT::frmReadVPT(AppContext& ctx, MainWindowApi* main, QWidget* parent)
     connect(cmdUpdateFace, &QPushButton::clicked, this, &frmReadVPT::cmdUpdateFace_Click);
     connect(Command1, &QPushButton::clicked, this, &frmReadVPT::Command1_Click);
 
-    resize(980, 640);
+    resizeWithinScreen(this, QSize(980, 640));
 }
 
 frmReadVPT::~frmReadVPT() = default;
