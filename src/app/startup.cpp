@@ -131,6 +131,14 @@ bool runStartup(AppContext& ctx, CatalogueDatabase& db, SettingsStore& settings,
             failure->message = QStringLiteral("Could not find the data folder '%1'.").arg(ctx.dataFolder);
         return false;
     }
+    if (!firstRun && !QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) {
+        // A folder named for a second catalogue, still without one.
+        if (failure)
+            failure->message = QStringLiteral("Could not find file '%1'.\r'ludora --data-dir %2 init' makes a "
+                                              "new empty one there.")
+                                   .arg(path, ctx.dataFolder);
+        return false;
+    }
     if (isAccessDatabaseFile(path)) {
         if (failure)
             failure->message = accessFileMessage(path);

@@ -86,8 +86,10 @@ private Q_SLOTS:
         TestEnvironment env;
         const QString config = env.path(QStringLiteral("config"));
         const QString cab = env.path(QStringLiteral("cab"));
+        QVERIFY(QDir().mkpath(cab));
         const LudoraRun before = runLudora({QStringLiteral("--data-dir"), cab, QStringLiteral("list")}, config);
         QCOMPARE(before.exitCode, 1);
+        QVERIFY2(before.err.contains(QStringLiteral("init' makes a new empty one there")), qPrintable(before.err));
         const LudoraRun made = runLudora({QStringLiteral("--data-dir"), cab, QStringLiteral("init")}, config);
         QCOMPARE(made.exitCode, 0);
         const QString file = QDir(cab).filePath(QStringLiteral("pinball.mdb"));

@@ -7,6 +7,7 @@
 #include "support/testenv.h"
 #include "support/testmain.h"
 
+#include <QFile>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -89,6 +90,7 @@ private Q_SLOTS:
         QFETCH(QString, why);
         TestEnvironment env;
         const QString exe = env.writeFile(QStringLiteral("vp/VPinballX_GL"), "elf");
+        QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         FakeMainWindow main;
         frmSettings w(env.ctx, &main, main.mainWidget());
         w.txtDet[0]->setText(exe);
@@ -103,11 +105,25 @@ private Q_SLOTS:
         LUDORA_VERIFY_PROMPTS(env.prompts);
     }
 
-    // Any existing file will do, with or without an ending; the arguments go with it.
-    void okStoresAnyExistingFile()
+    // Any executable file will do, with or without an ending; the arguments go
+    // with it. A file that is no program (~/.profile) is refused.
+    void okStoresAnyExecutableFile()
     {
         TestEnvironment env;
+        const QString profile = env.writeFile(QStringLiteral("home/.profile"), "PATH=$PATH");
+        {
+            FakeMainWindow main;
+            frmSettings w(env.ctx, &main, main.mainWidget());
+            w.txtDet[0]->setText(profile);
+            env.prompts.answerMessage(PromptAnswer::Ok);
+            w.OKButton_Click();
+            QCOMPARE(env.prompts.count(), 1);
+            QVERIFY(env.prompts.last().text.contains(QStringLiteral("Please select a valid Executable")));
+            QVERIFY(env.settings->read(SettingKeys::VpExe).isEmpty());
+            env.prompts.clear();
+        }
         const QString exe = env.writeFile(QStringLiteral("vp/notes.txt"), "not a simulator");
+        QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         FakeMainWindow main;
         frmSettings w(env.ctx, &main, main.mainWidget());
         w.txtDet[0]->setText(exe);
@@ -227,6 +243,7 @@ private Q_SLOTS:
     {
         TestEnvironment env;
         const QString exe = env.writeFile(QStringLiteral("vp/VPinballX_GL"), "elf");
+        QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         FakeMainWindow main;
         bool sawModal = false;
         QTimer::singleShot(0, [&] {
