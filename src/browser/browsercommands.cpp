@@ -64,7 +64,7 @@ int runList(CliContext& cli)
     if (json) {
         // Each row goes straight into the writer, which is drained as it fills.
         JsonRowWriter writer;
-        const bool ok = cli.app.catalogue->forEachRow(
+        const bool ok = cli.app.catalogue->forEachSortedRow(
             statement->sql + *clause, statement->values,
             [&](const CatalogueRow& q) {
                 if (count == 0) {
@@ -73,7 +73,7 @@ int runList(CliContext& cli)
                         columns << q.columnName(c);
                     writer.setColumns(columns);
                 }
-                writer.addRow([&](int c) { return q.value(c); });
+                writer.addRow(q);
                 ++count;
                 if (writer.text().size() > 1 << 16) {
                     writeUtf8(cli.out, writer.text());
