@@ -18,8 +18,9 @@ constexpr int kDefaultBusyTimeoutMs = 5000;
 // Statements kept prepared per connection: every fixed statement of the program
 // fits; texts built from a filter come and go.
 constexpr qsizetype kMaxCachedStatements = 96;
-// The sort memory of a whole listing: 100,000 rows of the Tables columns.
-constexpr int kSortMemoryKiB = 64 * 1024;
+// The sort memory of a whole listing: 100,000 rows of the Tables columns take
+// about 32 MiB.
+constexpr int kSortMemoryKiB = 48 * 1024;
 
 void setError(DbError* error, int number, const QString& description)
 {
