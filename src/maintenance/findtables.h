@@ -40,12 +40,19 @@ QString desktopTrashFolder();
 // One folder's entries as the scan needs them. Runs on a worker thread: it only
 // reads the file system.
 struct FolderListing {
+    // A subfolder's identity comes from the listing itself (its inode, and the
+    // device of the folder listed) unless it was reached through a link: the
+    // one stat per folder is the listing's own, which gives the folder's real
+    // identity to check against.
     struct Subfolder {
         QString path;
         quint64 device = 0;
         quint64 inode = 0;
+        bool identityFromListing = false; // not stat'ed: check with folderIdentity before passing it over
     };
     bool searched = false; // false: the folder could not be searched
+    quint64 device = 0; // the listed folder's own identity
+    quint64 inode = 0;
     QList<Subfolder> subfolders; // entered folders, in the file system's order
     QStringList candidates; // paths of files with a table ending, in that order
 };

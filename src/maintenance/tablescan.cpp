@@ -9,6 +9,7 @@
 #include "maintenance/scannedtablefile.h"
 #include "vptinfo/storagetools.h"
 
+#include <QHash>
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 #include <utility>
@@ -133,11 +134,13 @@ void TableScanner::start(const QString& folder)
         };
 
         QStringList queue{folder};
-        QSet<QPair<quint64, quint64>> visited;
+        // Folder identities (device, inode) and the queue entry each stands
+        // for: a folder reached a second time (through a link) is searched once.
+        QHash<QPair<quint64, quint64>, qsizetype> visited;
         quint64 device = 0;
         quint64 inode = 0;
         if (folderIdentity(folder, &device, &inode))
-            visited.insert(qMakePair(device, inode));
+            visited.insert(qMakePair(device, inode), 0);
         clsCRC crc;
         const QString trash = desktopTrashFolder();
         // A large file's checksum takes a while: what was found before it goes
@@ -148,15 +151,26 @@ void TableScanner::start(const QString& folder)
                 break;
             const QString dir = queue[head];
             push({Event::Kind::FolderStarted, dir, {}, {}, {}, {}});
-            const FolderListing listing = listFolder(dir, QStringLiteral("*.*"), extensions, trash);
+            FolderListing listing = listFolder(dir, QStringLiteral("*.*"), extensions, trash);
+            // A subfolder's identity came from its parent's listing; the
+            // folder's own stat can tell otherwise (a mount point, a file
+            // system whose listing numbers differ): then it is checked again.
+            if (listing.searched) {
+                const auto self = visited.constFind(qMakePair(listing.device, listing.inode));
+                if (self != visited.cend() && *self != head)
+                    listing = {};
+                else
+                    visited.insert(qMakePair(listing.device, listing.inode), head);
+            }
             for (const FolderListing::Subfolder& sub : listing.subfolders) {
-                // A folder reached a second time (through a link) is searched once.
-                if (sub.device != 0 || sub.inode != 0) {
-                    const auto id = qMakePair(sub.device, sub.inode);
-                    if (visited.contains(id))
-                        continue;
-                    visited.insert(id);
-                }
+                auto id = qMakePair(sub.device, sub.inode);
+                // Numbers from a listing can repeat where a file system does
+                // not keep them (some network mounts): the folder's stat decides.
+                if (visited.contains(id) && sub.identityFromListing && !folderIdentity(sub.path, &id.first, &id.second))
+                    continue;
+                if (visited.contains(id))
+                    continue;
+                visited.insert(id, queue.size());
                 queue.append(sub.path);
                 push({Event::Kind::FolderQueued, sub.path, {}, {}, {}, {}});
             }
