@@ -44,9 +44,26 @@ bool isTrashName(QStringView name)
     return name == QLatin1String(".Trash") || name.startsWith(QLatin1String(".Trash-"));
 }
 
+// "RECYCLER" in any letter case. No letter outside ASCII folds to one of its
+// letters, so a comparison of ASCII letters answers as a full case-folding one.
+bool containsRecycler(QStringView path)
+{
+    static constexpr char16_t word[] = u"recycler";
+    constexpr qsizetype length = 8;
+    const char16_t* p = path.utf16();
+    for (qsizetype i = 0; i + length <= path.size(); ++i) {
+        qsizetype j = 0;
+        while (j < length && (p[i + j] | 0x20) == word[j])
+            ++j;
+        if (j == length)
+            return true;
+    }
+    return false;
+}
+
 bool isPassedOverFolder(const QString& folderPath, const QString& trash)
 {
-    if (folderPath.contains(QLatin1String("RECYCLER"), Qt::CaseInsensitive))
+    if (containsRecycler(folderPath))
         return true;
     // Both the trash folder's path and the .Trash folders hold "Trash" within
     // one name, which cleaning the path leaves as it is: most folders end here.

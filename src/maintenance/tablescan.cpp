@@ -10,9 +10,9 @@
 #include "maintenance/scannedtablefile.h"
 #include "vptinfo/storagetools.h"
 
-#include <QHash>
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
+#include <unordered_map>
 #include <utility>
 
 namespace ludora {
@@ -30,6 +30,19 @@ constexpr qsizetype kCarriedFileBytes = qsizetype(1) << 20;
 constexpr qint64 kBatchAgeMs = 15;
 // Batches on their way to the UI thread before the worker waits for it.
 constexpr int kBatchesInFlight = 4;
+
+// A folder's identity, to recognise one reached again through a link.
+struct FolderId {
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool operator==(const FolderId&) const = default;
+};
+struct FolderIdHash {
+    std::size_t operator()(const FolderId& id) const
+    {
+        return std::size_t(id.inode * 0x9E3779B97F4A7C15ull ^ id.device);
+    }
+};
 
 } // namespace
 
@@ -137,11 +150,11 @@ void TableScanner::start(const QString& folder)
         QStringList queue{folder};
         // Folder identities (device, inode) and the queue entry each stands
         // for: a folder reached a second time (through a link) is searched once.
-        QHash<QPair<quint64, quint64>, qsizetype> visited;
+        std::unordered_map<FolderId, qsizetype, FolderIdHash> visited;
         quint64 device = 0;
         quint64 inode = 0;
         if (folderIdentity(folder, &device, &inode))
-            visited.insert(qMakePair(device, inode), 0);
+            visited.emplace(FolderId{device, inode}, 0);
         clsCRC crc;
         const QString trash = desktopTrashFolder();
         // A large file's checksum takes a while: what was found before it goes
@@ -157,21 +170,21 @@ void TableScanner::start(const QString& folder)
             // folder's own stat can tell otherwise (a mount point, a file
             // system whose listing numbers differ): then it is checked again.
             if (listing.searched) {
-                const auto self = visited.constFind(qMakePair(listing.device, listing.inode));
-                if (self != visited.cend() && *self != head)
+                const auto self = visited.find(FolderId{listing.device, listing.inode});
+                if (self != visited.end() && self->second != head)
                     listing = {};
                 else
-                    visited.insert(qMakePair(listing.device, listing.inode), head);
+                    visited.emplace(FolderId{listing.device, listing.inode}, head);
             }
             for (const FolderListing::Subfolder& sub : listing.subfolders) {
-                auto id = qMakePair(sub.device, sub.inode);
+                FolderId id{sub.device, sub.inode};
                 // Numbers from a listing can repeat where a file system does
                 // not keep them (some network mounts): the folder's stat decides.
-                if (visited.contains(id) && sub.identityFromListing && !folderIdentity(sub.path, &id.first, &id.second))
+                if (visited.count(id) != 0 && sub.identityFromListing
+                    && !folderIdentity(sub.path, &id.device, &id.inode))
                     continue;
-                if (visited.contains(id))
+                if (!visited.emplace(id, queue.size()).second)
                     continue;
-                visited.insert(id, queue.size());
                 queue.append(sub.path);
                 push({Event::Kind::FolderQueued, sub.path, {}, {}, {}, {}});
             }
