@@ -202,24 +202,21 @@ struct ListingContext {
     FolderListing& out;
     int dirFd;
     const QString& base;
-    bool everything;
-    const QRegularExpression& pattern;
     bool filesCount;
-    const QList<QByteArray>& endings;
-    const QStringList& extensions;
-    const QString& trash;
+    const FolderListingRules& rules;
 };
 
 void takeEntry(const ListingContext& c, const char* rawName, unsigned char type, quint64 entryInode)
 {
     if (rawName[0] == '.' && (rawName[1] == '\0' || (rawName[1] == '.' && rawName[2] == '\0')))
         return;
-    if (type == DT_REG && !c.endings.isEmpty()) {
-        if (!c.filesCount || !asciiNameHasEnding(rawName, c.endings).value_or(true))
+    const FolderListingRules& r = c.rules;
+    if (type == DT_REG && !r.endings.isEmpty()) {
+        if (!c.filesCount || !asciiNameHasEnding(rawName, r.endings).value_or(true))
             return;
     }
     const QString name = QFile::decodeName(rawName);
-    if (!c.everything && !c.pattern.match(name).hasMatch())
+    if (!r.everything && !r.pattern.match(name).hasMatch())
         return;
 
     bool isFolder = type == DT_DIR;
@@ -241,18 +238,34 @@ void takeEntry(const ListingContext& c, const char* rawName, unsigned char type,
             return;
         const QString path = c.base + name;
         // The trash folder's path ends in "Trash": no other name can be it.
-        if (!c.trash.isEmpty() && name == QLatin1String("Trash") && QDir::cleanPath(path) == c.trash)
+        if (!r.trash.isEmpty() && name == QLatin1String("Trash") && QDir::cleanPath(path) == r.trash)
             return;
         c.out.subfolders.append({path, device, inode, type == DT_DIR});
-    } else if (isFile && c.filesCount && hasTableExtension(name, c.extensions)) {
+    } else if (isFile && c.filesCount && hasTableExtension(name, r.extensions)) {
         c.out.candidates.append(c.base + name);
     }
 }
 
 } // namespace
 
+FolderListingRules::FolderListingRules(const QString& fileSpec, const QStringList& tableEndings,
+                                       const QString& trashFolder)
+    : everything(fileSpec.isEmpty() || fileSpec == QLatin1String("*.*") || fileSpec == QLatin1String("*")),
+      pattern(everything ? QString() : QRegularExpression::wildcardToRegularExpression(fileSpec),
+              QRegularExpression::CaseInsensitiveOption),
+      extensions(tableEndings), trash(trashFolder),
+      // Most entries of a table folder are other files: their names are
+      // tested as bytes and never decoded.
+      endings(everything ? asciiEndings(tableEndings) : QList<QByteArray>())
+{ }
+
 FolderListing listFolder(const QString& dirPath, const QString& fileSpec, const QStringList& extensions,
                          const QString& trash)
+{
+    return listFolder(dirPath, FolderListingRules(fileSpec, extensions, trash));
+}
+
+FolderListing listFolder(const QString& dirPath, const FolderListingRules& rules)
 {
     FolderListing out;
     const QString base = folderWithSeparator(dirPath);
@@ -271,16 +284,8 @@ FolderListing listFolder(const QString& dirPath, const QString& fileSpec, const 
     out.searched = true;
     out.device = quint64(self.st_dev);
     out.inode = quint64(self.st_ino);
-
-    const bool everything = fileSpec.isEmpty() || fileSpec == QLatin1String("*.*") || fileSpec == QLatin1String("*");
-    const QRegularExpression pattern(everything ? QString() : QRegularExpression::wildcardToRegularExpression(fileSpec),
-                                     QRegularExpression::CaseInsensitiveOption);
     // Files count only where the folder itself is not a recycle bin or trash.
-    const bool filesCount = !isPassedOverFolder(dirPath, trash);
-    // Most entries of a table folder are other files: their names are tested
-    // as bytes and never decoded.
-    const QList<QByteArray> endings = everything ? asciiEndings(extensions) : QList<QByteArray>();
-    const ListingContext context{out, dirFd, base, everything, pattern, filesCount, endings, extensions, trash};
+    const ListingContext context{out, dirFd, base, !isPassedOverFolder(dirPath, rules.trash), rules};
 
     alignas(8) static thread_local char entries[32 * 1024];
     for (;;) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -66,6 +68,16 @@ FolderListing listFolder(const QString& dirPath, const QString& fileSpec, const 
 // The same with the trash folder (desktopTrashFolder()) looked up once by the caller.
 FolderListing listFolder(const QString& dirPath, const QString& fileSpec, const QStringList& extensions,
                          const QString& trash);
+// What listFolder takes from its arguments, made once for a walk of many folders.
+struct FolderListingRules {
+    FolderListingRules(const QString& fileSpec, const QStringList& tableEndings, const QString& trashFolder);
+    bool everything; // fileSpec takes every name
+    QRegularExpression pattern;
+    QStringList extensions;
+    QString trash;
+    QList<QByteArray> endings; // the endings as ASCII bytes, when they all are
+};
+FolderListing listFolder(const QString& dirPath, const FolderListingRules& rules);
 // The device and inode of a folder, to recognise one reached again through a link.
 bool folderIdentity(const QString& path, quint64* device, quint64* inode);
 

@@ -156,7 +156,7 @@ void TableScanner::start(const QString& folder)
         if (folderIdentity(folder, &device, &inode))
             visited.emplace(FolderId{device, inode}, 0);
         clsCRC crc;
-        const QString trash = desktopTrashFolder();
+        const FolderListingRules rules(QStringLiteral("*.*"), extensions, desktopTrashFolder());
         // A large file's checksum takes a while: what was found before it goes
         // to the UI thread first, so the window is current.
         const std::function<void()> beforeLargeFile = flush;
@@ -165,7 +165,7 @@ void TableScanner::start(const QString& folder)
                 break;
             const QString dir = queue[head];
             push({Event::Kind::FolderStarted, dir, {}, {}, {}, {}});
-            FolderListing listing = listFolder(dir, QStringLiteral("*.*"), extensions, trash);
+            FolderListing listing = listFolder(dir, rules);
             // A subfolder's identity came from its parent's listing; the
             // folder's own stat can tell otherwise (a mount point, a file
             // system whose listing numbers differ): then it is checked again.
