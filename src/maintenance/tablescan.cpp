@@ -4,7 +4,6 @@
 #include "catalogue/cataloguedatabase.h"
 #include "catalogue/dberror.h"
 #include "catalogue/filesystem.h"
-#include "catalogue/scanstatements.h"
 #include "catalogue/statements.h"
 #include "maintenance/clscrc.h"
 #include "maintenance/scannedtablefile.h"
@@ -269,6 +268,13 @@ void TableScanner::handle(Event& e)
             fail(why);
             return;
         }
+        const std::optional<bool> known = isCatalogued(e.path, &why);
+        if (!known) {
+            fail(why);
+            return;
+        }
+        if (*known)
+            return;
         const QString name = FileSystem::GetBaseName(e.path);
         const std::optional<BulkUpdateTexts> texts = takeTableInfo(e);
         qint64 id = 0;
@@ -277,8 +283,6 @@ void TableScanner::handle(Event& e)
             fail(why);
             return;
         }
-        if (id == 0)
-            return; // catalogued since the scan began
         if (texts && (!m_readAhead.addApplied(id, e.path, *texts, changedRow) || m_readAhead.isFull()))
             m_shared->readAheadFull.store(true, std::memory_order_relaxed);
         Q_EMIT tableAdded(name, e.crc);
@@ -350,22 +354,29 @@ bool TableScanner::insertRow(const Event& e, const QString& name, const BulkUpda
         const statements::ScannedTableTexts texts{text(1), text(2), text(3), text(4), text(5), text(6)};
         *changedRow = (!tableName.isNull() && tableName != name) || !texts.author.isNull() || !texts.rulesText.isNull()
             || !texts.version.isNull() || !texts.notes.isNull() || !texts.company.isNull() || !texts.year.isNull();
-        inserted = statements::insertScannedTableIfNew(m_db, tableName.isNull() ? name : tableName, e.path, e.fileDate,
-                                                       e.crc, m_dateAdded, &texts, id, &error);
+        inserted = statements::insertScannedTable(m_db, tableName.isNull() ? name : tableName, e.path, e.fileDate,
+                                                  e.crc, m_dateAdded, texts, id, &error);
     } else {
-        inserted = statements::insertScannedTableIfNew(m_db, name, e.path, e.fileDate, e.crc, m_dateAdded, nullptr, id,
-                                                       &error);
+        inserted = statements::insertScannedTable(m_db, name, e.path, e.fileDate, e.crc, m_dateAdded, id, &error);
     }
     if (!inserted) {
         *failure = error.description;
         return false;
     }
-    if (*id == 0)
-        return true;
     m_batchIds.append(*id);
     if (m_batchIds.size() >= m_batchRowLimit || m_batchAge.elapsed() >= m_batchMs)
         return commitBatch(failure);
     return true;
+}
+
+std::optional<bool> TableScanner::isCatalogued(const QString& path, QString* failure)
+{
+    // The same question as FileInCatalogue.
+    DbError error;
+    const std::optional<bool> any = statements::isFileCatalogued(m_db, path, &error);
+    if (!any)
+        *failure = error.description;
+    return any;
 }
 
 bool TableScanner::commitBatch(QString* failure)

@@ -89,10 +89,10 @@ private:
 
     void onEvents(QList<Event>& events);
     void handle(Event& e);
+    std::optional<bool> isCatalogued(const QString& path, QString* failure);
     bool openBatch(QString* failure);
     // info: the row's TableInfo texts, put in place by the insert; changedRow:
-    // they made the row differ from one without them. *id is 0 when a row
-    // names the file already (nothing inserted).
+    // they made the row differ from one without them.
     bool insertRow(const Event& e, const QString& name, const BulkUpdateTexts* info, qint64* id, bool* changedRow,
                    QString* failure);
     bool commitBatch(QString* failure);
