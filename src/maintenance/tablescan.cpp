@@ -20,7 +20,7 @@ namespace {
 
 // The worker hands its findings over in batches: one hand-over per file would
 // cost more than the file. A batch goes when it is this big or this old.
-constexpr qsizetype kEventsPerBatch = 64;
+constexpr qsizetype kEventsPerBatch = 512;
 // ... or when the file bytes it carries (for the UI thread to read TableInfo
 // from) reach this, which bounds the memory of the batches in flight.
 constexpr qsizetype kBatchBytes = qsizetype(2) << 20;
