@@ -1,11 +1,18 @@
-// `ludora scan` of a generated tree (20,000 files in 2,000 folders, 2,000 of them
-// table files of 16-64 KB with a TableInfo storage) into an empty catalogue,
-// timed as the whole process with its TableInfo pass, beside the least work
-// for the same bytes: find listing the tree and a C program checksumming the
-// table files (read() + libdeflate, one thread). Medians of the runs.
+// `ludora scan` of a generated tree (ten files a folder, one of them a table
+// file of 16-64 KB with a TableInfo storage; 2,000 folders unless told) into an
+// empty catalogue, timed as the whole process with its TableInfo pass, beside
+// the least work for the same result, each run in turn with the scan:
+//   - find listing the tree and a C program checksumming the table files
+//     (read() + libdeflate, one thread): the first baseline this bench had;
+//   - one C process walking by the listings' entry types, CRC-ing each table,
+//     reading TableInfo's seven streams with libgsf and inserting the rows in
+//     one transaction (WALK_PROGRAM insert);
+//   - the same C walk and CRC alone (WALK_PROGRAM crc).
+// Then a rescan that adds nothing beside the C walk alone (WALK_PROGRAM list).
+// Medians of the runs.
 //
-//   bench_scan_tree LUDORA CRC_PROGRAM [WORKDIR] [RUNS]
-//     default WORKDIR /tmp/ludora-bench-scan, 5 runs
+//   bench_scan_tree LUDORA CRC_PROGRAM WALK_PROGRAM [WORKDIR] [RUNS] [FOLDERS]
+//     default WORKDIR /tmp/ludora-bench-scan, 5 runs, 2000 folders
 
 #include "catalogue/cataloguedatabase.h"
 #include "catalogue/cataloguesql.h"
@@ -23,7 +30,7 @@ using namespace ludora::bench;
 
 namespace {
 
-constexpr int kFolders = 2000;
+int kFolders = 2000;
 constexpr int kFilesPerFolder = 10; // one of them a table file
 
 // Folder i (i > 0) lies in folder (i - 1) / 8: a tree a few levels deep.
@@ -47,7 +54,7 @@ QByteArray randomBytes(QRandomGenerator& gen, int size)
 
 bool makeTree(const QString& root)
 {
-    const QString marker = root + QStringLiteral("/.complete-v2");
+    const QString marker = root + QStringLiteral("/.complete-v2-%1").arg(kFolders);
     if (QFile::exists(marker))
         return true;
     QDir(root).removeRecursively();
@@ -107,14 +114,17 @@ qint64 rowCount(const QString& file)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: bench_scan_tree LUDORA CRC_PROGRAM [WORKDIR] [RUNS]\n");
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: bench_scan_tree LUDORA CRC_PROGRAM WALK_PROGRAM [WORKDIR] [RUNS] [FOLDERS]\n");
         return 2;
     }
     const QString ludora = QString::fromLocal8Bit(argv[1]);
     const std::string crcProgram = argv[2];
-    const QString work = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("/tmp/ludora-bench-scan");
-    const int runs = argc > 4 ? std::max(1, atoi(argv[4])) : 5;
+    const std::string walkProgram = argv[3];
+    const QString work = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QStringLiteral("/tmp/ludora-bench-scan");
+    const int runs = argc > 5 ? std::max(1, atoi(argv[5])) : 5;
+    if (argc > 6)
+        kFolders = std::max(1, atoi(argv[6]));
     const QString root = work + QStringLiteral("/tree");
     QDir().mkpath(work);
     if (!makeTree(root)) {
@@ -131,37 +141,64 @@ int main(int argc, char** argv)
     const QString data = work + QStringLiteral("/data");
     QDir().mkpath(data);
     const QString catalogue = data + QStringLiteral("/pinball.mdb");
+    const QString cData = work + QStringLiteral("/c-data");
+    QDir().mkpath(cData);
+    const QString cCatalogue = cData + QStringLiteral("/pinball.mdb");
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(work + QStringLiteral("/config")));
+    auto freshCatalogue = [&](const QString& file) {
+        for (const char* suffix : {"-wal", "-shm", "-journal"})
+            QFile::remove(file + QLatin1String(suffix));
+        QFile::remove(file);
+        QFile::copy(empty, file);
+    };
 
     // find prints the table files, the C program checksums each.
-    const std::string baselineScript =
+    const std::string findScript =
         "find '" + root.toStdString() + "' -type f -iname '*.vpt' -print0 | xargs -0 '" + crcProgram + "'";
-    runProcess({"sh", "-c", baselineScript}); // warm the caches
-    std::vector<double> scanSeconds;
-    std::vector<double> baseSeconds;
+    const std::string rootText = root.toStdString();
+    const std::vector<std::string> scanArgv{ludora.toStdString(), "--data-dir", data.toStdString(), "scan", rootText};
+    runProcess({"sh", "-c", findScript}); // warm the caches
+    std::vector<double> scanSeconds, findSeconds, insertSeconds, crcSeconds, rescanSeconds, listSeconds;
     qint64 rows = 0;
+    qint64 cRows = 0;
     bool ok = true;
+    auto timed = [&](std::vector<double>& into, const std::vector<std::string>& command) {
+        into.push_back(measure(1, [&] { ok = runProcess(command) == 0 && ok; }).median);
+    };
     for (int r = 0; r < runs; ++r) {
-        baseSeconds.push_back(measure(1, [&] { ok = runProcess({"sh", "-c", baselineScript}) == 0 && ok; }).median);
-        for (const char* suffix : {"-wal", "-shm", "-journal"})
-            QFile::remove(catalogue + QLatin1String(suffix));
-        QFile::remove(catalogue);
-        QFile::copy(empty, catalogue);
-        scanSeconds.push_back(
-            measure(1, [&] {
-                ok = runProcess({ludora.toStdString(), "--data-dir", data.toStdString(), "scan", root.toStdString()})
-                        == 0
-                    && ok;
-            }).median);
+        timed(findSeconds, {"sh", "-c", findScript});
+        freshCatalogue(cCatalogue);
+        timed(insertSeconds, {walkProgram, "insert", rootText, cCatalogue.toStdString()});
+        cRows = rowCount(cCatalogue) - rowsBefore;
+        timed(crcSeconds, {walkProgram, "crc", rootText});
+        freshCatalogue(catalogue);
+        timed(scanSeconds, scanArgv);
         rows = rowCount(catalogue) - rowsBefore;
+        // The same scan again finds every file catalogued.
+        timed(rescanSeconds, scanArgv);
+        timed(listSeconds, {walkProgram, "list", rootText});
+        ok = ok && rowCount(catalogue) - rowsBefore == rows;
     }
     const Timing scan = summarise(scanSeconds);
-    const Timing base = summarise(baseSeconds);
+    const Timing find = summarise(findSeconds);
+    const Timing insert = summarise(insertSeconds);
+    const Timing crc = summarise(crcSeconds);
+    const Timing rescan = summarise(rescanSeconds);
+    const Timing list = summarise(listSeconds);
     std::printf("tree: %s, %d folders, %d files, %d table files of 16-64 KB; medians of %d runs\n", qPrintable(root),
                 kFolders, kFolders * kFilesPerFolder, kFolders, runs);
-    std::printf("find + C CRC of the table files: %s\n", describe(base).c_str());
-    std::printf("ludora scan (whole process):     %s  (%lld rows added)  %.2fx\n", describe(scan).c_str(), rows,
-                scan.median / base.median);
-    printResult("scan_tree", scan, base);
-    return ok && rows == kFolders ? 0 : 1;
+    std::printf("find + C CRC of the table files:      %s\n", describe(find).c_str());
+    std::printf("C walk + CRC + TableInfo + inserts:   %s  (%lld rows added)\n", describe(insert).c_str(), cRows);
+    std::printf("C walk + CRC:                         %s\n", describe(crc).c_str());
+    std::printf("C walk alone:                         %s\n", describe(list).c_str());
+    std::printf("ludora scan (whole process):          %s  (%lld rows added)  %.2fx / %.2fx / %.2fx\n",
+                describe(scan).c_str(), rows, scan.median / insert.median, scan.median / crc.median,
+                scan.median / find.median);
+    std::printf("ludora scan again, nothing to add:    %s  %.2fx of the walk\n", describe(rescan).c_str(),
+                rescan.median / list.median);
+    printResult("scan_tree", scan, find);
+    printResult("scan_tree_c_insert", scan, insert);
+    printResult("scan_tree_c_crc", scan, crc);
+    printResult("rescan_tree_c_walk", rescan, list);
+    return ok && rows == kFolders && cRows == kFolders ? 0 : 1;
 }

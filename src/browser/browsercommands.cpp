@@ -81,12 +81,12 @@ int runList(CliContext& cli)
     if (json) {
         // Each row goes straight into the writer, which is drained as it fills.
         JsonRowWriter writer;
-        const bool ok = statements::forEachFilteredTable(
+        const bool ok = statements::forEachFilteredRow(
             *cli.app.catalogue, *filter, *clause, selected,
-            [&](const TableRecord& q) {
+            [&](const CatalogueRow& q) {
                 if (count == 0)
                     writer.setColumns(names);
-                writer.addRow([&](int c) { return q.value(selected[c]); });
+                writer.addRow(q);
                 ++count;
                 if (writer.text().size() > 1 << 16) {
                     writeUtf8(cli.out, writer.text());

@@ -30,6 +30,9 @@ constexpr int kTellWaitingAfterMs = 1000;
 // Statements kept prepared per connection: every fixed statement of the program
 // fits; texts built from a filter come and go.
 constexpr qsizetype kMaxCachedStatements = 96;
+// The sort memory of a whole listing: 100,000 rows of the Tables columns take
+// about 32 MiB.
+constexpr int kSortMemoryKiB = 48 * 1024;
 
 // A writer that finds the catalogue locked waits for the other writer as long
 // as that one makes progress: its journal (or the file) keeps changing. Only
@@ -434,6 +437,31 @@ bool CatalogueDatabase::forEachRow(const QString& sql, const QVariantList& value
         return false;
     }
     return true;
+}
+
+bool CatalogueDatabase::forEachSortedRow(const QString& sql, const QVariantList& values,
+                                         const std::function<bool(const CatalogueRow&)>& onRow, DbError* error)
+{
+    if (!m_db) {
+        setError(error, 3704, QStringLiteral("The catalogue is not open."));
+        return false;
+    }
+    // SQLite's sorter keeps as much in memory as the page cache may hold; the
+    // cache returns to its size after the walk.
+    int previous = 0;
+    sqlite3_stmt* read = nullptr;
+    if (sqlite3_prepare_v2(m_db, "PRAGMA cache_size", -1, &read, nullptr) == SQLITE_OK
+        && sqlite3_step(read) == SQLITE_ROW)
+        previous = sqlite3_column_int(read, 0);
+    sqlite3_finalize(read);
+    const QByteArray larger = "PRAGMA cache_size=-" + QByteArray::number(kSortMemoryKiB);
+    sqlite3_exec(m_db, larger.constData(), nullptr, nullptr, nullptr);
+    const bool ok = forEachRow(sql, values, onRow, error);
+    if (previous != 0) {
+        const QByteArray restore = "PRAGMA cache_size=" + QByteArray::number(previous);
+        sqlite3_exec(m_db, restore.constData(), nullptr, nullptr, nullptr);
+    }
+    return ok;
 }
 
 std::optional<bool> CatalogueDatabase::hasRows(const QString& sql, const QVariantList& values, DbError* error)

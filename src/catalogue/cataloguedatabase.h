@@ -73,6 +73,11 @@ private:
     // The callback returns false to stop early.
     bool forEachRow(const QString& sql, const QVariantList& values,
                     const std::function<bool(const CatalogueRow&)>& onRow, DbError* error = nullptr);
+    // The same walk for a query whose ORDER BY sorts a whole listing: the sort
+    // gets memory for about 100,000 rows, so that it does not spill to a
+    // temporary file (larger listings spill past that, and memory stays flat).
+    bool forEachSortedRow(const QString& sql, const QVariantList& values,
+                          const std::function<bool(const CatalogueRow&)>& onRow, DbError* error = nullptr);
     // The emptiness test: does the query return at least one row?
     std::optional<bool> hasRows(const QString& sql, const QVariantList& values = {}, DbError* error = nullptr);
     // UPDATE Tables SET <columns> WHERE ID = id. Column names come from the catalogue's own list.

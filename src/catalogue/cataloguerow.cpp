@@ -48,4 +48,21 @@ bool CatalogueRow::isNull(int column) const
     return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
 }
 
+CatalogueRow::Type CatalogueRow::type(int column) const
+{
+    switch (sqlite3_column_type(m_statement, column)) {
+    case SQLITE_INTEGER: return Type::Integer;
+    case SQLITE_FLOAT: return Type::Float;
+    case SQLITE_BLOB: return Type::Blob;
+    case SQLITE_NULL: return Type::Null;
+    default: return Type::Text;
+    }
+}
+
+QByteArrayView CatalogueRow::utf8(int column) const
+{
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+    return QByteArrayView(data, sqlite3_column_bytes(m_statement, column));
+}
+
 } // namespace ludora

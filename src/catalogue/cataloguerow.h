@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 
@@ -23,6 +24,13 @@ public:
     QString text(int column) const;
     qint64 integer(int column) const;
     bool isNull(int column) const;
+
+    // The value's storage class as SQLite reports it, and a text value's UTF-8
+    // bytes as SQLite holds them (no copy, no decoding): large listings write
+    // them out as they stand. Valid until the next step.
+    enum class Type { Integer, Float, Text, Blob, Null };
+    Type type(int column) const;
+    QByteArrayView utf8(int column) const;
 
 private:
     sqlite3_stmt* m_statement;

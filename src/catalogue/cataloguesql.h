@@ -25,6 +25,11 @@ public:
     {
         return db.forEachRow(sql, values, onRow, error);
     }
+    static bool forEachSortedRow(CatalogueDatabase& db, const QString& sql, const QVariantList& values,
+                                 const std::function<bool(const CatalogueRow&)>& onRow, DbError* error = nullptr)
+    {
+        return db.forEachSortedRow(sql, values, onRow, error);
+    }
     static std::optional<bool> hasRows(CatalogueDatabase& db, const QString& sql, const QVariantList& values = {},
                                        DbError* error = nullptr)
     {

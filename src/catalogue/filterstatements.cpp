@@ -88,9 +88,11 @@ std::optional<bool> anyFilteredTable(CatalogueDatabase& db, const TableFilter& f
     return CatalogueSql::hasRows(db, QStringLiteral("SELECT ID FROM Tables") + *where, values, error);
 }
 
-bool forEachFilteredTable(CatalogueDatabase& db, const TableFilter& filter, const TableOrder& order,
-                          const QList<TableColumn>& columns, const std::function<bool(const TableRecord&)>& onRow,
-                          DbError* error)
+namespace {
+
+bool walkFilteredTables(CatalogueDatabase& db, const TableFilter& filter, const TableOrder& order,
+                        const QList<TableColumn>& columns, const std::function<bool(const TableRecord&)>& onRow,
+                        const std::function<bool(const CatalogueRow&)>& rawRow, DbError* error)
 {
     QVariantList values;
     const auto where = whereClause(filter, &values, error);
@@ -100,6 +102,8 @@ bool forEachFilteredTable(CatalogueDatabase& db, const TableFilter& filter, cons
     for (qsizetype i = 0; i < columns.size(); ++i)
         sql += (i ? QStringLiteral(", ") : QString()) + columnName(columns[i]);
     sql += QStringLiteral(" FROM Tables") + *where + orderClause(order);
+    if (rawRow) // a listing of the whole catalogue: the sort keeps to memory
+        return CatalogueSql::forEachSortedRow(db, sql, values, rawRow, error);
     TableRecord record;
     return CatalogueSql::forEachRow(
         db, sql, values,
@@ -110,6 +114,22 @@ bool forEachFilteredTable(CatalogueDatabase& db, const TableFilter& filter, cons
             return onRow(record);
         },
         error);
+}
+
+} // namespace
+
+bool forEachFilteredTable(CatalogueDatabase& db, const TableFilter& filter, const TableOrder& order,
+                          const QList<TableColumn>& columns, const std::function<bool(const TableRecord&)>& onRow,
+                          DbError* error)
+{
+    return walkFilteredTables(db, filter, order, columns, onRow, {}, error);
+}
+
+bool forEachFilteredRow(CatalogueDatabase& db, const TableFilter& filter, const TableOrder& order,
+                        const QList<TableColumn>& columns, const std::function<bool(const CatalogueRow&)>& onRow,
+                        DbError* error)
+{
+    return walkFilteredTables(db, filter, order, columns, {}, onRow, error);
 }
 
 std::optional<QList<QVariant>> distinctFilterValues(CatalogueDatabase& db, TableColumn column, DbError* error)

@@ -11,6 +11,7 @@
 namespace ludora {
 
 class CatalogueDatabase;
+class CatalogueRow;
 
 namespace statements {
 
@@ -42,6 +43,11 @@ std::optional<bool> anyFilteredTable(CatalogueDatabase& db, const TableFilter& f
 bool forEachFilteredTable(CatalogueDatabase& db, const TableFilter& filter, const TableOrder& order,
                           const QList<TableColumn>& columns, const std::function<bool(const TableRecord&)>& onRow,
                           DbError* error = nullptr);
+// The same rows as the catalogue holds them, column c being columns[c]: for a
+// listing written straight from SQLite's own values (`ludora list --json`).
+bool forEachFilteredRow(CatalogueDatabase& db, const TableFilter& filter, const TableOrder& order,
+                        const QList<TableColumn>& columns, const std::function<bool(const CatalogueRow&)>& onRow,
+                        DbError* error = nullptr);
 // The values the filter's value box offers for a column: for text columns the
 // distinct non-empty values ("MÜLLER" and "Müller" are one), else every distinct
 // value, sorted.

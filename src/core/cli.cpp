@@ -1,6 +1,7 @@
 #include "core/cli.h"
 
 #include "catalogue/catalogdates.h"
+#include "catalogue/cataloguerow.h"
 #include "catalogue/rowset.h"
 #include "catalogue/yesno.h"
 
@@ -165,6 +166,111 @@ void appendNumber(QByteArray& out, qint64 n)
     out.append(digits, done.ptr - digits);
 }
 
+// The length of the UTF-8 sequence at p (a code point from U+00A0 up that
+// decoding would keep as it is), or 0: a sequence decoding would change (an
+// invalid, overlong or surrogate one, a noncharacter) or a C1 code.
+int plainUtf8Sequence(const unsigned char* p, const unsigned char* end)
+{
+    const unsigned char b = p[0];
+    int extra = 0;
+    char32_t c = 0;
+    if (b >= 0xC2 && b <= 0xDF) {
+        extra = 1;
+        c = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        extra = 2;
+        c = b & 0x0F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        extra = 3;
+        c = b & 0x07;
+    } else {
+        return 0;
+    }
+    if (end - p <= extra)
+        return 0;
+    for (int j = 1; j <= extra; ++j) {
+        if ((p[j] & 0xC0) != 0x80)
+            return 0;
+        c = (c << 6) | (p[j] & 0x3F);
+    }
+    const char32_t least = extra == 1 ? 0xA0 : extra == 2 ? 0x800 : 0x10000;
+    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) || (c >= 0xFDD0 && c <= 0xFDEF)
+        || (c & 0xFFFE) == 0xFFFE || c == 0xFEFF)
+        return 0;
+    return extra + 1;
+}
+
+// The UTF-8 text as a JSON string, as appendJsonString writes its decoded form;
+// false (and nothing appended) when the bytes need decoding to get that form.
+bool appendJsonUtf8(QByteArray& out, QByteArrayView text)
+{
+    const qsizetype start = out.size();
+    out.resize(start + text.size() * 6 + 2);
+    char* p = out.data() + start;
+    *p++ = '"';
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const unsigned char* const end = s + text.size();
+    while (s < end) {
+        const unsigned char u = *s;
+        if (u >= 0x20 && u < 0x7F && u != '"' && u != '\\') {
+            *p++ = char(u);
+            ++s;
+            continue;
+        }
+        if (u >= 0x80) {
+            if (u == 0xC2 && end - s >= 2 && s[1] >= 0x80 && s[1] <= 0x9F) {
+                p = unicodeEscape(p, s[1]); // a C1 code
+                s += 2;
+                continue;
+            }
+            const int n = plainUtf8Sequence(s, end);
+            if (n == 0) {
+                out.truncate(start);
+                return false;
+            }
+            for (int j = 0; j < n; ++j)
+                *p++ = char(s[j]);
+            s += n;
+            continue;
+        }
+        ++s;
+        switch (u) {
+        case '"':
+            *p++ = '\\';
+            *p++ = '"';
+            break;
+        case '\\':
+            *p++ = '\\';
+            *p++ = '\\';
+            break;
+        case '\n':
+            *p++ = '\\';
+            *p++ = 'n';
+            break;
+        case '\r':
+            *p++ = '\\';
+            *p++ = 'r';
+            break;
+        case '\t':
+            *p++ = '\\';
+            *p++ = 't';
+            break;
+        case '\b':
+            *p++ = '\\';
+            *p++ = 'b';
+            break;
+        case '\f':
+            *p++ = '\\';
+            *p++ = 'f';
+            break;
+        default: p = unicodeEscape(p, u);
+        }
+    }
+    *p++ = '"';
+    out.truncate(p - out.constData());
+    return true;
+}
+
 } // namespace
 
 QString terminalText(const QString& text)
@@ -234,23 +340,52 @@ void JsonRowWriter::setColumns(const QStringList& columns)
     }
 }
 
+void JsonRowWriter::appendValue(const Key& key, const QVariant& v)
+{
+    if (key.kind == Kind::YesNo) // read as the filters read it (NULL is no)
+        m_text += isYes(v) ? "true" : "false";
+    else if (!v.isValid() || v.isNull())
+        m_text += "null";
+    else if (key.kind == Kind::Integer)
+        appendNumber(m_text, v.toLongLong());
+    else if (v.metaType().id() == QMetaType::QString)
+        appendJsonString(m_text, *static_cast<const QString*>(v.constData()));
+    else
+        appendJsonString(m_text, v.toString());
+}
+
 void JsonRowWriter::addRow(const std::function<QVariant(int)>& valueAt)
 {
     m_text += m_rows > 0 ? ",\n    {\n" : "    {\n";
     for (int i = 0; i < m_keys.size(); ++i) {
         const Key& key = m_keys[i];
-        const QVariant v = valueAt(key.column);
         m_text += key.prefix;
-        if (key.kind == Kind::YesNo) // read as the filters read it (NULL is no)
-            m_text += isYes(v) ? "true" : "false";
-        else if (!v.isValid() || v.isNull())
-            m_text += "null";
-        else if (key.kind == Kind::Integer)
-            appendNumber(m_text, v.toLongLong());
-        else if (v.metaType().id() == QMetaType::QString)
-            appendJsonString(m_text, *static_cast<const QString*>(v.constData()));
-        else
-            appendJsonString(m_text, v.toString());
+        appendValue(key, valueAt(key.column));
+        m_text += i + 1 < m_keys.size() ? ",\n" : "\n";
+    }
+    m_text += "    }";
+    ++m_rows;
+}
+
+void JsonRowWriter::addRow(const CatalogueRow& row)
+{
+    m_text += m_rows > 0 ? ",\n    {\n" : "    {\n";
+    for (int i = 0; i < m_keys.size(); ++i) {
+        const Key& key = m_keys[i];
+        m_text += key.prefix;
+        const CatalogueRow::Type type = row.type(key.column);
+        // The common cases are written from SQLite's own values; every other
+        // one (a number in a text column, text that is not clean UTF-8) takes
+        // the general path.
+        if (type == CatalogueRow::Type::Null)
+            m_text += key.kind == Kind::YesNo ? "false" : "null";
+        else if (type == CatalogueRow::Type::Integer && key.kind == Kind::YesNo)
+            m_text += row.integer(key.column) != 0 ? "true" : "false";
+        else if (type == CatalogueRow::Type::Integer && key.kind == Kind::Integer)
+            appendNumber(m_text, row.integer(key.column));
+        else if (type != CatalogueRow::Type::Text || key.kind != Kind::Text
+                 || !appendJsonUtf8(m_text, row.utf8(key.column)))
+            appendValue(key, row.value(key.column));
         m_text += i + 1 < m_keys.size() ? ",\n" : "\n";
     }
     m_text += "    }";

@@ -71,6 +71,7 @@ QString jsonString(const QString& text);
 // with four-space indents (the layout QJsonDocument writes). PinMame and Favorite
 // are true or false as isYes reads them, ID and TimesPlayed numbers, every other
 // column text or null. Strings are escaped as jsonString escapes them.
+class CatalogueRow;
 class JsonRowWriter {
 public:
     JsonRowWriter(); // opens the array
@@ -78,6 +79,9 @@ public:
     void setColumns(const QStringList& columns);
     // One row; valueAt(c) is the value of columns[c].
     void addRow(const std::function<QVariant(int)>& valueAt);
+    // One row straight from the catalogue: text goes from the catalogue's UTF-8
+    // to the output without decoding, with the same result as the form above.
+    void addRow(const CatalogueRow& row);
     // Closes the array: the rest of the text follows in text().
     void finish();
     QByteArray& text() { return m_text; }
@@ -90,6 +94,7 @@ private:
         Kind kind;
         QByteArray prefix; // the indent and "Name": of the key
     };
+    void appendValue(const Key& key, const QVariant& v);
     QList<Key> m_keys;
     QByteArray m_text;
     qint64 m_rows = 0;

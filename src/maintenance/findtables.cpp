@@ -2,6 +2,7 @@
 
 #include "core/settingsstore.h"
 #include "core/usersettings.h"
+#include "catalogue/statements.h"
 #include "catalogue/cataloguedatabase.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace ludora {
 
@@ -42,9 +44,26 @@ bool isTrashName(QStringView name)
     return name == QLatin1String(".Trash") || name.startsWith(QLatin1String(".Trash-"));
 }
 
+// "RECYCLER" in any letter case. No letter outside ASCII folds to one of its
+// letters, so a comparison of ASCII letters answers as a full case-folding one.
+bool containsRecycler(QStringView path)
+{
+    static constexpr char16_t word[] = u"recycler";
+    constexpr qsizetype length = 8;
+    const char16_t* p = path.utf16();
+    for (qsizetype i = 0; i + length <= path.size(); ++i) {
+        qsizetype j = 0;
+        while (j < length && (p[i + j] | 0x20) == word[j])
+            ++j;
+        if (j == length)
+            return true;
+    }
+    return false;
+}
+
 bool isPassedOverFolder(const QString& folderPath, const QString& trash)
 {
-    if (folderPath.contains(QLatin1String("RECYCLER"), Qt::CaseInsensitive))
+    if (containsRecycler(folderPath))
         return true;
     // Both the trash folder's path and the .Trash folders hold "Trash" within
     // one name, which cleaning the path leaves as it is: most folders end here.
@@ -161,74 +180,113 @@ bool folderIdentity(const QString& path, quint64* device, quint64* inode)
     return true;
 }
 
+namespace {
+
+// What listFolder needs of one entry of the listing.
+struct ListingContext {
+    FolderListing& out;
+    int dirFd;
+    const QString& base;
+    bool filesCount;
+    const FolderListingRules& rules;
+};
+
+void takeEntry(const ListingContext& c, const char* rawName, unsigned char type, quint64 entryInode)
+{
+    if (rawName[0] == '.' && (rawName[1] == '\0' || (rawName[1] == '.' && rawName[2] == '\0')))
+        return;
+    const FolderListingRules& r = c.rules;
+    if (type == DT_REG && !r.endings.isEmpty()) {
+        if (!c.filesCount || !asciiNameHasEnding(rawName, r.endings).value_or(true))
+            return;
+    }
+    const QString name = QFile::decodeName(rawName);
+    if (!r.everything && !r.pattern.match(name).hasMatch())
+        return;
+
+    bool isFolder = type == DT_DIR;
+    bool isFile = type == DT_REG;
+    struct stat st { };
+    quint64 device = c.out.device;
+    quint64 inode = entryInode;
+    if (type == DT_LNK || type == DT_UNKNOWN) {
+        // Links count as what they point at; a dangling link is nothing.
+        if (::fstatat(c.dirFd, rawName, &st, 0) != 0)
+            return;
+        isFolder = S_ISDIR(st.st_mode);
+        isFile = S_ISREG(st.st_mode);
+        device = quint64(st.st_dev);
+        inode = quint64(st.st_ino);
+    }
+    if (isFolder) {
+        if (name.startsWith(QLatin1Char('.')))
+            return;
+        const QString path = c.base + name;
+        // The trash folder's path ends in "Trash": no other name can be it.
+        if (!r.trash.isEmpty() && name == QLatin1String("Trash") && QDir::cleanPath(path) == r.trash)
+            return;
+        c.out.subfolders.append({path, device, inode, type == DT_DIR});
+    } else if (isFile && c.filesCount && hasTableExtension(name, r.extensions)) {
+        c.out.candidates.append(c.base + name);
+    } else if (isFile && c.filesCount && r.countVpx && name.endsWith(kVpx, Qt::CaseInsensitive)) {
+        ++c.out.passedOverVpx;
+    }
+}
+
+} // namespace
+
+FolderListingRules::FolderListingRules(const QString& fileSpec, const QStringList& tableEndings,
+                                       const QString& trashFolder)
+    : everything(fileSpec.isEmpty() || fileSpec == QLatin1String("*.*") || fileSpec == QLatin1String("*")),
+      pattern(everything ? QString() : QRegularExpression::wildcardToRegularExpression(fileSpec),
+              QRegularExpression::CaseInsensitiveOption),
+      extensions(tableEndings), trash(trashFolder), countVpx(!hasTableExtension(kVpx, tableEndings)),
+      // Most entries of a table folder are other files: their names are
+      // tested as bytes and never decoded (.vpx files are counted when left out).
+      endings(everything ? asciiEndings(countVpx ? tableEndings + QStringList{kVpx} : tableEndings)
+                         : QList<QByteArray>())
+{ }
+
 FolderListing listFolder(const QString& dirPath, const QString& fileSpec, const QStringList& extensions,
                          const QString& trash)
+{
+    return listFolder(dirPath, FolderListingRules(fileSpec, extensions, trash));
+}
+
+FolderListing listFolder(const QString& dirPath, const FolderListingRules& rules)
 {
     FolderListing out;
     const QString base = folderWithSeparator(dirPath);
     const QByteArray nativeBase = QFile::encodeName(base);
-    DIR* dir = ::opendir(nativeBase.constData());
-    if (!dir)
+    // The entries are read with getdents64 from a folder opened and stat'ed
+    // here once (opendir would stat it again): its subfolders need no stat of
+    // their own, their types and inodes are in the listing.
+    const int dirFd = ::open(nativeBase.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
         return out;
+    struct stat self { };
+    if (::fstat(dirFd, &self) != 0) {
+        ::close(dirFd);
+        return out;
+    }
     out.searched = true;
-
-    const bool everything = fileSpec.isEmpty() || fileSpec == QLatin1String("*.*") || fileSpec == QLatin1String("*");
-    const QRegularExpression pattern(everything ? QString() : QRegularExpression::wildcardToRegularExpression(fileSpec),
-                                     QRegularExpression::CaseInsensitiveOption);
+    out.device = quint64(self.st_dev);
+    out.inode = quint64(self.st_ino);
     // Files count only where the folder itself is not a recycle bin or trash.
-    const bool filesCount = !isPassedOverFolder(dirPath, trash);
-    const int dirFd = ::dirfd(dir);
-    // Most entries of a table folder are other files: their names are tested
-    // as bytes and never decoded.
-    const bool countVpx = !hasTableExtension(kVpx, extensions);
-    const QList<QByteArray> endings =
-        everything ? asciiEndings(countVpx ? extensions + QStringList{kVpx} : extensions) : QList<QByteArray>();
+    const ListingContext context{out, dirFd, base, !isPassedOverFolder(dirPath, rules.trash), rules};
 
-    while (const dirent* entry = ::readdir(dir)) {
-        const char* rawName = entry->d_name;
-        if (rawName[0] == '.' && (rawName[1] == '\0' || (rawName[1] == '.' && rawName[2] == '\0')))
-            continue;
-        if (entry->d_type == DT_REG && !endings.isEmpty()) {
-            if (!filesCount || !asciiNameHasEnding(rawName, endings).value_or(true))
-                continue;
-        }
-        const QString name = QFile::decodeName(rawName);
-        if (!everything && !pattern.match(name).hasMatch())
-            continue;
-
-        bool isFolder = entry->d_type == DT_DIR;
-        bool isFile = entry->d_type == DT_REG;
-        struct stat st { };
-        bool haveStat = false;
-        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN || isFolder) {
-            // Links count as what they point at; a dangling link is nothing.
-            if (::fstatat(dirFd, rawName, &st, 0) != 0)
-                continue;
-            haveStat = true;
-            isFolder = S_ISDIR(st.st_mode);
-            isFile = S_ISREG(st.st_mode);
-        }
-        if (isFolder) {
-            if (name.startsWith(QLatin1Char('.')))
-                continue;
-            const QString path = base + name;
-            // The trash folder's path ends in "Trash": no other name can be it.
-            if (!trash.isEmpty() && name == QLatin1String("Trash") && QDir::cleanPath(path) == trash)
-                continue;
-            FolderListing::Subfolder sub;
-            sub.path = path;
-            if (haveStat) {
-                sub.device = quint64(st.st_dev);
-                sub.inode = quint64(st.st_ino);
-            }
-            out.subfolders.append(sub);
-        } else if (isFile && filesCount && hasTableExtension(name, extensions)) {
-            out.candidates.append(base + name);
-        } else if (isFile && filesCount && countVpx && name.endsWith(kVpx, Qt::CaseInsensitive)) {
-            ++out.passedOverVpx;
+    alignas(8) static thread_local char entries[32 * 1024];
+    for (;;) {
+        const ssize_t got = ::getdents64(dirFd, entries, sizeof entries);
+        if (got <= 0)
+            break;
+        for (ssize_t at = 0; at < got;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
+            at += entry->d_reclen;
+            takeEntry(context, entry->d_name, entry->d_type, quint64(entry->d_ino));
         }
     }
-    ::closedir(dir);
+    ::close(dirFd);
     return out;
 }
 

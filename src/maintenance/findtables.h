@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -32,12 +34,19 @@ QString desktopTrashFolder();
 // One folder's entries as the scan needs them. Runs on a worker thread: it only
 // reads the file system.
 struct FolderListing {
+    // A subfolder's identity comes from the listing itself (its inode, and the
+    // device of the folder listed) unless it was reached through a link: the
+    // one stat per folder is the listing's own, which gives the folder's real
+    // identity to check against.
     struct Subfolder {
         QString path;
         quint64 device = 0;
         quint64 inode = 0;
+        bool identityFromListing = false; // not stat'ed: check with folderIdentity before passing it over
     };
     bool searched = false; // false: the folder could not be searched
+    quint64 device = 0; // the listed folder's own identity
+    quint64 inode = 0;
     QList<Subfolder> subfolders; // entered folders, in the file system's order
     QStringList candidates; // paths of files with a table ending, in that order
     // Files ending in .vpx left out because .vpx is not among the endings (the
@@ -55,6 +64,17 @@ QString folderWithSeparator(const QString& dirPath);
 // and .Trash-UID folders on other drives).
 FolderListing listFolder(const QString& dirPath, const QString& fileSpec, const QStringList& extensions,
                          const QString& trash);
+// What listFolder takes from its arguments, made once for a walk of many folders.
+struct FolderListingRules {
+    FolderListingRules(const QString& fileSpec, const QStringList& tableEndings, const QString& trashFolder);
+    bool everything; // fileSpec takes every name
+    QRegularExpression pattern;
+    QStringList extensions;
+    QString trash;
+    bool countVpx; // .vpx is not among the endings: such files are counted as passed over
+    QList<QByteArray> endings; // the endings as ASCII bytes, when they all are
+};
+FolderListing listFolder(const QString& dirPath, const FolderListingRules& rules);
 // The device and inode of a folder, to recognise one reached again through a link.
 bool folderIdentity(const QString& path, quint64* device, quint64* inode);
 

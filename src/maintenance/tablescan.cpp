@@ -11,6 +11,7 @@
 
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
+#include <unordered_map>
 #include <utility>
 
 namespace ludora {
@@ -19,7 +20,7 @@ namespace {
 
 // The worker hands its findings over in batches: one hand-over per file would
 // cost more than the file. A batch goes when it is this big or this old.
-constexpr qsizetype kEventsPerBatch = 64;
+constexpr qsizetype kEventsPerBatch = 512;
 // ... or when the file bytes it carries (for the UI thread to read TableInfo
 // from) reach this, which bounds the memory of the batches in flight.
 constexpr qsizetype kBatchBytes = qsizetype(2) << 20;
@@ -28,6 +29,19 @@ constexpr qsizetype kCarriedFileBytes = qsizetype(1) << 20;
 constexpr qint64 kBatchAgeMs = 15;
 // Batches on their way to the UI thread before the worker waits for it.
 constexpr int kBatchesInFlight = 4;
+
+// A folder's identity, to recognise one reached again through a link.
+struct FolderId {
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool operator==(const FolderId&) const = default;
+};
+struct FolderIdHash {
+    std::size_t operator()(const FolderId& id) const
+    {
+        return std::size_t(id.inode * 0x9E3779B97F4A7C15ull ^ id.device);
+    }
+};
 
 } // namespace
 
@@ -139,13 +153,15 @@ void TableScanner::start(const QString& folder)
         };
 
         QStringList queue{folder};
-        QSet<QPair<quint64, quint64>> visited;
+        // Folder identities (device, inode) and the queue entry each stands
+        // for: a folder reached a second time (through a link) is searched once.
+        std::unordered_map<FolderId, qsizetype, FolderIdHash> visited;
         quint64 device = 0;
         quint64 inode = 0;
         if (folderIdentity(folder, &device, &inode))
-            visited.insert(qMakePair(device, inode));
+            visited.emplace(FolderId{device, inode}, 0);
         clsCRC crc;
-        const QString trash = desktopTrashFolder();
+        const FolderListingRules rules(QStringLiteral("*.*"), extensions, desktopTrashFolder());
         // A large file's checksum takes a while: what was found before it goes
         // to the UI thread first, so the window is current.
         const std::function<void()> beforeLargeFile = flush;
@@ -154,16 +170,27 @@ void TableScanner::start(const QString& folder)
                 break;
             const QString dir = queue[head];
             push({Event::Kind::FolderStarted, dir, {}, {}, {}, {}});
-            const FolderListing listing = listFolder(dir, QStringLiteral("*.*"), extensions, trash);
+            FolderListing listing = listFolder(dir, rules);
+            // A subfolder's identity came from its parent's listing; the
+            // folder's own stat can tell otherwise (a mount point, a file
+            // system whose listing numbers differ): then it is checked again.
+            if (listing.searched) {
+                const auto self = visited.find(FolderId{listing.device, listing.inode});
+                if (self != visited.end() && self->second != head)
+                    listing = {};
+                else
+                    visited.emplace(FolderId{listing.device, listing.inode}, head);
+            }
             shared->passedOverVpx.fetch_add(listing.passedOverVpx, std::memory_order_relaxed);
             for (const FolderListing::Subfolder& sub : listing.subfolders) {
-                // A folder reached a second time (through a link) is searched once.
-                if (sub.device != 0 || sub.inode != 0) {
-                    const auto id = qMakePair(sub.device, sub.inode);
-                    if (visited.contains(id))
-                        continue;
-                    visited.insert(id);
-                }
+                FolderId id{sub.device, sub.inode};
+                // Numbers from a listing can repeat where a file system does
+                // not keep them (some network mounts): the folder's stat decides.
+                if (visited.count(id) != 0 && sub.identityFromListing
+                    && !folderIdentity(sub.path, &id.device, &id.inode))
+                    continue;
+                if (!visited.emplace(id, queue.size()).second)
+                    continue;
                 queue.append(sub.path);
                 push({Event::Kind::FolderQueued, sub.path, {}, {}, {}, {}});
             }

@@ -1,3 +1,5 @@
+#include "catalogue/cataloguedatabase.h"
+#include "catalogue/cataloguesql.h"
 #include "catalogue/rowset.h"
 #include "core/cli.h"
 #include "support/testmain.h"
@@ -5,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 using namespace ludora;
 
@@ -111,6 +114,64 @@ private Q_SLOTS:
         const QJsonArray back = QJsonDocument::fromJson(written.toUtf8()).array();
         QCOMPARE(back.size(), 1);
         QCOMPARE(back[0].toObject().value(QStringLiteral("DisplayName")).toString(), codes);
+    }
+
+    // list --json writes rows straight from the catalogue's UTF-8: whatever the
+    // catalogue holds (text that is not clean UTF-8, numbers and blobs where
+    // text belongs, NULL), the bytes are those of the rows read as values.
+    void catalogueRowsWriteAsTheirValues_data()
+    {
+        QTest::addColumn<QString>("value"); // an SQL expression put in every column
+        for (const char* v : {"'Attack from Mars'",
+                              "'The \"Getaway\" C:\\x'",
+                              "'\u00c4tna Stra\u00dfe \U0001F3B1'",
+                              "CAST(x'C3' AS TEXT)",
+                              "CAST(x'EDA080' AS TEXT)",
+                              "CAST(x'C0AF' AS TEXT)",
+                              "CAST(x'F4908080' AS TEXT)",
+                              "CAST(x'E282' AS TEXT)",
+                              "CAST(x'410042' AS TEXT)",
+                              "CAST(x'EFBFBE' AS TEXT)",
+                              "CAST(x'EFB79041' AS TEXT)",
+                              "CAST(x'EFBBBF41' AS TEXT)",
+                              "CAST(x'C29FC2A0' AS TEXT)",
+                              "CAST(x'7F010A09' AS TEXT)",
+                              "12",
+                              "-3",
+                              "2.5",
+                              "NULL",
+                              "x'00FF'",
+                              "'yes'",
+                              "' 1 '",
+                              "''"})
+            QTest::newRow(v) << QString::fromUtf8(v);
+    }
+
+    void catalogueRowsWriteAsTheirValues()
+    {
+        QFETCH(QString, value);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        CatalogueDatabase db;
+        QVERIFY(db.open(dir.filePath(QStringLiteral("rows.mdb")), nullptr, true));
+        // Columns without a type keep every value as it was given.
+        QVERIFY(CatalogueSql::execute(db, QStringLiteral("CREATE TABLE Rows (ID, DisplayName, PinMame, TimesPlayed)")));
+        QVERIFY(CatalogueSql::execute(db, QStringLiteral("INSERT INTO Rows VALUES (%1, %1, %1, %1)").arg(value)));
+        JsonRowWriter direct;
+        JsonRowWriter asValues;
+        QVERIFY(CatalogueSql::forEachSortedRow(db, QStringLiteral("SELECT * FROM Rows ORDER BY 1"), {},
+                                               [&](const CatalogueRow& row) {
+                                                   QStringList columns;
+                                                   for (int c = 0; c < row.columnCount(); ++c)
+                                                       columns << row.columnName(c);
+                                                   direct.setColumns(columns);
+                                                   asValues.setColumns(columns);
+                                                   direct.addRow(row);
+                                                   asValues.addRow([&](int c) { return row.value(c); });
+                                                   return true;
+                                               }));
+        QCOMPARE(direct.rowCount(), 1);
+        QCOMPARE(direct.text(), asValues.text());
     }
 };
 

@@ -295,7 +295,9 @@ private Q_SLOTS:
         env.writeFile(QStringLiteral("lib/closed/x.vpt"), "1");
         env.writeFile(QStringLiteral("lib/open/y.vpt"), "2");
         QFile::setPermissions(root + QStringLiteral("/closed"), QFileDevice::Permissions());
-        if (listFolder(root + QStringLiteral("/closed"), QStringLiteral("*.*"), {}, desktopTrashFolder()).searched) {
+        if (listFolder(root + QStringLiteral("/closed"),
+                       FolderListingRules(QStringLiteral("*.*"), {}, desktopTrashFolder()))
+                .searched) {
             QFile::setPermissions(root + QStringLiteral("/closed"),
                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
             QSKIP("this process can read every folder");
