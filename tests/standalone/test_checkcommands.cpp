@@ -8,6 +8,8 @@
 #include "core/cli.h"
 #include "gamedatabuilder.h"
 #include "maintenance/scanhooks.h"
+#include "launch/failureadvice.h"
+#include "standalone/readinessadviser.h"
 #include "standalone/readinessrun.h"
 #include "standalone/standalonecommands.h"
 #include "support/localhttpserver.h"
@@ -258,6 +260,27 @@ private Q_SLOTS:
         QCOMPARE(idsWhere(ReadinessFilter::RomMissing), QList<qint64>{hm});
         QCOMPARE(idsWhere(ReadinessFilter::NotReady), QList<qint64>{hm});
         Q_UNUSED(plain);
+    }
+
+    // After a failed start the message says what the check finds for that table:
+    // the patch to install and the ROM to put in place; a table that will play
+    // gets the general advice only.
+    void aFailedStartIsAdvisedFromTheCheck()
+    {
+        TestEnvironment env;
+        writeList(env);
+        addTable(env, QStringLiteral("tables/HM/HM.vpx"), m_script);
+        addTable(env, QStringLiteral("tables/P/P.vpx"), "Sub Table1_Init\r\nEnd Sub\r\n");
+        installReadinessAdviser(patchListFileOf(env.ctx));
+        StartOutcome failed;
+        failed.failed = true;
+        failed.reason = QStringLiteral("Script error at line 12");
+        const QString advice = failureAdvice(env.path(QStringLiteral("tables/HM/HM.vpx")), failed);
+        QVERIFY2(advice.contains(QStringLiteral("Install the standalone patch")), qPrintable(advice));
+        QVERIFY2(advice.contains(QStringLiteral("hvymetal.zip")), qPrintable(advice));
+        const QString plainAdvice = failureAdvice(env.path(QStringLiteral("tables/P/P.vpx")), failed);
+        QVERIFY2(!plainAdvice.contains(QStringLiteral("Install the standalone patch")), qPrintable(plainAdvice));
+        setFailureAdviser({});
     }
 };
 

@@ -1,5 +1,6 @@
 #include "standalone/ui/standalonemenu.h"
 
+#include "standalone/readinessadviser.h"
 #include "standalone/readinessrun.h"
 #include "standalone/ui/frmchecktables.h"
 #include "standalone/ui/patchinstaller.h"
@@ -12,6 +13,7 @@ namespace ludora {
 void addStandaloneActions(AppContext& ctx, QMenu* utilities, QWidget* window)
 {
     installReadinessScanHook();
+    installReadinessAdviser(patchListFileOf(ctx));
     utilities->addSeparator()->setObjectName(QStringLiteral("mnuStandaloneSep"));
     QAction* check = utilities->addAction(QStringLiteral("C&heck Tables..."));
     check->setObjectName(QStringLiteral("mnuCheckTables"));
