@@ -310,30 +310,39 @@ QWidget* DetailsPanel::buildDetailsPage()
     grid->addWidget(notes, row, 1, 1, 4);
     grid->setRowStretch(row++, 1);
 
-    // The VPS game and release, shown only for an identified table. It scrolls
-    // rather than grow the page: with it the notes give up the room its least
-    // height takes, so the page's (and the window's) smallest height is the same
-    // for every table, and the window keeps its size, maximized or not.
+    // The VPS game and release (shown only for an identified table) and the
+    // standalone check (shown once a table was checked). They scroll together
+    // rather than grow the page: with either shown the notes give up the room
+    // the scroll's least height takes, so the page's (and the window's)
+    // smallest height is the same for every table, and the window keeps its
+    // size, maximized or not.
+    auto* extras = new QWidget;
+    auto* extrasLayout = new QVBoxLayout(extras);
+    extrasLayout->setContentsMargins(0, 0, 0, 0);
     auto* vps = new VpsDetailsBox(m_ctx);
+    auto* ready = new ReadinessBox(m_ctx);
+    extrasLayout->addWidget(vps);
+    extrasLayout->addWidget(ready);
     auto* vpsScroll = new QScrollArea(page);
     vpsScroll->setObjectName(QStringLiteral("vpsScroll"));
     vpsScroll->setFrameShape(QFrame::NoFrame);
     vpsScroll->setWidgetResizable(true);
     vpsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    vpsScroll->setWidget(vps);
+    vpsScroll->setWidget(extras);
     vpsScroll->viewport()->setAutoFillBackground(false);
     const int vpsLeast = fontMetrics().lineSpacing() + 4;
     vpsScroll->setMinimumHeight(vpsLeast);
-    vpsScroll->setVisible(!vps->isHidden());
     const int notesWithVps =
         std::max(fontMetrics().lineSpacing() + 6, kNotesLeast - vpsLeast - grid->verticalSpacing());
-    auto follow = [vpsScroll, notes, notesWithVps](bool shown) {
+    auto follow = [vpsScroll, notes, notesWithVps, vps, ready](bool) {
+        const bool shown = !vps->isHidden() || !ready->isHidden();
         notes->setMinimumHeight(shown ? notesWithVps : kNotesLeast);
         vpsScroll->setVisible(shown);
     };
+    follow(true);
     vps->installEventFilter(new VisibilityFollower(vps, follow));
+    ready->installEventFilter(new VisibilityFollower(ready, follow));
     grid->addWidget(vpsScroll, row++, 0, 1, 5);
-    grid->addWidget(new ReadinessBox(m_ctx, page), row++, 0, 1, 5); // the standalone check
 
     chkPinMame = new QCheckBox(QStringLiteral("PinMame"));
     chkPinMame->setObjectName(QStringLiteral("chkPinMame"));
