@@ -71,6 +71,11 @@ PatchVerdict judgePatch(TableScript::State scriptState, const ScriptHashes& scri
         } else if (scriptState == TableScript::State::Protected || scriptState == TableScript::State::Unreadable) {
             v.state = PatchState::Unknown;
             v.note = QStringLiteral("The table's script cannot be read, so whether it needs a patch is not known.");
+        } else if (list.isEmpty() && scriptKnown) {
+            // Without the list nothing says the script is not on it.
+            v.state = PatchState::Unknown;
+            v.note = QStringLiteral("There is no patch list (Utilities > Update Patch List fetches it), so whether "
+                                    "the table's script needs a patch is not known.");
         } else {
             v.state = PatchState::None;
             v.note = QStringLiteral("The table's script is not on the patch list.");

@@ -131,6 +131,16 @@ private Q_SLOTS:
         QCOMPARE(v.patchUrl.isEmpty(), list.byOriginal(scriptHashes(s.bytes).crlf) == nullptr);
     }
 
+    // Without a patch list no script can be said to be off it.
+    void noListIsNotKnown()
+    {
+        const QByteArray script = "Sub Table1_Init\r\nEnd Sub\r\n";
+        const PatchVerdict v =
+            judgePatch(TableScript::State::Read, scriptHashes(script), nullptr, QString(), std::nullopt, PatchList());
+        QCOMPARE(v.state, PatchState::Unknown);
+        QVERIFY(v.note.contains(QStringLiteral("Update Patch List")));
+    }
+
     void unreadableScripts()
     {
         const PatchList list = sampleList();
