@@ -63,9 +63,9 @@ int runHistory(CliContext& cli)
                     + ", \"outcome\": " + json(s.outcome) + ", \"reason\": " + json(s.reason) + '}';
             } else {
                 text +=
-                    (s.started + QStringLiteral("  ") + durationText(s.seconds).rightJustified(9) + QStringLiteral("  ")
-                     + s.outcome.leftJustified(6) + QStringLiteral("  ") + QString::number(s.tableId).rightJustified(6)
-                     + QStringLiteral("  ") + terminalText(s.displayName)
+                    (terminalText(s.started) + QStringLiteral("  ") + durationText(s.seconds).rightJustified(9)
+                     + QStringLiteral("  ") + terminalText(s.outcome).leftJustified(6) + QStringLiteral("  ")
+                     + QString::number(s.tableId).rightJustified(6) + QStringLiteral("  ") + terminalText(s.displayName)
                      + (s.reason.isNull() ? QString()
                                           : QStringLiteral("  (") + terminalText(s.reason) + QLatin1Char(')'))
                      + QLatin1Char('\n'))

@@ -88,7 +88,7 @@ int runTables(CliContext& cli, NvMapLibrary& maps, bool json)
         if (json) {
             QByteArray object = scoresJson(t.scores, 4);
             // The table's ID first, so that the objects can be matched to the IDs asked.
-            object.insert(object.indexOf('{') + 1, "\n        \"id\": " + QByteArray::number(id) + ",");
+            object.insert(object.indexOf('{') + 1, "\n        \"ID\": " + QByteArray::number(id) + ",");
             objects << object;
         } else {
             cli.out << id << "  " << terminalText(rows->first().text(TableColumn::DisplayName)) << '\n';

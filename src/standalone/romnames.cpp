@@ -182,8 +182,14 @@ std::vector<Token> statementsAt(const QByteArray& script, const std::vector<qsiz
             --j;
         return j >= 0 && p[j] == '_';
     };
+    std::vector<qsizetype> sorted = positions;
+    std::sort(sorted.begin(), sorted.end());
     std::vector<std::pair<qsizetype, qsizetype>> ranges;
-    for (const qsizetype at : positions) {
+    for (const qsizetype at : sorted) {
+        // A word inside the statement already taken adds nothing: each byte is
+        // walked once, however often the words stand on one long line.
+        if (!ranges.empty() && at < ranges.back().second)
+            continue;
         {
             qsizetype start = at;
             while (start > 0 && !isEnd(start - 1))

@@ -60,7 +60,10 @@ bool TableReadiness::willPlay() const
         return false;
     if (patch.state == PatchState::NeedsPatch)
         return false;
-    if (patch.state == PatchState::OtherSidecar && patch.sidecarKind != SidecarKind::OwnScriptEdited)
+    // A sidecar the user edited plays; so does an exact copy of a script that
+    // needs no patch (it plays as the table's own would).
+    if (patch.state == PatchState::OtherSidecar && patch.sidecarKind != SidecarKind::OwnScriptEdited
+        && !(patch.sidecarKind == SidecarKind::OwnScriptCopy && patch.patchUrl.isEmpty()))
         return false;
     return rom.state != RomState::Missing && rom.state != RomState::Damaged;
 }

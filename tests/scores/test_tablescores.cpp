@@ -204,7 +204,7 @@ private Q_SLOTS:
         QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(r.out));
         QCOMPARE(a.size(), 2);
         const QJsonObject first = a.at(0).toObject();
-        QCOMPARE(first.value(QLatin1String("id")).toInteger(), played);
+        QCOMPARE(first.value(QLatin1String("ID")).toInteger(), played);
         QCOMPARE(first.value(QLatin1String("rom")).toString(), QStringLiteral("tz_92"));
         const QJsonObject gc = first.value(QLatin1String("high_scores")).toArray().at(0).toObject();
         QCOMPARE(gc.value(QLatin1String("label")).toString(), QStringLiteral("Grand Champion"));

@@ -3,6 +3,7 @@
 
 #include "gamedatabuilder.h"
 #include "standalone/patchstate.h"
+#include "standalone/tablecheck.h"
 #include "standalone/simulatorfiles.h"
 #include "support/testmain.h"
 
@@ -129,6 +130,32 @@ private Q_SLOTS:
         QVERIFY(reads <= 1);
         // The patch to install is known whenever the table's script is listed.
         QCOMPARE(v.patchUrl.isEmpty(), list.byOriginal(scriptHashes(s.bytes).crlf) == nullptr);
+    }
+
+    // Which sidecars keep a table from playing: an exact copy of the table's own
+    // script plays as the script would, so only a listed one still needs its patch.
+    void sidecarsThatPlay_data()
+    {
+        QTest::addColumn<SidecarKind>("kind");
+        QTest::addColumn<bool>("listed");
+        QTest::addColumn<bool>("plays");
+        QTest::newRow("own script edited") << SidecarKind::OwnScriptEdited << false << true;
+        QTest::newRow("copy of an unlisted script") << SidecarKind::OwnScriptCopy << false << true;
+        QTest::newRow("copy of a listed script") << SidecarKind::OwnScriptCopy << true << false;
+        QTest::newRow("another table's patch") << SidecarKind::AnotherTablesPatch << true << false;
+    }
+    void sidecarsThatPlay()
+    {
+        QFETCH(SidecarKind, kind);
+        QFETCH(bool, listed);
+        QFETCH(bool, plays);
+        TableReadiness r;
+        r.scriptState = TableScript::State::Read;
+        r.patch.state = PatchState::OtherSidecar;
+        r.patch.sidecarKind = kind;
+        if (listed)
+            r.patch.patchUrl = QStringLiteral("https://example.org/patched.vbs");
+        QCOMPARE(r.willPlay(), plays);
     }
 
     // Without a patch list no script can be said to be off it.

@@ -70,6 +70,16 @@ private Q_SLOTS:
         QTest::newRow("another object's name") << QByteArray("B2S.B2SName = \"x\"\nx.Name = \"y\"\n") << QStringList{};
         QTest::newRow("case and repeats") << QByteArray("CGAMENAME = \"t\"\ncgamename = \"T\"\n") << one("t");
         QTest::newRow("continued line") << QByteArray("Const a = 1, _\r\n  cGameName = \"cont\"\r\n") << one("cont");
+        // The words many times over on one long line and on a long chain of
+        // joined lines: each statement is read once (bench: any script in one pass).
+        QByteArray longLine = "cGameName = \"long\"";
+        QByteArray chain = "cGameName = \"chain\"";
+        for (int i = 0; i < 20000; ++i) {
+            longLine += ": x = \"GameName\"";
+            chain += " _\r\n & \"loadvpm gamename\"";
+        }
+        QTest::newRow("one long line") << QByteArray(longLine + "\r\n") << one("long");
+        QTest::newRow("a long chain of joined lines") << QByteArray(chain + "\r\n") << QStringList{};
     }
 
     void codeNotComments()
