@@ -12,11 +12,16 @@
 #include "standalone/readinessadviser.h"
 #include "standalone/readinessrun.h"
 #include "standalone/standalonecommands.h"
+#include "standalone/ui/checkjob.h"
+#include "standalone/ui/standalonemenu.h"
 #include "support/localhttpserver.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
 
 #include <QDir>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QWidget>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -236,6 +241,25 @@ private Q_SLOTS:
         const std::optional<ReadinessRow> row = readinessOf(*env.db, id);
         QCOMPARE(row->tableId, id);
         QCOMPARE(row->patchState, QStringLiteral("needs-patch"));
+    }
+
+    // In the window the added tables are checked by a job off the UI thread;
+    // the row is there when the job says it has finished.
+    void aScanInTheWindowChecksOffTheUiThread()
+    {
+        TestEnvironment env;
+        writeList(env);
+        const qint64 id = addTable(env, QStringLiteral("tables/HM/HM.vpx"), m_script);
+        QWidget window;
+        QMenu utilities;
+        addStandaloneActions(env.ctx, &utilities, &window);
+        runAddedTablesHooks(env.ctx, {id});
+        auto* job = window.findChild<CheckJob*>();
+        QVERIFY(job);
+        QSignalSpy finished(job, &CheckJob::finished);
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(readinessOf(*env.db, id)->patchState, QStringLiteral("needs-patch"));
+        installReadinessScanHook(); // the command's hook again, for the cases after this one
     }
 
     void filterConditionsSelectTheRows()

@@ -1,7 +1,10 @@
 #include "standalone/ui/standalonemenu.h"
 
+#include "core/appcontext.h"
+#include "maintenance/scanhooks.h"
 #include "standalone/readinessadviser.h"
 #include "standalone/readinessrun.h"
+#include "standalone/ui/checkjob.h"
 #include "standalone/ui/frmchecktables.h"
 #include "standalone/ui/patchinstaller.h"
 
@@ -12,7 +15,15 @@ namespace ludora {
 
 void addStandaloneActions(AppContext& ctx, QMenu* utilities, QWidget* window)
 {
-    installReadinessScanHook();
+    // In the window the tables a scan adds are checked off the UI thread (a
+    // first scan of a large collection would otherwise hold the window).
+    setAddedTablesHook(QStringLiteral("standalone"), [window](AppContext& app, const QList<qint64>& ids) {
+        if (ids.isEmpty() || !app.catalogue)
+            return;
+        auto* job = new CheckJob(app, window);
+        QObject::connect(job, &CheckJob::finished, job, &QObject::deleteLater);
+        job->start(ids);
+    });
     installReadinessAdviser(patchListFileOf(ctx));
     utilities->addSeparator()->setObjectName(QStringLiteral("mnuStandaloneSep"));
     QAction* check = utilities->addAction(QStringLiteral("C&heck Tables..."));
