@@ -16,6 +16,7 @@
 #include <QTemporaryFile>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -112,8 +113,16 @@ QString createPictureFile(const QString& folder, const QString& tableFile, const
         if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK && errno != EXDEV)
             return fail(
                 QStringLiteral("%1 could not be made: %2").arg(name, QString::fromLocal8Bit(std::strerror(errno))));
-        // A file system without hard links (FAT): the name is taken with
-        // O_EXCL, which also fails on any existing name, a dangling link too.
+        // A file system without hard links (FAT): the whole picture is renamed
+        // to the name unless it exists (a dangling link too), so the name never
+        // holds half a picture.
+        if (::renameat2(AT_FDCWD, tempName.constData(), AT_FDCWD, encoded.constData(), RENAME_NOREPLACE) == 0) {
+            temp.setAutoRemove(false); // it is the picture now
+            return name;
+        }
+        if (errno == EEXIST)
+            continue;
+        // Without that kind of rename either, the name is taken with O_EXCL.
         const int fd = ::open(encoded.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
         if (fd < 0) {
             if (errno == EEXIST)
