@@ -1,5 +1,6 @@
 #include "scores/nvfile.h"
 
+#include "core/regularfile.h"
 #include "scores/nvmaplibrary.h"
 
 #include <QFile>
@@ -34,8 +35,8 @@ NvScores readNvFile(const QString& path, const QString& rom, NvMapLibrary& maps)
         s.error = QStringLiteral("not a regular file");
         return s;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (!openRegularFile(path, file)) {
         s.error = file.errorString();
         return s;
     }

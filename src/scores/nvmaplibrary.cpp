@@ -1,5 +1,6 @@
 #include "scores/nvmaplibrary.h"
 
+#include "core/regularfile.h"
 #include "core/datafolder.h"
 
 #include <QFile>
@@ -65,8 +66,8 @@ std::optional<QJsonObject> NvMapLibrary::readJson(const QString& relative, qint6
         *error = QStringLiteral("%1 is larger than %2 bytes").arg(relative).arg(limit);
         return std::nullopt;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (!openRegularFile(path, file)) {
         *error = QStringLiteral("%1 cannot be read: %2").arg(relative, file.errorString());
         return std::nullopt;
     }

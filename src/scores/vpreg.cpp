@@ -1,5 +1,6 @@
 #include "scores/vpreg.h"
 
+#include "core/regularfile.h"
 #include "vptinfo/storagetools.h"
 #include "vptinfo/tablefileinput.h"
 
@@ -26,8 +27,8 @@ std::optional<QByteArray> readBounded(const QString& path, SavedValues* out)
         out->error = QStringLiteral("not a regular file");
         return std::nullopt;
     }
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    QFile f;
+    if (!openRegularFile(path, f)) {
         out->error = f.errorString();
         return std::nullopt;
     }

@@ -1,5 +1,6 @@
 #include "standalone/patchlist.h"
 
+#include "core/regularfile.h"
 #include "core/settingsstore.h"
 
 #include <QCryptographicHash>
@@ -40,8 +41,8 @@ PatchList PatchList::load(const QString& path, QString* error)
             *error = QStringLiteral("the patch list %1 is no list file").arg(path);
         return {};
     }
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    QFile f;
+    if (!openRegularFile(path, f)) {
         if (error)
             *error = QStringLiteral("the patch list %1 cannot be read").arg(path);
         return {};

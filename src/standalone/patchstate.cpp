@@ -1,5 +1,7 @@
 #include "standalone/patchstate.h"
 
+#include "core/regularfile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -126,8 +128,8 @@ std::optional<QByteArray> readSidecar(const QString& path)
     const QFileInfo info(path);
     if (!info.isFile() || info.size() > kMaxSidecarBytes)
         return std::nullopt;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (!openRegularFile(path, f))
         return std::nullopt;
     QByteArray bytes = f.read(kMaxSidecarBytes + 1);
     if (bytes.size() > kMaxSidecarBytes)

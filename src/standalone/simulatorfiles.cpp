@@ -1,5 +1,7 @@
 #include "standalone/simulatorfiles.h"
 
+#include "core/regularfile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -56,8 +58,8 @@ QString iniValue(const QString& path, const QString& section, const QString& key
 {
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openRegularFile(path, file))
         return {};
     const QByteArray bytes = file.read(kMaxIniBytes);
     bool inSection = false;
