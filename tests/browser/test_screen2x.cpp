@@ -3,6 +3,7 @@
 // sized for a normal screen would put its buttons off it.
 #include "browser/ui/frmpinball.h"
 #include "dialogs/ui/frmabout.h"
+#include "history/ui/frmstatistics.h"
 #include "import/ui/frmimport.h"
 #include "maintenance/ui/frmcrc.h"
 #include "maintenance/ui/frmsearch.h"
@@ -10,6 +11,7 @@
 #include "maintenance/ui/frmutility.h"
 #include "pictures/ui/frmpicture.h"
 #include "pictures/ui/pictureclipboard.h"
+#include "standalone/ui/frmchecktables.h"
 #include "support/testenv.h"
 #include "vps/ui/frmidentify.h"
 #include "vps/ui/frmvpsupdate.h"
@@ -42,8 +44,9 @@ private Q_SLOTS:
     void everyWindowOpensInsideTheScreen_data()
     {
         QTest::addColumn<QString>("window");
-        for (const char* name : {"frmPinball", "frmIdentify", "frmReadVPT", "frmsearch", "frmCRC", "frmSettings",
-                                 "frmUtility", "frmAbout", "frmImport", "frmVpsUpdate", "frmPicture"})
+        for (const char* name :
+             {"frmPinball", "frmIdentify", "frmReadVPT", "frmsearch", "frmCRC", "frmSettings", "frmUtility", "frmAbout",
+              "frmImport", "frmVpsUpdate", "frmPicture", "FrmCheckTables", "frmStatistics"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
     void everyWindowOpensInsideTheScreen()
@@ -83,6 +86,10 @@ private Q_SLOTS:
             shown = std::make_unique<frmImport>(env.ctx, &main, &main);
         } else if (window == QLatin1String("frmVpsUpdate")) {
             shown = std::make_unique<frmVpsUpdate>(env.ctx, &main);
+        } else if (window == QLatin1String("FrmCheckTables")) {
+            shown = std::make_unique<FrmCheckTables>(env.ctx, &main);
+        } else if (window == QLatin1String("frmStatistics")) {
+            shown = std::make_unique<frmStatistics>(env.ctx, &main);
         } else if (window == QLatin1String("frmPicture")) {
             // A picture larger than the screen: the window fits and scrolls.
             QImage picture(1920, 1080, QImage::Format_RGB32);

@@ -268,7 +268,7 @@ private Q_SLOTS:
 
         held.release();
         QVERIFY(f.waitForEnd(ended));
-        QCOMPARE(f.main.mainWidget()->windowState(), state);
+        QCOMPARE(f.main.mainWidget()->windowState(), state & ~Qt::WindowMinimized); // never left minimized
         QCOMPARE(f.launcher.waitingCount(), 0);
         LUDORA_VERIFY_PROMPTS(f.env.prompts);
     }

@@ -3,6 +3,7 @@
 #include "core/appcontext.h"
 #include "catalogue/dberror.h"
 #include "ui/prompts.h"
+#include "ui/screenfit.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -131,7 +132,7 @@ frmStatistics::frmStatistics(AppContext& ctx, QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmStatistics"));
     setWindowTitle(QStringLiteral("Statistics"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
-    resize(960, 620);
+    resizeWithinScreen(this, QSize(960, 620));
 
     auto* layout = new QVBoxLayout(this);
     lblTotals = new QLabel;
@@ -155,9 +156,9 @@ frmStatistics::frmStatistics(AppContext& ctx, QWidget* parent) : QDialog(parent)
         auto* view = new QChartView;
         view->setObjectName(QStringLiteral("chart") + names[i]);
         view->setRenderHint(QPainter::Antialiasing);
-        view->setMinimumWidth(360);
+        view->setMinimumWidth(320);
         QTableWidget* table = numbersTable(QStringLiteral("table") + names[i], pages[i].second);
-        table->setMinimumWidth(260);
+        table->setMinimumWidth(220);
         splitter->addWidget(view);
         splitter->addWidget(table);
         splitter->setStretchFactor(0, 3);

@@ -90,7 +90,14 @@ bool TableLauncher::PlayTable(const QString& fileName, const QString& displayNam
     const std::optional<qint64> startId = StartHistory::begin(m_ctx, recordId);
 
     QWidget* w = m_main.mainWidget();
-    const int noted = w ? int(w->windowState().toInt()) : 0;
+    // The state to come back to. A window minimized for this play (Enter
+    // minimizes before it plays) comes back unminimized, since a cabinet often
+    // has no task bar to bring it back from; one minimized by a game still
+    // under way stays so until that game ends.
+    Qt::WindowStates current = w ? w->windowState() : Qt::WindowNoState;
+    if (waitingCount() == 0)
+        current &= ~Qt::WindowMinimized;
+    const int noted = int(current.toInt());
 
     if (m_ctx.simulatorPath.isEmpty()) {
         StartHistory::failBeforeRun(m_ctx, startId, LaunchMessages::NoSimulator);

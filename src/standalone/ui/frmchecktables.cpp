@@ -5,6 +5,7 @@
 #include "standalone/tablecheck.h"
 #include "standalone/ui/checkjob.h"
 #include "standalone/ui/patchinstaller.h"
+#include "ui/screenfit.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -36,7 +37,7 @@ FrmCheckTables::FrmCheckTables(AppContext& ctx, QWidget* parent) : QDialog(paren
 {
     setObjectName(QStringLiteral("frmCheckTables"));
     setWindowTitle(QStringLiteral("Check Tables"));
-    resize(980, 560);
+    resizeWithinScreen(this, QSize(980, 560));
     auto* layout = new QVBoxLayout(this);
     auto* intro = new QLabel(QStringLiteral("What the standalone simulator (VPinballX_BGFX) needs for each table: the "
                                             "script patch, the ROM and the backglass."),
