@@ -65,6 +65,14 @@ PatchVerdict judgePatch(TableScript::State scriptState, const ScriptHashes& scri
     const PatchEntry* own = scriptKnown ? listedOriginal(list, script) : nullptr;
     if (own)
         v.patchUrl = own->patchedUrl;
+    if (list.isEmpty() && scriptKnown && !sidecarPath.isEmpty()) {
+        // Without the list a sidecar cannot be told from a listed patch.
+        v.state = PatchState::Unknown;
+        v.note = QStringLiteral("There is no patch list (Utilities > Update Patch List fetches it), so whether "
+                                "the sidecar %1 is the table's patch is not known.")
+                     .arg(QFileInfo(sidecarPath).fileName());
+        return v;
+    }
     if (sidecarPath.isEmpty()) {
         if (own) {
             v.state = PatchState::NeedsPatch;

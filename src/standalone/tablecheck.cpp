@@ -71,7 +71,10 @@ bool TableReadiness::willPlay() const
 QStringList TableReadiness::nextSteps() const
 {
     QStringList steps;
-    if (scriptState == TableScript::State::Unreadable)
+    if (scriptState == TableScript::State::Unreadable && !QFileInfo::exists(tablePath))
+        steps << QStringLiteral("The table file is missing: Purge Missing Tables removes its row, Reset Paths "
+                                "points the catalogue at its new folder.");
+    else if (scriptState == TableScript::State::Unreadable)
         steps << QStringLiteral("The table file is damaged (%1): download the table again.").arg(scriptError);
     switch (patch.state) {
     case PatchState::NeedsPatch:

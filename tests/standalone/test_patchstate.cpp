@@ -166,6 +166,9 @@ private Q_SLOTS:
             judgePatch(TableScript::State::Read, scriptHashes(script), nullptr, QString(), std::nullopt, PatchList());
         QCOMPARE(v.state, PatchState::Unknown);
         QVERIFY(v.note.contains(QStringLiteral("Update Patch List")));
+        const PatchVerdict withSidecar = judgePatch(TableScript::State::Read, scriptHashes(script), nullptr,
+                                                    QStringLiteral("/t/T.vbs"), QByteArray(script), PatchList());
+        QCOMPARE(withSidecar.state, PatchState::Unknown);
     }
 
     void unreadableScripts()
