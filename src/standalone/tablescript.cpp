@@ -4,6 +4,7 @@
 #include "vptinfo/tablefileinput.h"
 
 #include <QtEndian>
+#include <algorithm>
 #include <optional>
 
 namespace ludora {
@@ -53,8 +54,32 @@ namespace {
 
 // The walk; the script is taken out of data in place (tables are read by the
 // thousand, and a script is most of its game data).
+// Tables of the oldest format (GameStg/Version 30 and below) write their
+// records without sizes: a tag, then its data. The script is the CODE record:
+// its tag, its length and its bytes, the one that fits and reads as text.
+std::optional<TableScript> legacyScript(QByteArray& data)
+{
+    const qint64 n = data.size();
+    const auto isTagLetter = [](char c) { return c >= 'A' && c <= 'Z'; };
+    if (n < 4 || !std::all_of(data.constBegin(), data.constBegin() + 4, isTagLetter))
+        return std::nullopt; // a sized record stream begins with a size
+    for (qint64 at = data.indexOf("CODE"); at >= 0 && at + 8 <= n; at = data.indexOf("CODE", at + 1)) {
+        const qint64 length = u32At(data, at + 4);
+        if (length > n - (at + 8))
+            continue;
+        QByteArray script = data.mid(qsizetype(at + 8), qsizetype(length));
+        if (script.isEmpty())
+            return TableScript{TableScript::State::Empty, {}, {}};
+        if (looksLikeScriptText(script))
+            return TableScript{TableScript::State::Read, std::move(script), {}};
+    }
+    return unreadable(QStringLiteral("the old table's game data holds no script that can be read"));
+}
+
 TableScript walkGameData(QByteArray& data)
 {
+    if (auto old = legacyScript(data))
+        return std::move(*old);
     const qint64 n = data.size();
     qint64 at = 0;
     bool locked = false;

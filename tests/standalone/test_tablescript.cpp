@@ -91,6 +91,13 @@ private Q_SLOTS:
             << (codeRecord(script, 9) + endRecord()) << State::Unreadable << QByteArray();
         QTest::newRow("cut inside a header") << QByteArray("\x04\x00\x00", 3) << State::Unreadable << QByteArray();
         QTest::newRow("nothing") << QByteArray() << State::Unreadable << QByteArray();
+        // The oldest format writes tags without sizes (GameStg/Version 20 files).
+        const QByteArray unsized = QByteArray("GRSZ\x00\x00\x48\x42LEFT\x00\x00\x00\x00", 16) + "CODE"
+            + le32(quint32(script.size())) + script + "ENDB";
+        QTest::newRow("oldest format, no record sizes") << unsized << State::Read << script;
+        QTest::newRow("oldest format, CODE length past the stream")
+            << (QByteArray("GRSZ\x00\x00\x48\x42", 8) + "CODE" + le32(1u << 30) + "x") << State::Unreadable
+            << QByteArray();
         QByteArray cipher;
         for (int i = 0; i < 256; ++i)
             cipher.append(char(i * 37));
