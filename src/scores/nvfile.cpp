@@ -21,11 +21,6 @@ NvScores readNvFile(const QString& path, const QString& rom, NvMapLibrary& maps)
     NvScores s;
     s.rom = rom;
     s.source = path;
-    const auto lookup = maps.mapFor(rom);
-    if (!lookup.map) {
-        s.error = lookup.error;
-        return s;
-    }
     const QFileInfo info(path);
     if (!info.exists()) {
         s.error = QStringLiteral("no such file");
@@ -35,11 +30,15 @@ NvScores readNvFile(const QString& path, const QString& rom, NvMapLibrary& maps)
         s.error = QStringLiteral("not a regular file");
         return s;
     }
-    QFile file;
-    if (!openRegularFile(path, file)) {
-        s.error = file.errorString();
+    // The file first: a file that is not there says so, whatever its name.
+    const auto lookup = maps.mapFor(rom);
+    if (!lookup.map) {
+        s.error = lookup.error;
         return s;
     }
+    QFile file;
+    if (!openRegularFile(path, file, &s.error))
+        return s;
     const QByteArray bytes = file.read(kMaxNvFileBytes + 1);
     if (bytes.size() > kMaxNvFileBytes) {
         s.error = QStringLiteral("larger than any game's memory (%1 bytes at most)").arg(kMaxNvFileBytes);

@@ -63,7 +63,9 @@ int runCheck(CliContext& c)
         c.err << "ludora: " << terminalText(run.problem) << Qt::endl;
         return CliFailed;
     }
-    if (!ids.isEmpty() && run.tables.size() != ids.size())
+    // An ID that names no table is a reported failure, as for scores, play and patch.
+    const bool allFound = ids.isEmpty() || run.tables.size() == ids.size();
+    if (!allFound)
         c.err << "ludora: " << ids.size() - run.tables.size() << " of the IDs name no table with a file" << Qt::endl;
     if (json) {
         // For identified tables that lack their ROM or backglass: where the VPS
@@ -103,7 +105,7 @@ int runCheck(CliContext& c)
             c.out << r.id << '\t' << patchStateName(r.patch.state) << '\t' << terminalText(romText(r)) << '\t'
                   << "backglass " << (r.backglass.isEmpty() ? "no" : "yes") << Qt::endl;
     }
-    return CliOk;
+    return allFound ? CliOk : CliFailed;
 }
 
 // patch ID... [--overwrite] [--yes]

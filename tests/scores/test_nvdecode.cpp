@@ -445,6 +445,9 @@ private Q_SLOTS:
             readNvFile(dir.path(), QStringLiteral("good"), maps).error.contains(QLatin1String("not a regular file")));
         QVERIFY(readNvFile(dir.filePath(QStringLiteral("gone.nv")), QStringLiteral("good"), maps)
                     .error.contains(QLatin1String("no such file")));
+        // A file that is not there says so before its name is looked up among the maps.
+        QVERIFY(readNvFile(dir.filePath(QStringLiteral("gone.nv")), QStringLiteral("nomap"), maps)
+                    .error.contains(QLatin1String("no such file")));
 
         NvMapLibrary none(dir.filePath(QStringLiteral("nothing")));
         QVERIFY(none.mapFor(QStringLiteral("good")).error.contains(QLatin1String("index.json")));

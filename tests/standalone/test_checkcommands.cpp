@@ -208,6 +208,9 @@ private Q_SLOTS:
 
         // Usage errors.
         QCOMPARE(runCommand(env.ctx, QStringLiteral("check"), {QStringLiteral("seven")}).exit, 2);
+        const Ran unknown = runCommand(env.ctx, QStringLiteral("check"), {QStringLiteral("999")});
+        QCOMPARE(unknown.exit, 1);
+        QVERIFY2(unknown.err.contains(QStringLiteral("name no table")), qPrintable(unknown.err));
         QCOMPARE(runCommand(env.ctx, QStringLiteral("patch"), {}).exit, 2);
     }
 
