@@ -112,8 +112,9 @@ int runStats(CliContext& cli)
                 rows += (QString::number(t.tableId).rightJustified(6) + QStringLiteral("  ")
                          + QString::number(t.plays).rightJustified(6) + QStringLiteral("  ")
                          + durationText(t.seconds).rightJustified(10) + QStringLiteral("  ")
-                         + QString::number(t.failed).rightJustified(6) + QStringLiteral("  ") + t.last.leftJustified(19)
-                         + QStringLiteral("  ") + terminalText(t.displayName) + QLatin1Char('\n'))
+                         + QString::number(t.failed).rightJustified(6) + QStringLiteral("  ")
+                         + terminalText(t.last).leftJustified(19) + QStringLiteral("  ") + terminalText(t.displayName)
+                         + QLatin1Char('\n'))
                             .toUtf8();
             }
             first = false;
@@ -131,7 +132,7 @@ int runStats(CliContext& cli)
         text = "Plays: " + QByteArray::number(plays) + "\nTime played: " + durationText(seconds).toUtf8()
             + "\nFailed starts: " + QByteArray::number(failures) + '\n';
         if (!first)
-            text += "\n    ID   plays       time  failed  last start           table\n" + rows;
+            text += "\n    ID   plays        time  failed  last start           table\n" + rows;
     }
     writeUtf8(cli.out, text);
     return CliOk;
