@@ -101,8 +101,10 @@ ReadinessBox::ReadinessBox(AppContext& ctx, QWidget* parent) : QFrame(parent), m
     lblReadiness = new QLabel(this);
     lblReadiness->setObjectName(QStringLiteral("lblReadiness"));
     lblReadiness->setTextFormat(Qt::RichText);
-    // Long lines are cut at the box's edge rather than widening the page.
+    // Long lines wrap inside the box (which scrolls with the VPS box) rather
+    // than widening the page.
     lblReadiness->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lblReadiness->setWordWrap(true);
     layout->addWidget(lblReadiness, 1);
     auto* buttons = new QVBoxLayout;
     buttons->setSpacing(1);
