@@ -22,6 +22,8 @@
 #include <QTableWidget>
 #include <QValueAxis>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 namespace ludora {
 
@@ -49,14 +51,33 @@ QChart* newChart(const QString& title)
     return chart;
 }
 
-// A value axis from 0 with a round top.
-QValueAxis* valueAxis(double max, const QString& title)
+// A value axis from 0 with a round top. Counts (whole) step by whole numbers;
+// hours get as many decimals as their steps need, so short times do not read
+// "0.0" at every tick.
+QValueAxis* valueAxis(double max, const QString& title, bool whole = false)
 {
     auto* axis = new QValueAxis;
+    axis->setTitleText(title);
+    if (whole) {
+        const double top = std::max(1.0, std::ceil(max * 1.1));
+        double step = std::pow(10.0, std::floor(std::log10(std::max(1.0, top / 5))));
+        for (const double factor : {1.0, 2.0, 5.0, 10.0})
+            if (top / (step * factor) <= 6) {
+                step *= factor;
+                break;
+            }
+        axis->setRange(0, std::ceil(top / step) * step);
+        axis->setTickType(QValueAxis::TicksDynamic);
+        axis->setTickAnchor(0);
+        axis->setTickInterval(step);
+        axis->setLabelFormat(QStringLiteral("%.0f"));
+        return axis;
+    }
     axis->setRange(0, max > 0 ? max * 1.1 : 1.0);
     axis->applyNiceNumbers();
-    axis->setLabelFormat(max >= 10 || max == 0 ? QStringLiteral("%.0f") : QStringLiteral("%.1f"));
-    axis->setTitleText(title);
+    const double interval = (axis->max() - axis->min()) / std::max(1, axis->tickCount() - 1);
+    const int decimals = interval >= 1 ? 0 : std::min(3, int(std::ceil(-std::log10(interval) - 1e-9)));
+    axis->setLabelFormat(QStringLiteral("%.%1f").arg(decimals));
     return axis;
 }
 
@@ -87,7 +108,7 @@ QChart* barChart(const QString& title, const QStringList& labels, const QList<do
         small.setPointSizeF(small.pointSizeF() * 0.85);
         categoryAxis->setLabelsFont(small);
     }
-    QValueAxis* axis = valueAxis(max, valueTitle);
+    QValueAxis* axis = valueAxis(max, valueTitle, valueTitle != QLatin1String("Hours"));
     chart->addAxis(categoryAxis, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
     chart->addAxis(axis, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
     series->attachAxis(categoryAxis);
@@ -232,8 +253,7 @@ void frmStatistics::fill()
         monthAxis->append(labels);
         monthAxis->setLabelsAngle(-90);
         QValueAxis* hourAxis = valueAxis(maxHours, QStringLiteral("Hours"));
-        QValueAxis* playAxis = valueAxis(double(maxPlays), QStringLiteral("Plays"));
-        playAxis->setLabelFormat(QStringLiteral("%.0f"));
+        QValueAxis* playAxis = valueAxis(double(maxPlays), QStringLiteral("Plays"), true);
         chart->addAxis(monthAxis, Qt::AlignBottom);
         chart->addAxis(hourAxis, Qt::AlignLeft);
         chart->addAxis(playAxis, Qt::AlignRight);
