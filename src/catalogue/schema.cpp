@@ -193,11 +193,7 @@ PendingUpgrade pendingUpgrade(CatalogueDatabase& db)
     for (const UpgradeIndex& o : upgradeHistoryObjects())
         if (!objects.contains(QString::fromLatin1(o.name), Qt::CaseInsensitive))
             pending.missingObjects << QString::fromLatin1(o.name);
-    pending.missingReadiness =
-        CatalogueSql::hasRows(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"),
-                              {ReadinessTableName})
-            .value_or(true)
-        == false;
+    pending.missingReadiness = !objects.contains(ReadinessTableName, Qt::CaseInsensitive);
     if (pending.missingColumns.contains(QStringLiteral("DateAdded"))) {
         // Every row will be undated once the column is there.
         CatalogueSql::forEachRow(db, QStringLiteral("SELECT ID FROM Tables"), {}, [&](const CatalogueRow& q) {

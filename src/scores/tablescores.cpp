@@ -96,7 +96,9 @@ TableScores scoresOfTable(const QString& tablePath, NvMapLibrary& maps)
         t.reason = QStringLiteral("no ROM");
         return t;
     }
-    const QStringList names = romNamesInScript(script.bytes);
+    // One pass over the script finds both the ROM names and whether it starts PinMAME.
+    const PinmameUse use = pinmameUseOf(script.bytes);
+    const QStringList& names = use.romNames;
     if (names.isEmpty()) {
         t.reason = QStringLiteral("no ROM");
         return t;
@@ -105,7 +107,7 @@ TableScores scoresOfTable(const QString& tablePath, NvMapLibrary& maps)
     // starts PinMAME; without one, a script that does not start it keeps its
     // scores with its saved values.
     const auto nv = newestNvFile(names, pinmameFolders(tablePath));
-    if (!nv && !scriptLoadsPinmame(script.bytes))
+    if (!nv && !use.loads)
         return fromSavedValues(tablePath, names);
     if (!nv) {
         bool anyMap = false;

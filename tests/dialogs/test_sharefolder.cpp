@@ -29,7 +29,7 @@ private Q_SLOTS:
         QTest::newRow("written untidily") << "/usr//bin/../bin"
                                           << "/usr/share/ludora";
         // Not a program folder of an install: no share folder.
-        QTest::newRow("a build tree") << "/work/ludora/build/src"
+        QTest::newRow("a build tree") << "/home/pin/ludora/build/src"
                                       << "";
         QTest::newRow("a folder ending like bin") << "/usr/sbin"
                                                   << "";
