@@ -146,10 +146,25 @@ std::optional<QList<TableToCheck>> tablesToCheck(CatalogueDatabase& db, const QL
             return std::nullopt;
         return tables;
     }
+    // One query for every id (a scan hands over thousands), the rows then put
+    // in the order of ids.
+    QStringList idTexts;
+    idTexts.reserve(ids.size());
     for (const qint64 id : ids)
-        if (!CatalogueSql::forEachRow(db, select + QStringLiteral(" AND ID = ?"), {id}, take, error))
-            return std::nullopt;
-    return tables;
+        idTexts.append(QString::number(id));
+    const QString idArray = u'[' + idTexts.join(u',') + u']';
+    if (!CatalogueSql::forEachRow(db, select + QStringLiteral(" AND ID IN (SELECT value FROM json_each(?))"), {idArray},
+                                  take, error))
+        return std::nullopt;
+    QHash<qint64, qsizetype> found;
+    for (qsizetype i = 0; i < tables.size(); ++i)
+        found.insert(tables[i].id, i);
+    QList<TableToCheck> inOrder;
+    inOrder.reserve(ids.size());
+    for (const qint64 id : ids)
+        if (const auto it = found.constFind(id); it != found.constEnd())
+            inOrder.append(tables[*it]);
+    return inOrder;
 }
 
 std::optional<QSet<qint64>> tablesNotReady(CatalogueDatabase& db, DbError* error)

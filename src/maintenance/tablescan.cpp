@@ -6,6 +6,7 @@
 #include "catalogue/filesystem.h"
 #include "catalogue/statements.h"
 #include "maintenance/clscrc.h"
+#include "maintenance/listingsahead.h"
 #include "maintenance/scannedtablefile.h"
 #include "vptinfo/storagetools.h"
 
@@ -165,12 +166,13 @@ void TableScanner::start(const QString& folder)
         // A large file's checksum takes a while: what was found before it goes
         // to the UI thread first, so the window is current.
         const std::function<void()> beforeLargeFile = flush;
+        ListingsAhead listings(rules, ListingsAhead::threadsForThisMachine());
         for (qsizetype head = 0; head < queue.size(); ++head) {
             if (shared->stop.load())
                 break;
             const QString dir = queue[head];
             push({Event::Kind::FolderStarted, dir, {}, {}, {}, {}});
-            FolderListing listing = listFolder(dir, rules);
+            FolderListing listing = listings.take(queue, head);
             // A subfolder's identity came from its parent's listing; the
             // folder's own stat can tell otherwise (a mount point, a file
             // system whose listing numbers differ): then it is checked again.

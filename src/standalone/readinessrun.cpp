@@ -3,10 +3,12 @@
 #include "catalogue/cataloguedatabase.h"
 #include "catalogue/dberror.h"
 #include "core/appcontext.h"
+#include "core/parallelfor.h"
 #include "maintenance/scanhooks.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <vector>
 
 namespace ludora {
 
@@ -27,14 +29,15 @@ ReadinessRunResult checkCatalogue(CatalogueDatabase& db, const QString& patchLis
     const PatchList list = PatchList::load(patchListFile, &result.listProblem);
     const ReadinessChecker checker(&list);
     const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
-    QList<ReadinessRow> rows;
-    rows.reserve(tables->size());
-    int done = 0;
-    for (const TableToCheck& t : *tables) {
-        if (cancel && cancel->load()) {
-            result.cancelled = true;
-            break;
-        }
+    // Each table is checked on its own (a read of its file, a look at its
+    // folders): they are checked on every core, each result in its place.
+    struct Checked {
+        std::optional<TableReadiness> result;
+        std::optional<ReadinessRow> changed; // to write: new, or unlike what was kept
+    };
+    std::vector<Checked> checked(size_t(tables->size()));
+    const auto checkOne = [&](qsizetype i) {
+        const TableToCheck& t = tables->at(i);
         const auto it = kept->constFind(t.id);
         ReadinessRow row;
         TableReadiness r = checker.check(
@@ -44,10 +47,25 @@ ReadinessRunResult checkCatalogue(CatalogueDatabase& db, const QString& patchLis
             || it->romState != row.romState || it->romPath != row.romPath || it->sidecar != row.sidecar
             || it->backglass != row.backglass || it->ready != row.ready || it->patchListStamp != row.patchListStamp
             || it->sidecarKind != row.sidecarKind || it->romTime != row.romTime || it->sidecarTime != row.sidecarTime)
-            rows.append(row);
-        result.tables.append(std::move(r));
-        if (progress)
-            progress(++done, int(tables->size()));
+            checked[size_t(i)].changed = std::move(row);
+        checked[size_t(i)].result = std::move(r);
+    };
+    ParallelForOptions options;
+    options.cancel = cancel;
+    if (progress)
+        options.progress = [&](qsizetype done) { progress(int(done), int(tables->size())); };
+    parallelFor(tables->size(), checkOne, options);
+
+    QList<ReadinessRow> rows;
+    rows.reserve(tables->size());
+    for (Checked& c : checked) {
+        if (!c.result) {
+            result.cancelled = true; // not started: the cancel came first
+            continue;
+        }
+        result.tables.append(std::move(*c.result));
+        if (c.changed)
+            rows.append(std::move(*c.changed));
     }
     if (!saveReadiness(db, rows, &error))
         result.problem = error.description;

@@ -12,9 +12,9 @@ struct AppContext;
 class CatalogueDatabase;
 
 // Checks catalogued tables (all when ids is empty) and keeps the results in the
-// catalogue. Unchanged tables are answered from what was kept. progress, when
-// given, hears (done, total) after each table; cancel stops between tables
-// (the tables done so far are kept).
+// catalogue, on every core. Unchanged tables are answered from what was kept.
+// progress, when given, hears (done, total) on the calling thread as tables
+// end, and at the end; cancel stops between tables (the tables done so far are kept).
 struct ReadinessRunResult {
     QList<TableReadiness> tables;
     QString problem; // a catalogue failure; the patch list's absence is in listProblem

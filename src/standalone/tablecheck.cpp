@@ -4,20 +4,32 @@
 #include "standalone/romnames.h"
 #include "standalone/simulatorfiles.h"
 
-#include <QDateTime>
-#include <QTimeZone>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <sys/stat.h>
 
 namespace ludora {
 
 namespace {
 
-qint64 timeOf(const QFileInfo& info)
+// A file's size and modification time (milliseconds since the epoch, as
+// QFileInfo gives them) from one stat. QFileInfo's times pass through local
+// time, under a lock that the threads checking tables at once would queue for.
+struct FileFacts {
+    bool isFile = false;
+    qint64 size = 0;
+    qint64 time = 0;
+};
+
+FileFacts factsOf(const QString& path)
 {
-    return info.lastModified().toMSecsSinceEpoch();
+    struct stat st { };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {S_ISREG(st.st_mode), qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000};
 }
 
 TableScript::State scriptStateFromName(const QString& name)
@@ -124,9 +136,9 @@ TableReadiness ReadinessChecker::check(qint64 id, const QString& tablePath,
     out.tableId = id;
     out.fileName = tablePath;
     out.checkedAt = checkedAt;
-    const QFileInfo info(tablePath);
-    out.fileSize = info.isFile() ? info.size() : -1;
-    out.fileTime = info.isFile() ? timeOf(info) : 0;
+    const FileFacts table = factsOf(tablePath);
+    out.fileSize = table.isFile ? table.size : -1;
+    out.fileTime = table.isFile ? table.time : 0;
 
     // The facts of the table file: remembered while the file is the same.
     std::optional<QByteArray> scriptBytes;
@@ -161,9 +173,9 @@ TableReadiness ReadinessChecker::check(qint64 id, const QString& tablePath,
     r.sidecar = companionFile(tablePath, QStringLiteral(".vbs"));
     std::optional<QByteArray> sidecar;
     if (!r.sidecar.isEmpty()) {
-        const QFileInfo s(r.sidecar);
-        out.sidecarSize = s.size();
-        out.sidecarTime = timeOf(s);
+        const FileFacts s = factsOf(r.sidecar);
+        out.sidecarSize = s.size;
+        out.sidecarTime = s.time;
     }
     const bool sameSidecar = same && !r.sidecar.isEmpty() && remembered->sidecar == r.sidecar
         && remembered->sidecarSize == out.sidecarSize && remembered->sidecarTime == out.sidecarTime
@@ -197,16 +209,16 @@ TableReadiness ReadinessChecker::check(qint64 id, const QString& tablePath,
         r.rom.state = RomState::NotNeeded;
     } else {
         r.rom = findRoms(r.romNames, pinmameFolders(tablePath, m_ini), [&](const QString& zip) {
-            const QFileInfo z(zip);
-            if (same && remembered->romPath == zip && remembered->romSize == z.size()
-                && remembered->romTime == timeOf(z) && !remembered->romState.isEmpty())
+            const FileFacts z = factsOf(zip);
+            if (same && remembered->romPath == zip && remembered->romSize == z.size && remembered->romTime == z.time
+                && !remembered->romState.isEmpty())
                 return ZipVerdict{remembered->romState == QLatin1String("found"), remembered->romProblem};
             return checkZip(zip);
         });
         if (!r.rom.path.isEmpty()) {
-            const QFileInfo z(r.rom.path);
-            out.romSize = z.size();
-            out.romTime = timeOf(z);
+            const FileFacts z = factsOf(r.rom.path);
+            out.romSize = z.size;
+            out.romTime = z.time;
         }
     }
     r.backglass = companionFile(tablePath, QStringLiteral(".directb2s"));

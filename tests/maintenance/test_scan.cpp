@@ -4,6 +4,7 @@
 #include "catalogue/filesystem.h"
 #include "catalogue/statements.h"
 #include "maintenance/findtables.h"
+#include "maintenance/listingsahead.h"
 #include "maintenance/tablescan.h"
 #include "support/tablefilewriter.h"
 #include "support/testenv.h"
@@ -263,6 +264,34 @@ private Q_SLOTS:
         QCOMPARE(runScan(scan, root), Outcome::Completed);
         QCOMPARE(scan.addedCount(), qint64(1));
         QCOMPARE(env.rowCount(), 5);
+    }
+
+    // Listed ahead on other threads or each in its turn, a walk meets the same
+    // folders in the same order with the same files: here a tree wider than the
+    // listings made ahead, its queue growing while they are under way.
+    void listingsAheadKeepTheWalksOrder()
+    {
+        test::TestEnvironment env;
+        const QString root = env.path(QStringLiteral("lib"));
+        for (int i = 0; i < 150; ++i)
+            env.writeFile(QStringLiteral("lib/f%1/g%2/t%1.vpt").arg(i).arg(i % 3), "x");
+        env.writeFile(QStringLiteral("lib/top.vpt"), "x");
+        const FolderListingRules rules(QStringLiteral("*.*"), {QStringLiteral(".vpt")}, QString());
+        const auto walk = [&](int threads) {
+            ListingsAhead listings(rules, threads);
+            QStringList queue{root};
+            QStringList seen;
+            for (qsizetype head = 0; head < queue.size(); ++head) {
+                const FolderListing listing = listings.take(queue, head);
+                seen << queue[head] + QStringLiteral(": ") + listing.candidates.join(u',');
+                for (const FolderListing::Subfolder& sub : listing.subfolders)
+                    queue.append(sub.path);
+            }
+            return seen;
+        };
+        const QStringList inTurn = walk(0);
+        QCOMPARE(inTurn.size(), 301);
+        QCOMPARE(walk(3), inTurn);
     }
 
     void noFolderSearchesNothing()

@@ -145,6 +145,27 @@ private Q_SLOTS:
         QVERIFY(tablesNotReady(*env.db).value().contains(id));
     }
 
+    // The tables named are checked in the order named (on several threads),
+    // an id of no table left out, and only they are kept.
+    void namedTablesAreCheckedInTheirOrder()
+    {
+        TestEnvironment env;
+        writeList(env);
+        QList<qint64> ids;
+        for (int i = 0; i < 40; ++i)
+            ids.append(addTable(env, QStringLiteral("tables/T%1/T%1.vpx").arg(i), m_script));
+        QVERIFY(!ids.contains(-1));
+        const QList<qint64> asked{ids[7], ids[2], 999999, ids[39], ids[0]};
+        const ReadinessRunResult run = checkCatalogue(*env.db, patchListFileOf(env.ctx), asked);
+        QList<qint64> checked;
+        for (const TableReadiness& r : run.tables)
+            checked.append(r.id);
+        QCOMPARE(checked, (QList<qint64>{ids[7], ids[2], ids[39], ids[0]}));
+        QCOMPARE(run.tables[0].patch.state, PatchState::NeedsPatch);
+        QCOMPARE(CatalogueSql::query(*env.db, QStringLiteral("SELECT count(*) FROM Readiness"))->value(0, 0).toInt(),
+                 4);
+    }
+
     void checkJsonAndPatch()
     {
         TestEnvironment env;

@@ -42,16 +42,18 @@ void CheckJob::start(const QList<qint64>& ids)
         }
         return checkCatalogue(
             db, list, ids,
-            [self](int done, int total) {
-                // Every 16th table and the last: enough for a progress bar.
-                if ((done & 15) == 0 || done == total)
-                    QMetaObject::invokeMethod(
-                        self.data(),
-                        [self, done, total] {
-                            if (self)
-                                Q_EMIT self->progress(done, total);
-                        },
-                        Qt::QueuedConnection);
+            [self, shown = 0](int done, int total) mutable {
+                // Every 16 tables and the last: enough for a progress bar.
+                if (done == shown || (done < shown + 16 && done != total))
+                    return;
+                shown = done;
+                QMetaObject::invokeMethod(
+                    self.data(),
+                    [self, done, total] {
+                        if (self)
+                            Q_EMIT self->progress(done, total);
+                    },
+                    Qt::QueuedConnection);
             },
             &m_cancel);
     }));
