@@ -1,18 +1,22 @@
 // Identification's speed and memory:
-//  - `ludora identify --json` on a catalogue of 4,000 tables against the shared
-//    VPS database, timed as a process, beside `ludora list --json` on the same
-//    catalogue (start-up and reading the rows: the part no matcher can avoid);
+//  - `ludora identify --json` against the shared VPS database on catalogues of
+//    each size given (4,000 tables unless told), timed as a process, in turn
+//    with identify on an empty catalogue (start-up and loading the database:
+//    the part no matching can avoid) and with `ludora list --json` on the same
+//    catalogue (start-up and reading the rows: the older baseline);
 //  - reading the database (VpsDatabase::load) beside a bare QJsonDocument parse
 //    of the same bytes read from the same file.
-// Medians of the runs with their spread; goals: identify <= 1.5 s, peak memory
-// <= 150 MB, load <= 1.5 x the bare parse.
+// Medians of the runs with their spread; goals: identify of 4,000 tables
+// <= 1.5 s, peak memory <= 150 MB, load <= 1.5 x the bare parse. RESULT lines
+// for bench/run: identify_N (against the empty catalogue), identify_list_N.
 //
-//   bench_vps [vpsdb.json] [rows] [runs]
+//   bench_vps [vpsdb.json] [rows[,rows...]] [runs]
 
 #include "vpsevalset.h"
 #include "catalogue/cataloguesql.h"
 
 #include "support/measuredrun.h"
+#include "support/timing.h"
 #include "catalogue/cataloguedatabase.h"
 #include "catalogue/schema.h"
 #include "vps/vpsdatabase.h"
@@ -46,7 +50,7 @@ struct Summary {
     double median = 0, low = 0, high = 0;
 };
 
-Summary summarise(std::vector<double> v)
+Summary summary(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     Summary s;
@@ -95,7 +99,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("../shared/vps/vpsdb.json");
-    const int rows = argc > 2 ? std::atoi(argv[2]) : 4000;
+    std::vector<int> sizes;
+    for (const QString& n : (argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("4000")).split(u','))
+        sizes.push_back(std::max(0, n.toInt()));
     const int runs = std::max(5, argc > 3 ? std::atoi(argv[3]) : 7);
 
     QString error;
@@ -105,14 +111,20 @@ int main(int argc, char** argv)
         return 1;
     }
     QTemporaryDir temp;
-    const QString data = temp.path() + QStringLiteral("/data");
-    QDir().mkpath(data);
-    if (!writeCatalogue(data, *db, rows)) {
-        out << "cannot write the catalogue" << Qt::endl;
-        return 1;
+    // One data folder for each size, and one whose catalogue is empty.
+    const auto dataFolder = [&](int rows) -> QString { return temp.path() + QStringLiteral("/data-%1").arg(rows); };
+    std::vector<int> folders{0};
+    folders.insert(folders.end(), sizes.begin(), sizes.end());
+    for (const int rows : folders) {
+        QDir().mkpath(dataFolder(rows));
+        if (!QFile::exists(dataFolder(rows) + QStringLiteral("/pinball.mdb"))
+            && !writeCatalogue(dataFolder(rows), *db, rows)) {
+            out << "cannot write the catalogue" << Qt::endl;
+            return 1;
+        }
     }
-    out << "VPS database " << path << ": " << db->games().size() << " games, " << db->tableFileCount()
-        << " releases; catalogue of " << rows << " tables; " << runs << " runs each\n\n";
+    out << "VPS database " << path << ": " << db->games().size() << " games, " << db->tableFileCount() << " releases; "
+        << runs << " runs each\n\n";
 
     // Reading the database beside a bare parse of the same file.
     std::vector<double> bare, load;
@@ -140,36 +152,56 @@ int main(int argc, char** argv)
             load.push_back(l);
         }
     }
-    const Summary sb = summarise(bare), sl = summarise(load);
+    const Summary sb = summary(bare), sl = summary(load);
     std::vector<double> ratios;
     for (size_t i = 0; i < bare.size(); ++i)
         ratios.push_back(load[i] / bare[i]);
     out << "read + QJsonDocument::fromJson (baseline): " << describe(sb, "ms", 1) << '\n';
     out << "VpsDatabase::load:                         " << describe(sl, "ms", 1) << '\n';
-    out << "ratio load / bare parse:                   " << describe(summarise(ratios), "x", 2)
-        << "   goal <= 1.5 x\n\n";
+    out << "ratio load / bare parse:                   " << describe(summary(ratios), "x", 2) << "   goal <= 1.5 x\n\n";
 
-    const QStringList identify = {QStringLiteral("--data-dir"), data,
-                                  QStringLiteral("identify"),   QStringLiteral("--json"),
-                                  QStringLiteral("--vpsdb"),    path};
-    const QStringList list = {QStringLiteral("--data-dir"), data, QStringLiteral("list"), QStringLiteral("--json")};
-    runLudora(identify); // warm caches
-    std::vector<double> ti, tl, mi, ml;
+    const auto identify = [&](int rows) {
+        return QStringList{QStringLiteral("--data-dir"), dataFolder(rows),          QStringLiteral("identify"),
+                           QStringLiteral("--json"),     QStringLiteral("--vpsdb"), path};
+    };
+    const auto list = [&](int rows) {
+        return QStringList{QStringLiteral("--data-dir"), dataFolder(rows), QStringLiteral("list"),
+                           QStringLiteral("--json")};
+    };
+    runLudora(identify(sizes.back())); // warm caches
+    std::vector<double> empty;
+    std::vector<std::vector<double>> ti(sizes.size()), tl(sizes.size()), mi(sizes.size());
     for (int i = 0; i < runs; ++i) {
-        const MeasuredRun a = runLudora(identify);
-        const MeasuredRun b = runLudora(list);
-        if (a.status != 0 || b.status != 0) {
-            out << "a run failed: identify " << a.status << ", list " << b.status << Qt::endl;
-            return 1;
+        const MeasuredRun e = runLudora(identify(0));
+        empty.push_back(e.seconds);
+        for (size_t n = 0; n < sizes.size(); ++n) {
+            const MeasuredRun a = runLudora(identify(sizes[n]));
+            const MeasuredRun b = runLudora(list(sizes[n]));
+            if (e.status != 0 || a.status != 0 || b.status != 0) {
+                out << "a run failed: identify " << a.status << ", list " << b.status << ", empty " << e.status
+                    << Qt::endl;
+                return 1;
+            }
+            ti[n].push_back(a.seconds);
+            mi[n].push_back(a.peakMb);
+            tl[n].push_back(b.seconds);
         }
-        ti.push_back(a.seconds);
-        mi.push_back(a.peakMb);
-        tl.push_back(b.seconds);
-        ml.push_back(b.peakMb);
     }
-    out << "ludora identify --json, " << rows << " tables: " << describe(summarise(ti), "s") << ", peak "
-        << describe(summarise(mi), "MB", 1) << "   goals <= 1.5 s, <= 150 MB\n";
-    out << "ludora list --json (reference):    " << describe(summarise(tl), "s") << ", peak "
-        << describe(summarise(ml), "MB", 1) << '\n';
+    out << "ludora identify --json, empty catalogue (baseline): " << describe(summary(empty), "s") << '\n';
+    for (size_t n = 0; n < sizes.size(); ++n) {
+        const Summary t = summary(ti[n]);
+        out << "ludora identify --json, " << sizes[n] << " tables: " << describe(t, "s") << ", peak "
+            << describe(summary(mi[n]), "MB", 1) << ", " << QString::number(t.median / summary(empty).median, 'f', 2)
+            << " x the empty catalogue" << (sizes[n] == 4000 ? "   goals <= 1.5 s, <= 150 MB" : "") << '\n';
+        out << "ludora list --json, " << sizes[n] << " tables (older baseline): " << describe(summary(tl[n]), "s")
+            << '\n';
+    }
+    out.flush();
+    for (size_t n = 0; n < sizes.size(); ++n) {
+        const std::string key = "identify_" + std::to_string(sizes[n]);
+        printResult(key.c_str(), bench::summarise(ti[n]), bench::summarise(empty));
+        const std::string listKey = "identify_list_" + std::to_string(sizes[n]);
+        printResult(listKey.c_str(), bench::summarise(ti[n]), bench::summarise(tl[n]));
+    }
     return keep > 0 ? 0 : 1;
 }

@@ -2,11 +2,15 @@
 
 #include "vps/vpsdatabase.h"
 #include "vps/vpsnames.h"
+#include "core/parallelfor.h"
 
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <atomic>
+#include <optional>
+#include <vector>
 #include <cmath>
 
 namespace ludora {
@@ -832,16 +836,33 @@ VpsMatch VpsMatcher::match(const VpsEvidence& evidence) const
 QList<VpsMatch> VpsMatcher::matchAll(const QList<VpsEvidence>& rows,
                                      const std::function<bool(int, int)>& progress) const
 {
-    QList<VpsMatch> out;
-    out.reserve(rows.size());
+    // Rows are matched on every core: each reads only the database and the
+    // index, which nothing changes while they run.
     const int total = int(rows.size());
-    for (int i = 0; i < total; ++i) {
-        if (progress && i % 50 == 0 && !progress(i, total))
-            return out;
-        out.append(match(rows[i]));
+    std::vector<std::optional<VpsMatch>> matched(static_cast<size_t>(total));
+    std::atomic<bool> stop{false};
+    ParallelForOptions options;
+    options.cancel = &stop;
+    int heard = 0;
+    options.progress = [&](qsizetype done) {
+        if (progress && (done - heard >= 50 || done == total) && !stop.load()) {
+            heard = int(done);
+            if (!progress(int(done), total))
+                stop.store(true);
+        }
+    };
+    if (progress && !progress(0, total))
+        return {};
+    parallelFor(
+        total, [&](qsizetype i) { matched[size_t(i)] = match(rows[i]); }, options);
+    // After a cancel, the rows matched before the first one left out.
+    QList<VpsMatch> out;
+    out.reserve(total);
+    for (std::optional<VpsMatch>& m : matched) {
+        if (!m)
+            break;
+        out.append(std::move(*m));
     }
-    if (progress)
-        progress(total, total);
     return out;
 }
 

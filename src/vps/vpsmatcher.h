@@ -110,8 +110,8 @@ struct VpsMatch {
 
 // Identifies catalogue rows in a VPS database. Building it indexes the games'
 // name tokens once; match() then looks only at the games that share a token
-// with the row. The database must outlive the matcher. Use it from one thread
-// at a time (a worker thread off the window's thread is the intended use).
+// with the row. The database must outlive the matcher. match() may be called
+// from several threads at once; matchAll() matches on every core.
 class VpsMatcher {
 public:
     explicit VpsMatcher(const VpsDatabase& db, const VpsMatcherWeights& weights = {});
@@ -121,8 +121,9 @@ public:
 
     VpsMatch match(const VpsEvidence& evidence) const;
     // Every row, in the given order. progress(done, total) is called now and
-    // then; when it returns false the work stops and the rows matched so far
-    // are returned (fewer than given: the caller knows it was cancelled).
+    // then on the calling thread; when it returns false the work stops and the
+    // rows matched so far are returned (fewer than given: the caller knows it
+    // was cancelled).
     QList<VpsMatch> matchAll(const QList<VpsEvidence>& rows,
                              const std::function<bool(int done, int total)>& progress = {}) const;
 

@@ -34,7 +34,8 @@ private Q_SLOTS:
             heardElsewhere = heardElsewhere || QThread::currentThread() != caller;
             heard.append(done);
         };
-        parallelFor(count, [&](qsizetype i) { runs[size_t(i)].fetch_add(1); }, options);
+        parallelFor(
+            count, [&](qsizetype i) { runs[size_t(i)].fetch_add(1); }, options);
         for (qsizetype i = 0; i < count; ++i)
             QCOMPARE(runs[size_t(i)].load(), 1);
         QVERIFY(!heardElsewhere);

@@ -242,10 +242,21 @@ private Q_SLOTS:
             QCOMPARE(all[i].id, rows[i].id);
             QCOMPARE(all[i].gameId, i % 2 ? QStringLiteral("bk") : QString());
         }
-        // Cancelled at the first report after 50 rows: the rows done so far.
-        const QList<VpsMatch> part = matcher.matchAll(rows, [](int done, int) { return done < 50; });
-        QCOMPARE(part.size(), 50);
-        QCOMPARE(part.last().id, rows[49].id);
+        // Cancelled at the first report after 50 rows: the rows matched by then
+        // (on several threads: at least those 50) in their order, and no report after.
+        bool stopped = false;
+        int reportsAfterStop = 0;
+        const QList<VpsMatch> part = matcher.matchAll(rows, [&](int done, int) {
+            reportsAfterStop += stopped ? 1 : 0;
+            stopped = stopped || done >= 50;
+            return !stopped;
+        });
+        QVERIFY(part.size() >= 50);
+        for (int i = 0; i < part.size(); ++i)
+            QCOMPARE(part[i].id, rows[i].id);
+        QCOMPARE(reportsAfterStop, 0);
+        // Cancelled before the first row: nothing.
+        QVERIFY(matcher.matchAll(rows, [](int, int) { return false; }).isEmpty());
     }
 
     // The evaluation's kinds of names on the fixture, with "Black Knight" held

@@ -3,6 +3,7 @@
 
 #include "app/entry.h"
 #include "app/startup.h"
+#include "app/ui/firstpaintexit.h"
 #include "core/appcontext.h"
 #include "core/cli.h"
 #include "core/datafolder.h"
@@ -75,6 +76,7 @@ int main(int argc, char** argv)
 
     frmPinball window(ctx);
     window.load();
+    exitAfterFirstPaintWhenAsked(window);
     window.show();
     return app.exec();
 }

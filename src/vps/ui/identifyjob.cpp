@@ -71,16 +71,14 @@ void runIdentifyJob(QPromise<IdentifyResult>& promise, const QString& catalogueP
 
     const VpsMatcher matcher(*vps);
     const int total = int(evidence->size());
-    result.matches.reserve(total);
-    for (int i = 0; i < total; ++i) {
-        if (i % 64 == 0) {
-            if (promise.isCanceled())
-                return;
-            report(promise, 1, i, total, QStringLiteral("Identifying table %1 of %2..."));
-        }
-        result.matches.append(matcher.match(evidence->at(i)));
-    }
-    report(promise, 1, total, total, QStringLiteral("Identifying table %1 of %2..."));
+    result.matches = matcher.matchAll(*evidence, [&](int done, int all) {
+        if (promise.isCanceled())
+            return false;
+        report(promise, 1, done, all, QStringLiteral("Identifying table %1 of %2..."));
+        return true;
+    });
+    if (promise.isCanceled() || result.matches.size() != total)
+        return;
     result.vps = std::move(vps);
     result.evidence = std::move(*evidence);
     finish();
