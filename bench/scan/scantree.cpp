@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <cstdio>
+#include <sys/resource.h>
 
 using namespace ludora;
 using namespace ludora::bench;
@@ -162,17 +163,30 @@ int main(int argc, char** argv)
     qint64 rows = 0;
     qint64 cRows = 0;
     bool ok = true;
-    auto timed = [&](std::vector<double>& into, const std::vector<std::string>& command) {
+    // The processor time (user and system, every thread) beside the wall time:
+    // the scan works on several cores, the C programs on one.
+    std::vector<double> scanCpu, insertCpu;
+    auto childCpu = [] {
+        struct rusage usage { };
+        getrusage(RUSAGE_CHILDREN, &usage);
+        return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+            + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    };
+    auto timed = [&](std::vector<double>& into, const std::vector<std::string>& command,
+                     std::vector<double>* cpu = nullptr) {
+        const double before = childCpu();
         into.push_back(measure(1, [&] { ok = runProcess(command) == 0 && ok; }).median);
+        if (cpu)
+            cpu->push_back(childCpu() - before);
     };
     for (int r = 0; r < runs; ++r) {
         timed(findSeconds, {"sh", "-c", findScript});
         freshCatalogue(cCatalogue);
-        timed(insertSeconds, {walkProgram, "insert", rootText, cCatalogue.toStdString()});
+        timed(insertSeconds, {walkProgram, "insert", rootText, cCatalogue.toStdString()}, &insertCpu);
         cRows = rowCount(cCatalogue) - rowsBefore;
         timed(crcSeconds, {walkProgram, "crc", rootText});
         freshCatalogue(catalogue);
-        timed(scanSeconds, scanArgv);
+        timed(scanSeconds, scanArgv, &scanCpu);
         rows = rowCount(catalogue) - rowsBefore;
         // The same scan again finds every file catalogued.
         timed(rescanSeconds, scanArgv);
@@ -196,7 +210,10 @@ int main(int argc, char** argv)
                 scan.median / find.median);
     std::printf("ludora scan again, nothing to add:    %s  %.2fx of the walk\n", describe(rescan).c_str(),
                 rescan.median / list.median);
+    std::printf("processor time, ludora scan:          %s\n", describe(summarise(scanCpu)).c_str());
+    std::printf("processor time, C walk + ... + inserts: %s\n", describe(summarise(insertCpu)).c_str());
     printResult("scan_tree", scan, find);
+    printResult("scan_tree_cpu", summarise(scanCpu), summarise(insertCpu));
     printResult("scan_tree_c_insert", scan, insert);
     printResult("scan_tree_c_crc", scan, crc);
     printResult("rescan_tree_c_walk", rescan, list);

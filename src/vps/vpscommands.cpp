@@ -71,6 +71,24 @@ QJsonObject matchToJson(const VpsMatch& m, const VpsDatabase& vps)
         {QStringLiteral("candidates"), candidates}};
 }
 
+// The rows as one indented JSON array (the bytes QJsonDocument writes for it),
+// written row by row: a large catalogue's listing is never held whole.
+void writeMatchesJson(QTextStream& out, const QList<VpsMatch>& matches, const VpsDatabase& vps)
+{
+    out << "[\n";
+    for (qsizetype i = 0; i < matches.size(); ++i) {
+        const QByteArray object = QJsonDocument(matchToJson(matches[i], vps)).toJson(QJsonDocument::Indented);
+        // Each of the object's lines one level in, as inside the array.
+        QByteArray nested;
+        nested.reserve(object.size() + object.count('\n') * 4);
+        for (const QByteArray& line : object.chopped(1).split('\n'))
+            nested.append("    ").append(line).append('\n');
+        nested.chop(1);
+        out << QString::fromUtf8(nested) << (i + 1 < matches.size() ? ",\n" : "\n");
+    }
+    out << "]\n";
+}
+
 int runIdentify(CliContext& cli)
 {
     QString vpsdb;
@@ -113,10 +131,7 @@ int runIdentify(CliContext& cli)
     });
 
     if (json) {
-        QJsonArray array;
-        for (const VpsMatch& m : matches)
-            array.append(matchToJson(m, *vps));
-        cli.out << QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Indented));
+        writeMatchesJson(cli.out, matches, *vps);
         return CliOk;
     }
     if (!apply) {

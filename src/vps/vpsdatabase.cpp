@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QUrl>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -34,11 +35,21 @@ template <qsizetype N> Value field(const Map& m, const char (&key)[N])
     return m.value(QLatin1StringView(key, N - 1));
 }
 
+// The database is written by strangers: a text or a list longer than any the
+// shared database holds (its longest text is 162 characters, its longest list of
+// names 34) is cut here, so that nothing a command copies from it per table (a
+// game's name, a release's authors) can make a listing of gigabytes.
+constexpr qsizetype kMaxTextLength = 2000;
+constexpr qsizetype kMaxListLength = 500;
+
 // Text of a field that should be text; numbers are written out, anything else is empty.
 QString text(const Value& v)
 {
-    if (v.isString())
-        return v.toString().trimmed();
+    if (v.isString()) {
+        QString t = v.toString();
+        t.truncate(kMaxTextLength);
+        return t.trimmed();
+    }
     if (v.isInteger())
         return QString::number(v.toInteger());
     if (v.isDouble()) {
@@ -56,7 +67,7 @@ QStringList textList(const Value& v)
 {
     QStringList out;
     if (v.isString()) { // a single name where a list belongs
-        QString t = v.toString().trimmed();
+        QString t = text(v);
         if (!t.isEmpty())
             out << t;
         return out;
@@ -64,11 +75,11 @@ QStringList textList(const Value& v)
     if (!v.isArray())
         return out;
     const QCborArray a = v.toArray();
-    out.reserve(a.size());
-    for (auto it = a.constBegin(); it != a.constEnd(); ++it) {
+    out.reserve(std::min(a.size(), kMaxListLength));
+    for (auto it = a.constBegin(); it != a.constEnd() && out.size() < kMaxListLength; ++it) {
         if (!it->isString())
             continue;
-        QString t = it->toString().trimmed();
+        QString t = text(*it);
         if (!t.isEmpty())
             out << t;
     }

@@ -59,6 +59,8 @@ private Q_SLOTS:
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         const QJsonArray rows = QJsonDocument::fromJson(r.out.toUtf8()).array();
         QCOMPARE(rows.size(), 4);
+        // Written row by row, the bytes are those of the whole array's document.
+        QCOMPARE(r.out.toUtf8(), QJsonDocument(rows).toJson(QJsonDocument::Indented));
         const QStringList keys = {
             QStringLiteral("ID"),          QStringLiteral("authors"),  QStringLiteral("candidates"),
             QStringLiteral("gameId"),      QStringLiteral("gameName"), QStringLiteral("score"),
@@ -249,6 +251,8 @@ private Q_SLOTS:
         QCOMPARE(r.exitCode, 0);
         const QJsonArray rows = QJsonDocument::fromJson(r.out.toUtf8()).array();
         QCOMPARE(rows.size(), 4);
+        // Written row by row, the bytes are those of the whole array's document.
+        QCOMPARE(r.out.toUtf8(), QJsonDocument(rows).toJson(QJsonDocument::Indented));
         const QJsonObject first = rows.first().toObject();
         QCOMPARE(first.size(), 19);
         QVERIFY(!first.contains(QStringLiteral("VPSGameID")) && !first.contains(QStringLiteral("VPSTableID")));

@@ -59,6 +59,31 @@ private Q_SLOTS:
         QVERIFY(g2->tableFiles.isEmpty());
     }
 
+    // What strangers can write longer than any real entry is cut: a name, an
+    // author, the list of a release's authors (real ones: 162 characters, 34 names).
+    void cutsTextsAndListsLongerThanAnyRealOne()
+    {
+        QByteArray authors;
+        for (int i = 0; i < 2000; ++i)
+            authors += "\"Au" + QByteArray::number(i) + "\",";
+        authors += '"' + QByteArray(5000, 'a') + '"';
+        const QByteArray json = "[{\"id\":\"g\",\"name\":\"" + QByteArray(100000, 'x')
+            + "\",\"tableFiles\":[{\"id\":\"t\",\"authors\":[" + authors + "]}]},"
+            + "{\"id\":\"r\",\"name\":\"Real Game\",\"tableFiles\":[{\"id\":\"u\",\"authors\":[\"One\",\"Two\"]}]}]";
+        QString error;
+        const auto db = VpsDatabase::fromJson(json, &error);
+        QVERIFY2(db, qPrintable(error));
+        const VpsGame* hostile = db->game(QStringLiteral("g"));
+        QVERIFY(hostile);
+        QCOMPARE(hostile->name, QString(2000, QLatin1Char('x')));
+        QCOMPARE(hostile->tableFiles.first().authors.size(), 500);
+        QCOMPARE(hostile->tableFiles.first().authors.first(), QStringLiteral("Au0"));
+        const VpsGame* real = db->game(QStringLiteral("r"));
+        QVERIFY(real);
+        QCOMPARE(real->name, QStringLiteral("Real Game"));
+        QCOMPARE(real->tableFiles.first().authors, (QStringList{QStringLiteral("One"), QStringLiteral("Two")}));
+    }
+
     void refusesWhatIsNoDatabase_data()
     {
         QTest::addColumn<QByteArray>("bytes");
