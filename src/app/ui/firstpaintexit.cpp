@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
+#include <cstdio>
+#include <unistd.h>
 
 namespace ludora {
 
@@ -18,8 +20,12 @@ protected:
     {
         if (event->type() == QEvent::Paint && !m_seen) {
             m_seen = true;
-            // Queued behind what the paint started: the program ends when idle.
-            QTimer::singleShot(0, qApp, [] { QApplication::exit(0); });
+            // Queued behind what the paint started: the program ends when
+            // idle, at once (tearing the window down is no part of its start).
+            QTimer::singleShot(0, qApp, [] {
+                std::fflush(nullptr);
+                ::_exit(0);
+            });
         }
         return QObject::eventFilter(watched, event);
     }
