@@ -343,6 +343,30 @@ private Q_SLOTS:
         QFile::setPermissions(folder, enterable | QFileDevice::WriteOwner);
     }
 
+    // For timing the start as a whole process, the window can end itself once
+    // it has painted: it does, and the catalogue is as it was.
+    void windowCanEndAfterItsFirstPaint()
+    {
+        TestEnvironment env(false);
+        const QString folder = env.path(QStringLiteral("data"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(writeInstalledCatalogue(folder + QStringLiteral("/pinball.mdb")));
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("XDG_CONFIG_HOME"), env.path(QStringLiteral("config")));
+        const QStringList data{QStringLiteral("--data-dir"), folder};
+        // A simulator set, so that the start asks for nothing.
+        QCOMPARE(runProgram(QStringLiteral(LUDORA_EXECUTABLE),
+                            data + QStringList{QStringLiteral("set-simulator"), QStringLiteral("/bin/true")}, e)
+                     .exitCode,
+                 0);
+        e.insert(QStringLiteral("LUDORA_EXIT_AFTER_FIRST_PAINT"), QStringLiteral("1"));
+        const LudoraRun window = runProgram(QStringLiteral(LUDORA_EXECUTABLE), data, e);
+        QVERIFY2(window.finished && window.exitCode == 0, qPrintable(window.err));
+        const LudoraRun list = runProgram(QStringLiteral(LUDORA_EXECUTABLE),
+                                          data + QStringList{QStringLiteral("list"), QStringLiteral("--json")}, e);
+        QVERIFY2(list.out.contains(QLatin1String("Gorgar")), qPrintable(list.out));
+    }
+
     void sharedStateIsFilled()
     {
         TestEnvironment env;
