@@ -14,7 +14,8 @@ void parallelFor(qsizetype count, const std::function<void(qsizetype index)>& wo
         return;
     }
     const int wanted = options.threads > 0 ? options.threads : QThread::idealThreadCount();
-    const int helpers = int(std::min<qsizetype>(std::max(0, wanted - 1), count - 1));
+    const int helpers =
+        int(std::min<qsizetype>(std::max(0, wanted - 1), count / std::max<qsizetype>(1, options.itemsPerThread) - 1));
     std::atomic<qsizetype> next{0};
     std::atomic<qsizetype> done{0};
     const auto run = [&](bool caller) {
@@ -30,6 +31,12 @@ void parallelFor(qsizetype count, const std::function<void(qsizetype index)>& wo
                 options.progress(finished);
         }
     };
+    if (helpers <= 0) {
+        run(true);
+        if (options.progress)
+            options.progress(done.load());
+        return;
+    }
     {
         // A pool of its own: its threads wait on nothing outside this call,
         // whatever else the program's shared pool is busy with.

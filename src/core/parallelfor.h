@@ -8,6 +8,7 @@ namespace ludora {
 
 struct ParallelForOptions {
     int threads = 0; // at most this many at once, the caller's among them; 0: one per core
+    qsizetype itemsPerThread = 1; // no thread is started for fewer items than this (small runs stay on the caller)
     const std::atomic<bool>* cancel = nullptr; // set: no item starts after it
     // Heard on the calling thread with the number of items done, now and then
     // while they run and once at the end.

@@ -123,6 +123,35 @@ private Q_SLOTS:
         LUDORA_VERIFY_PROMPTS(f.env.prompts);
     }
 
+    // A large tree tests its files on several threads: each table still gets
+    // the icon of its own file (here every third file is there).
+    void largeTreeMarksEachMissingFile()
+    {
+        TestEnvironment env;
+        constexpr int tables = 5000;
+        {
+            Transaction t(*env.db);
+            for (int i = 0; i < tables; ++i) {
+                const QString relative = QStringLiteral("tables/T%1.vpt").arg(i, 4, 10, QLatin1Char('0'));
+                const QString file = i % 3 == 0 ? env.writeFile(relative, "x") : env.path(relative);
+                QVERIFY(CatalogueSql::execute(*env.db,
+                                              QStringLiteral("INSERT INTO Tables (DisplayName, FileName, DateAdded)"
+                                                             " VALUES (?, ?, '2024-03-15 00:00:00')"),
+                                              {QStringLiteral("T%1").arg(i, 4, 10, QLatin1Char('0')), file}));
+            }
+            QVERIFY(t.commit());
+        }
+        frmPinball w(env.ctx);
+        w.setModalRunner([](QDialog&) { return 0; });
+        w.load();
+        QCOMPARE(w.nodeCount(), 1 + tables * 7);
+        for (int i = 0; i < tables; ++i) {
+            const QModelIndex node = w.nodeAt(2 + i * 7);
+            QCOMPARE(textOf(node), QStringLiteral("T%1").arg(i, 4, 10, QLatin1Char('0')));
+            QCOMPARE(imageKeyOf(node), i % 3 == 0 ? QStringLiteral("pinball") : QStringLiteral("stop"));
+        }
+    }
+
     void loadOpensTheScanForAnEmptyCatalogueThenAsksForTheSimulator()
     {
         TestEnvironment env;

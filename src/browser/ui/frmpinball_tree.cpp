@@ -4,6 +4,7 @@
 #include "browser/filterkinds.h"
 #include "browser/ui/detailspanel.h"
 #include "browser/ui/frmpinball.h"
+#include "core/parallelfor.h"
 
 #include "catalogue/readinessstatements.h"
 #include "browser/ui/cataloguetreemodel.h"
@@ -13,6 +14,7 @@
 #include "ui/twips.h"
 
 #include <QComboBox>
+#include <vector>
 #include <QFile>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -80,15 +82,21 @@ void frmPinball::Refresh_Tree(TreeRows& rsPinball, const QString& /*sFilter*/)
     // ... or, as the standalone check found, will not play.
     const auto notReady = qint8(keys.indexOf(QStringLiteral("notready")));
     const QSet<qint64> unready = tablesNotReady(*m_ctx.catalogue).value_or(QSet<qint64>());
+    // Each file test is a stat() that waits for the file system: they run on
+    // every core, the progress bar kept on this thread.
+    std::vector<char> present(static_cast<size_t>(total));
+    ParallelForOptions onCores;
+    onCores.itemsPerThread = 1024;
+    onCores.progress = [this](qsizetype done) { m_treeStack->setBuildProgress(int(done)); };
+    parallelFor(
+        total, [&](qsizetype row) { present[size_t(row)] = tableFilePresent(rows.fileName(int(row))); }, onCores);
     for (int row = 0; row < total; ++row) {
-        if (((row + 1) & 255) == 0)
-            m_treeStack->setBuildProgress(row + 1);
         rows.setImage(row,
-                      !tableFilePresent(rows.fileName(row)) ? stop
-                          : unready.contains(rows.id(row))  ? notReady
-                          : rows.favorite(row)              ? favorite
-                          : rows.pinMame(row)               ? mame
-                                                            : pinball);
+                      !present[size_t(row)]                ? stop
+                          : unready.contains(rows.id(row)) ? notReady
+                          : rows.favorite(row)             ? favorite
+                          : rows.pinMame(row)              ? mame
+                                                           : pinball);
     }
     m_tree->setTree(rootText, rootImage, std::move(rows));
 
