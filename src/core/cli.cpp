@@ -8,6 +8,7 @@
 #include <QFileDevice>
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -200,13 +201,17 @@ int plainUtf8Sequence(const unsigned char* p, const unsigned char* end)
     return extra + 1;
 }
 
-// The UTF-8 text as a JSON string, as appendJsonString writes its decoded form;
-// false (and nothing appended) when the bytes need decoding to get that form.
-bool appendJsonUtf8(QByteArray& out, QByteArrayView text)
+// The most bytes writeJsonUtf8 writes for a text of this many bytes.
+constexpr qsizetype jsonUtf8Room(qsizetype textBytes)
 {
-    const qsizetype start = out.size();
-    out.resize(start + text.size() * 6 + 2);
-    char* p = out.data() + start;
+    return textBytes * 6 + 2;
+}
+
+// The UTF-8 text as a JSON string at p (room for jsonUtf8Room bytes), as
+// appendJsonString writes its decoded form; the end of what was written, or
+// nullptr when the bytes need decoding to get that form.
+char* writeJsonUtf8(char* p, QByteArrayView text)
+{
     *p++ = '"';
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
     const unsigned char* const end = s + text.size();
@@ -224,10 +229,8 @@ bool appendJsonUtf8(QByteArray& out, QByteArrayView text)
                 continue;
             }
             const int n = plainUtf8Sequence(s, end);
-            if (n == 0) {
-                out.truncate(start);
-                return false;
-            }
+            if (n == 0)
+                return nullptr;
             for (int j = 0; j < n; ++j)
                 *p++ = char(s[j]);
             s += n;
@@ -267,8 +270,13 @@ bool appendJsonUtf8(QByteArray& out, QByteArrayView text)
         }
     }
     *p++ = '"';
-    out.truncate(p - out.constData());
-    return true;
+    return p;
+}
+
+char* writeBytes(char* p, QByteArrayView bytes)
+{
+    std::memcpy(p, bytes.data(), size_t(bytes.size()));
+    return p + bytes.size();
 }
 
 } // namespace
@@ -369,26 +377,46 @@ void JsonRowWriter::addRow(const std::function<QVariant(int)>& valueAt)
 
 void JsonRowWriter::addRow(const CatalogueRow& row)
 {
-    m_text += m_rows > 0 ? ",\n    {\n" : "    {\n";
+    // The row is written through one pointer into room made for it at its
+    // longest: a row is some fifty pieces, each appended on its own cost more
+    // than the rest of the listing.
+    qsizetype room = 16;
+    for (const Key& key : std::as_const(m_keys)) {
+        room += key.prefix.size() + 2;
+        room += row.type(key.column) == CatalogueRow::Type::Text ? jsonUtf8Room(row.utf8(key.column).size()) : 24;
+    }
+    qsizetype start = m_text.size();
+    m_text.resize(start + room);
+    char* p = writeBytes(m_text.data() + start, m_rows > 0 ? QByteArrayView(",\n    {\n") : QByteArrayView("    {\n"));
     for (int i = 0; i < m_keys.size(); ++i) {
         const Key& key = m_keys[i];
-        m_text += key.prefix;
+        p = writeBytes(p, key.prefix);
         const CatalogueRow::Type type = row.type(key.column);
         // The common cases are written from SQLite's own values; every other
         // one (a number in a text column, text that is not clean UTF-8) takes
         // the general path.
+        char* written = nullptr;
         if (type == CatalogueRow::Type::Null)
-            m_text += key.kind == Kind::YesNo ? "false" : "null";
+            written = writeBytes(p, key.kind == Kind::YesNo ? QByteArrayView("false") : QByteArrayView("null"));
         else if (type == CatalogueRow::Type::Integer && key.kind == Kind::YesNo)
-            m_text += row.integer(key.column) != 0 ? "true" : "false";
+            written = writeBytes(p, row.integer(key.column) != 0 ? QByteArrayView("true") : QByteArrayView("false"));
         else if (type == CatalogueRow::Type::Integer && key.kind == Kind::Integer)
-            appendNumber(m_text, row.integer(key.column));
-        else if (type != CatalogueRow::Type::Text || key.kind != Kind::Text
-                 || !appendJsonUtf8(m_text, row.utf8(key.column)))
+            written = std::to_chars(p, p + 24, row.integer(key.column)).ptr;
+        else if (type == CatalogueRow::Type::Text && key.kind == Kind::Text)
+            written = writeJsonUtf8(p, row.utf8(key.column));
+        if (!written) {
+            // The general path appends: the room left is made again after it.
+            const qsizetype left = m_text.size() - (p - m_text.constData());
+            m_text.truncate(p - m_text.constData());
             appendValue(key, row.value(key.column));
-        m_text += i + 1 < m_keys.size() ? ",\n" : "\n";
+            start = m_text.size();
+            m_text.resize(start + left);
+            written = m_text.data() + start;
+        }
+        p = writeBytes(written, i + 1 < m_keys.size() ? QByteArrayView(",\n") : QByteArrayView("\n"));
     }
-    m_text += "    }";
+    p = writeBytes(p, "    }");
+    m_text.truncate(p - m_text.constData());
     ++m_rows;
 }
 

@@ -173,6 +173,40 @@ private Q_SLOTS:
         QCOMPARE(direct.rowCount(), 1);
         QCOMPARE(direct.text(), asValues.text());
     }
+
+    // Rows mixing both paths (a value that takes the general path, then long
+    // text written straight from the catalogue), several rows one after another.
+    void mixedRowsWriteAsTheirValues()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        CatalogueDatabase db;
+        QVERIFY(db.open(dir.filePath(QStringLiteral("rows.mdb")), nullptr, true));
+        QVERIFY(CatalogueSql::execute(db, QStringLiteral("CREATE TABLE Rows (ID, Author, DisplayName, PinMame)")));
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(CatalogueSql::execute(
+                db, QStringLiteral("INSERT INTO Rows VALUES (%1, CAST(x'C3' AS TEXT), ?, 2.5)").arg(i),
+                {QVariant(QString(4000, QLatin1Char('"')).append(QString(3000, QChar(0x00C4))))}));
+        JsonRowWriter direct;
+        JsonRowWriter asValues;
+        QVERIFY(CatalogueSql::forEachSortedRow(db, QStringLiteral("SELECT * FROM Rows ORDER BY 1"), {},
+                                               [&](const CatalogueRow& row) {
+                                                   if (direct.rowCount() == 0) {
+                                                       QStringList columns;
+                                                       for (int c = 0; c < row.columnCount(); ++c)
+                                                           columns << row.columnName(c);
+                                                       direct.setColumns(columns);
+                                                       asValues.setColumns(columns);
+                                                   }
+                                                   direct.addRow(row);
+                                                   asValues.addRow([&](int c) { return row.value(c); });
+                                                   return true;
+                                               }));
+        QCOMPARE(direct.rowCount(), 3);
+        direct.finish();
+        asValues.finish();
+        QCOMPARE(direct.text(), asValues.text());
+    }
 };
 
 LUDORA_TEST_MAIN(TestJsonRows)
