@@ -41,7 +41,7 @@ void parallelFor(qsizetype count, const std::function<void(qsizetype index)>& wo
         // A pool of its own: its threads wait on nothing outside this call,
         // whatever else the program's shared pool is busy with.
         QThreadPool pool;
-        pool.setMaxThreadCount(std::max(1, helpers));
+        pool.setMaxThreadCount(helpers);
         for (int h = 0; h < helpers; ++h)
             pool.start([&run] { run(false); });
         run(true);

@@ -14,7 +14,6 @@
 #include "ui/twips.h"
 
 #include <QComboBox>
-#include <vector>
 #include <QFile>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -24,6 +23,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <sys/stat.h>
+#include <vector>
 
 namespace ludora {
 
