@@ -46,28 +46,13 @@ MeasuredRun runLudora(const QStringList& args)
     return runMeasured(LUDORA_EXECUTABLE, args);
 }
 
-struct Summary {
-    double median = 0, low = 0, high = 0;
-};
-
-Summary summary(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    Summary s;
-    if (v.empty())
-        return s;
-    s.median = v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-    s.low = v.front();
-    s.high = v.back();
-    return s;
-}
-
-QString describe(const Summary& s, const char* unit, int digits = 3)
+// "0.123 s (0.120 .. 0.131)": the median and the spread in the unit given.
+QString describe(const Timing& s, const char* unit, int digits = 3)
 {
     return QStringLiteral("%1 %4 (%2 .. %3)")
         .arg(s.median, 0, 'f', digits)
-        .arg(s.low, 0, 'f', digits)
-        .arg(s.high, 0, 'f', digits)
+        .arg(s.min, 0, 'f', digits)
+        .arg(s.max, 0, 'f', digits)
         .arg(QString::fromLatin1(unit));
 }
 
@@ -152,13 +137,14 @@ int main(int argc, char** argv)
             load.push_back(l);
         }
     }
-    const Summary sb = summary(bare), sl = summary(load);
+    const Timing sb = summarise(bare), sl = summarise(load);
     std::vector<double> ratios;
     for (size_t i = 0; i < bare.size(); ++i)
         ratios.push_back(load[i] / bare[i]);
     out << "read + QJsonDocument::fromJson (baseline): " << describe(sb, "ms", 1) << '\n';
     out << "VpsDatabase::load:                         " << describe(sl, "ms", 1) << '\n';
-    out << "ratio load / bare parse:                   " << describe(summary(ratios), "x", 2) << "   goal <= 1.5 x\n\n";
+    out << "ratio load / bare parse:                   " << describe(summarise(ratios), "x", 2)
+        << "   goal <= 1.5 x\n\n";
 
     const auto identify = [&](int rows) {
         return QStringList{QStringLiteral("--data-dir"), dataFolder(rows),          QStringLiteral("identify"),
@@ -187,21 +173,22 @@ int main(int argc, char** argv)
             tl[n].push_back(b.seconds);
         }
     }
-    out << "ludora identify --json, empty catalogue (baseline): " << describe(summary(empty), "s") << '\n';
+    out << "ludora identify --json, empty catalogue (baseline): " << describe(summarise(empty), "s") << '\n';
     for (size_t n = 0; n < sizes.size(); ++n) {
-        const Summary t = summary(ti[n]);
+        const Timing t = summarise(ti[n]);
         out << "ludora identify --json, " << sizes[n] << " tables: " << describe(t, "s") << ", peak "
-            << describe(summary(mi[n]), "MB", 1) << ", " << QString::number(t.median / summary(empty).median, 'f', 2)
-            << " x the empty catalogue" << (sizes[n] == 4000 ? "   goals <= 1.5 s, <= 150 MB" : "") << '\n';
-        out << "ludora list --json, " << sizes[n] << " tables (older baseline): " << describe(summary(tl[n]), "s")
+            << describe(summarise(mi[n]), "MB", 1) << ", "
+            << QString::number(t.median / summarise(empty).median, 'f', 2) << " x the empty catalogue"
+            << (sizes[n] == 4000 ? "   goals <= 1.5 s, <= 150 MB" : "") << '\n';
+        out << "ludora list --json, " << sizes[n] << " tables (older baseline): " << describe(summarise(tl[n]), "s")
             << '\n';
     }
     out.flush();
     for (size_t n = 0; n < sizes.size(); ++n) {
         const std::string key = "identify_" + std::to_string(sizes[n]);
-        printResult(key.c_str(), bench::summarise(ti[n]), bench::summarise(empty));
+        printResult(key.c_str(), summarise(ti[n]), summarise(empty));
         const std::string listKey = "identify_list_" + std::to_string(sizes[n]);
-        printResult(listKey.c_str(), bench::summarise(ti[n]), bench::summarise(tl[n]));
+        printResult(listKey.c_str(), summarise(ti[n]), summarise(tl[n]));
     }
     return keep > 0 ? 0 : 1;
 }

@@ -7,6 +7,17 @@ namespace ludora {
 
 namespace {
 
+// Ids as one JSON array, for a statement to read through json_each: one query
+// for thousands of ids (a scan hands over every table it added).
+QString idArray(const QList<qint64>& ids)
+{
+    QStringList texts;
+    texts.reserve(ids.size());
+    for (const qint64 id : ids)
+        texts.append(QString::number(id));
+    return u'[' + texts.join(u',') + u']';
+}
+
 const char* const kColumns =
     "TableID, FileName, FileSize, FileTime, ScriptState, ScriptError, ScriptSha, "
     "ScriptShaStored, LoadsPinMAME, RomNames, Sidecar, SidecarKind, SidecarSize, SidecarTime, "
@@ -87,11 +98,18 @@ std::optional<ReadinessRow> readinessOf(CatalogueDatabase& db, qint64 tableId, D
     return found ? found : std::optional<ReadinessRow>(ReadinessRow{});
 }
 
-std::optional<QHash<qint64, ReadinessRow>> allReadiness(CatalogueDatabase& db, DbError* error)
+std::optional<QHash<qint64, ReadinessRow>> readinessOfTables(CatalogueDatabase& db, const QList<qint64>& ids,
+                                                             DbError* error)
 {
     QHash<qint64, ReadinessRow> rows;
+    QString select = QStringLiteral("SELECT %1 FROM Readiness").arg(QLatin1String(kColumns));
+    QVariantList values;
+    if (!ids.isEmpty()) {
+        select += QStringLiteral(" WHERE TableID IN (SELECT value FROM json_each(?))");
+        values.append(idArray(ids));
+    }
     const bool ok = CatalogueSql::forEachRow(
-        db, QStringLiteral("SELECT %1 FROM Readiness").arg(QLatin1String(kColumns)), {},
+        db, select, values,
         [&](const CatalogueRow& q) {
             const ReadinessRow r = rowFrom(q);
             rows.insert(r.tableId, r);
@@ -101,6 +119,11 @@ std::optional<QHash<qint64, ReadinessRow>> allReadiness(CatalogueDatabase& db, D
     if (!ok)
         return std::nullopt;
     return rows;
+}
+
+std::optional<QHash<qint64, ReadinessRow>> allReadiness(CatalogueDatabase& db, DbError* error)
+{
+    return readinessOfTables(db, {}, error);
 }
 
 bool saveReadiness(CatalogueDatabase& db, const QList<ReadinessRow>& rows, DbError* error)
@@ -148,13 +171,8 @@ std::optional<QList<TableToCheck>> tablesToCheck(CatalogueDatabase& db, const QL
     }
     // One query for every id (a scan hands over thousands), the rows then put
     // in the order of ids.
-    QStringList idTexts;
-    idTexts.reserve(ids.size());
-    for (const qint64 id : ids)
-        idTexts.append(QString::number(id));
-    const QString idArray = u'[' + idTexts.join(u',') + u']';
-    if (!CatalogueSql::forEachRow(db, select + QStringLiteral(" AND ID IN (SELECT value FROM json_each(?))"), {idArray},
-                                  take, error))
+    if (!CatalogueSql::forEachRow(db, select + QStringLiteral(" AND ID IN (SELECT value FROM json_each(?))"),
+                                  {idArray(ids)}, take, error))
         return std::nullopt;
     QHash<qint64, qsizetype> found;
     for (qsizetype i = 0; i < tables.size(); ++i)

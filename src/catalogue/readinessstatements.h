@@ -42,6 +42,9 @@ struct ReadinessRow {
 
 std::optional<ReadinessRow> readinessOf(CatalogueDatabase& db, qint64 tableId, DbError* error = nullptr);
 std::optional<QHash<qint64, ReadinessRow>> allReadiness(CatalogueDatabase& db, DbError* error = nullptr);
+// The kept rows of these tables (of every table when ids is empty).
+std::optional<QHash<qint64, ReadinessRow>> readinessOfTables(CatalogueDatabase& db, const QList<qint64>& ids,
+                                                             DbError* error = nullptr);
 // Writes the rows (replacing the tables' earlier ones) in one transaction.
 bool saveReadiness(CatalogueDatabase& db, const QList<ReadinessRow>& rows, DbError* error = nullptr);
 

@@ -6,6 +6,7 @@
 #include "catalogue/yesno.h"
 
 #include <QFileDevice>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -346,6 +347,10 @@ void JsonRowWriter::setColumns(const QStringList& columns)
         prefix += ": ";
         m_keys.append({order[i], kind, prefix});
     }
+    // What every row holds whatever its values: the braces, the keys and the separators.
+    m_fixedRowRoom = 16;
+    for (const Key& key : std::as_const(m_keys))
+        m_fixedRowRoom += key.prefix.size() + 2;
 }
 
 void JsonRowWriter::appendValue(const Key& key, const QVariant& v)
@@ -380,10 +385,18 @@ void JsonRowWriter::addRow(const CatalogueRow& row)
     // The row is written through one pointer into room made for it at its
     // longest: a row is some fifty pieces, each appended on its own cost more
     // than the rest of the listing.
-    qsizetype room = 16;
-    for (const Key& key : std::as_const(m_keys)) {
-        room += key.prefix.size() + 2;
-        room += row.type(key.column) == CatalogueRow::Type::Text ? jsonUtf8Room(row.utf8(key.column).size()) : 24;
+    // Each column's type and text are asked once, for the room and the writing.
+    QVarLengthArray<CatalogueRow::Type, 32> types(m_keys.size());
+    QVarLengthArray<QByteArrayView, 32> texts(m_keys.size());
+    qsizetype room = m_fixedRowRoom;
+    for (int i = 0; i < m_keys.size(); ++i) {
+        types[i] = row.type(m_keys[i].column);
+        if (types[i] == CatalogueRow::Type::Text) {
+            texts[i] = row.utf8(m_keys[i].column);
+            room += jsonUtf8Room(texts[i].size());
+        } else {
+            room += 24; // a number, true, false or null
+        }
     }
     qsizetype start = m_text.size();
     m_text.resize(start + room);
@@ -391,7 +404,7 @@ void JsonRowWriter::addRow(const CatalogueRow& row)
     for (int i = 0; i < m_keys.size(); ++i) {
         const Key& key = m_keys[i];
         p = writeBytes(p, key.prefix);
-        const CatalogueRow::Type type = row.type(key.column);
+        const CatalogueRow::Type type = types[i];
         // The common cases are written from SQLite's own values; every other
         // one (a number in a text column, text that is not clean UTF-8) takes
         // the general path.
@@ -403,7 +416,7 @@ void JsonRowWriter::addRow(const CatalogueRow& row)
         else if (type == CatalogueRow::Type::Integer && key.kind == Kind::Integer)
             written = std::to_chars(p, p + 24, row.integer(key.column)).ptr;
         else if (type == CatalogueRow::Type::Text && key.kind == Kind::Text)
-            written = writeJsonUtf8(p, row.utf8(key.column));
+            written = writeJsonUtf8(p, texts[i]);
         if (!written) {
             // The general path appends: the room left is made again after it.
             const qsizetype left = m_text.size() - (p - m_text.constData());

@@ -96,6 +96,7 @@ private:
     };
     void appendValue(const Key& key, const QVariant& v);
     QList<Key> m_keys;
+    qsizetype m_fixedRowRoom = 16; // a row's bytes that do not depend on its values
     QByteArray m_text;
     qint64 m_rows = 0;
 };

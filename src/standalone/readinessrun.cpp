@@ -25,7 +25,7 @@ ReadinessRunResult checkCatalogue(CatalogueDatabase& db, const QString& patchLis
         result.problem = error.description;
         return result;
     }
-    std::optional<QHash<qint64, ReadinessRow>> kept = allReadiness(db, &error);
+    std::optional<QHash<qint64, ReadinessRow>> kept = readinessOfTables(db, ids, &error);
     if (!kept)
         kept.emplace(); // no table yet: everything is read
     const PatchList list = PatchList::load(patchListFile, &result.listProblem);

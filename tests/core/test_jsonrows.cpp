@@ -25,6 +25,35 @@ QString writeRows(const QList<QVariantList>& rows)
     return rowsToJson(RowSet(kColumns, values));
 }
 
+// The rows of the table Rows written both ways: straight from the catalogue's
+// values, and through QVariant as every other listing writes them.
+struct BothWays {
+    JsonRowWriter direct;
+    JsonRowWriter asValues;
+    bool read = false;
+};
+
+BothWays writeBothWays(CatalogueDatabase& db)
+{
+    BothWays w;
+    w.read = CatalogueSql::forEachSortedRow(db, QStringLiteral("SELECT * FROM Rows ORDER BY 1"), {},
+                                            [&](const CatalogueRow& row) {
+                                                if (w.direct.rowCount() == 0) {
+                                                    QStringList columns;
+                                                    for (int c = 0; c < row.columnCount(); ++c)
+                                                        columns << row.columnName(c);
+                                                    w.direct.setColumns(columns);
+                                                    w.asValues.setColumns(columns);
+                                                }
+                                                w.direct.addRow(row);
+                                                w.asValues.addRow([&](int c) { return row.value(c); });
+                                                return true;
+                                            });
+    w.direct.finish();
+    w.asValues.finish();
+    return w;
+}
+
 } // namespace
 
 class TestJsonRows : public QObject {
@@ -157,21 +186,10 @@ private Q_SLOTS:
         // Columns without a type keep every value as it was given.
         QVERIFY(CatalogueSql::execute(db, QStringLiteral("CREATE TABLE Rows (ID, DisplayName, PinMame, TimesPlayed)")));
         QVERIFY(CatalogueSql::execute(db, QStringLiteral("INSERT INTO Rows VALUES (%1, %1, %1, %1)").arg(value)));
-        JsonRowWriter direct;
-        JsonRowWriter asValues;
-        QVERIFY(CatalogueSql::forEachSortedRow(db, QStringLiteral("SELECT * FROM Rows ORDER BY 1"), {},
-                                               [&](const CatalogueRow& row) {
-                                                   QStringList columns;
-                                                   for (int c = 0; c < row.columnCount(); ++c)
-                                                       columns << row.columnName(c);
-                                                   direct.setColumns(columns);
-                                                   asValues.setColumns(columns);
-                                                   direct.addRow(row);
-                                                   asValues.addRow([&](int c) { return row.value(c); });
-                                                   return true;
-                                               }));
-        QCOMPARE(direct.rowCount(), 1);
-        QCOMPARE(direct.text(), asValues.text());
+        BothWays written = writeBothWays(db);
+        QVERIFY(written.read);
+        QCOMPARE(written.direct.rowCount(), 1);
+        QCOMPARE(written.direct.text(), written.asValues.text());
     }
 
     // Rows mixing both paths (a value that takes the general path, then long
@@ -187,25 +205,10 @@ private Q_SLOTS:
             QVERIFY(CatalogueSql::execute(
                 db, QStringLiteral("INSERT INTO Rows VALUES (%1, CAST(x'C3' AS TEXT), ?, 2.5)").arg(i),
                 {QVariant(QString(4000, QLatin1Char('"')).append(QString(3000, QChar(0x00C4))))}));
-        JsonRowWriter direct;
-        JsonRowWriter asValues;
-        QVERIFY(CatalogueSql::forEachSortedRow(db, QStringLiteral("SELECT * FROM Rows ORDER BY 1"), {},
-                                               [&](const CatalogueRow& row) {
-                                                   if (direct.rowCount() == 0) {
-                                                       QStringList columns;
-                                                       for (int c = 0; c < row.columnCount(); ++c)
-                                                           columns << row.columnName(c);
-                                                       direct.setColumns(columns);
-                                                       asValues.setColumns(columns);
-                                                   }
-                                                   direct.addRow(row);
-                                                   asValues.addRow([&](int c) { return row.value(c); });
-                                                   return true;
-                                               }));
-        QCOMPARE(direct.rowCount(), 3);
-        direct.finish();
-        asValues.finish();
-        QCOMPARE(direct.text(), asValues.text());
+        BothWays written = writeBothWays(db);
+        QVERIFY(written.read);
+        QCOMPARE(written.direct.rowCount(), 3);
+        QCOMPARE(written.direct.text(), written.asValues.text());
     }
 };
 
